@@ -1,0 +1,121 @@
+#include <map>
+#include <mutex>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/base/base.h"
+
+namespace engine::log {
+
+namespace {
+
+struct State {
+    Level level = Level::Info;
+    std::shared_ptr<spdlog::logger> console;
+    std::map<int, std::function<void(const Line&)>> listeners;
+    int nextListener = 1;
+    int captures = 0;
+
+    State() {
+        console = std::make_shared<spdlog::logger>("sinkhole", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        console->set_pattern("%^[%l]%$ %v");
+        console->set_level(spdlog::level::trace);
+    }
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+spdlog::level::level_enum ToSpd(Level level) {
+    switch (level) {
+        case Level::Debug: return spdlog::level::debug;
+        case Level::Info: return spdlog::level::info;
+        case Level::Warning: return spdlog::level::warn;
+        case Level::Error: return spdlog::level::err;
+        case Level::Off: return spdlog::level::off;
+    }
+    return spdlog::level::info;
+}
+
+}  // namespace
+
+void SetLevel(Level level) { S().level = level; }
+
+Level GetLevel() { return S().captures > 0 ? Level::Debug : S().level; }
+
+bool ParseLevel(std::string_view name, Level& out) {
+    static const std::pair<std::string_view, Level> names[] = {
+        {"debug", Level::Debug}, {"info", Level::Info},   {"warning", Level::Warning},
+        {"warn", Level::Warning}, {"error", Level::Error}, {"off", Level::Off},
+    };
+    for (const auto& [n, l] : names) {
+        if (n == name) {
+            out = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* LevelName(Level level) {
+    switch (level) {
+        case Level::Debug: return "debug";
+        case Level::Info: return "info";
+        case Level::Warning: return "warning";
+        case Level::Error: return "error";
+        case Level::Off: return "off";
+    }
+    return "?";
+}
+
+void Write(Level level, std::string_view tag, std::string_view text) {
+    State& s = S();
+    if (level >= s.level && s.level != Level::Off) {
+        s.console->log(ToSpd(level), "[{}] {}", tag, text);
+    }
+    if (!s.listeners.empty()) {
+        Line line{level, std::string(tag), std::string(text)};
+        // Copy: a listener may add or remove listeners.
+        auto listeners = s.listeners;
+        for (auto& [id, fn] : listeners) fn(line);
+    }
+}
+
+int AddListener(std::function<void(const Line&)> listener) {
+    State& s = S();
+    int id = s.nextListener++;
+    s.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void RemoveListener(int id) { S().listeners.erase(id); }
+
+Capture::Capture() : previous_(S().level) {
+    ++S().captures;
+    id_ = AddListener([this](const Line& line) { lines_.push_back(line); });
+}
+
+Capture::~Capture() {
+    RemoveListener(id_);
+    --S().captures;
+}
+
+std::vector<std::string> Capture::Texts(std::string_view tag) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_) {
+        if (tag.empty() || l.tag == tag) out.push_back(l.text);
+    }
+    return out;
+}
+
+bool Capture::Contains(std::string_view fragment) const {
+    for (const auto& l : lines_) {
+        if (l.text.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace engine::log
