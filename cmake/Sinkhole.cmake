@@ -22,9 +22,13 @@ endfunction()
 
 # Links modules whole, so that self-registering types are never dropped.
 function(sinkhole_link target)
+  set(archives "")
   foreach(lib ${ARGN})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
   endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  add_dependencies(${target} ${ARGN})
 endfunction()
 
 # sinkhole_test(<name> <folder> LIBS lib...)

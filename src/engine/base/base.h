@@ -67,6 +67,7 @@ bool Approximately(float a, float b, float epsilon = 1e-5f);
 // Object identity
 
 class Object;
+class World;
 
 namespace detail {
 // Lives as long as any Ref to the object; `target` is cleared when the object's
@@ -96,6 +97,7 @@ protected:
     // Makes every Ref to this object read as none. Called by the owner when the
     // destruction takes effect; idempotent.
     void MarkDestroyed() { anchor_->target = nullptr; }
+    friend class World;
 
 private:
     ObjectId id_;

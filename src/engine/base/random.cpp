@@ -16,10 +16,10 @@ void Seed(std::uint64_t seed) { Generator().seed(seed); }
 int Range(int min, int max) {
     if (max <= min) return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    // Multiply-shift keeps the draw independent of the library's distributions,
-    // so a seed gives the same sequence everywhere.
-    const unsigned __int128 product = static_cast<unsigned __int128>(Generator()()) * span;
-    return static_cast<int>(min + static_cast<std::int64_t>(product >> 64));
+    // Multiply-shift on the top 32 bits keeps the draw independent of the
+    // library's distributions, so a seed gives the same sequence everywhere.
+    const std::uint64_t draw = Generator()() >> 32;
+    return static_cast<int>(min + static_cast<std::int64_t>((draw * span) >> 32));
 }
 
 float Value() {

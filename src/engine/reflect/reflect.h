@@ -1,0 +1,499 @@
+// reflect: the one registry of component and asset types.
+//
+// For every registered type it knows its names, its base, how to create one, its
+// stored fields (read from data files, copied when cloning, listed by inspectors)
+// and its published methods (called by name from event responses, scheduled calls
+// and state-machine handlers). Types register themselves from a static
+// initialiser in their own .cpp:
+//
+//   static const auto reg = engine::reflect::Register<Block>("Game::Block")
+//       .Base<engine::Component>()
+//       .Field("health", &Block::health)
+//       .Method("OnHit", &Block::OnHit);
+//
+// Field values are decoded by FieldCodec<T>; codecs for numbers, strings, vectors,
+// colours, enums, lists and Refs live here, and other modules add their own.
+#pragma once
+
+#include <any>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/base.h"
+
+namespace engine::reflect {
+
+using Json = nlohmann::json;
+
+// A data error: what was expected, at which JSON pointer inside the file being read.
+// Thrown while decoding and caught by the loader, which adds the file name.
+class DataError : public std::runtime_error {
+public:
+    DataError(std::string pointer, std::string message)
+        : std::runtime_error(pointer + ": " + message), pointer_(std::move(pointer)), message_(std::move(message)) {}
+    const std::string& Pointer() const { return pointer_; }
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string pointer_;
+    std::string message_;
+};
+
+// "a number", "a string", ... for error messages.
+std::string DescribeJson(const Json& value);
+
+class TypeInfo;
+
+// What a decoder needs from whoever is reading: where it is, and how to resolve
+// references (a path to an object of the file being read, or an asset path).
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // JSON pointer of the value being decoded, for messages.
+    virtual std::string Pointer() const = 0;
+    virtual void Push(std::string_view key) = 0;
+    virtual void Pop() = 0;
+    // The object a reference value names, of (or convertible to) `wanted`.
+    // Throws DataError when it names nothing suitable.
+    virtual Object* Resolve(const Json& value, const TypeInfo& wanted) = 0;
+
+    [[noreturn]] void Fail(std::string_view message) const { throw DataError(Pointer(), std::string(message)); }
+    [[noreturn]] void Expected(std::string_view what, const Json& got) const {
+        Fail(fmt::format("expected {}, got {}", what, DescribeJson(got)));
+    }
+};
+
+// Scoped Push/Pop.
+class ContextKey {
+public:
+    ContextKey(ReadContext& ctx, std::string_view key) : ctx_(ctx) { ctx_.Push(key); }
+    ~ContextKey() { ctx_.Pop(); }
+
+private:
+    ReadContext& ctx_;
+};
+
+// Maps objects of a copied tree to their copies, so references inside it follow.
+class Remap {
+public:
+    void Add(const Object* from, Object* to) { map_[from] = to; }
+    // The copy of `from`, or nullptr when `from` is outside the copied tree.
+    Object* Find(const Object* from) const {
+        auto it = map_.find(from);
+        return it == map_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<const Object*, Object*> map_;
+};
+
+// Decoder, copier and remapper for one field type. Specialise for new field types.
+template <class T, class = void>
+struct FieldCodec;
+
+// Metadata attached to a field (inspector hints and the like).
+struct FieldAttribute {
+    virtual ~FieldAttribute() = default;
+};
+
+struct FieldInfo {
+    std::string name;
+    // Type name for messages and inspectors ("float", "reference to Level").
+    std::string (*typeName)() = nullptr;
+    // The field inside an object of the owning type.
+    std::function<void*(Object&)> access;
+    std::function<void(const Json&, void*, ReadContext&)> read;
+    std::function<Json(const void*)> write;
+    std::function<void(const void*, void*)> copy;
+    std::function<void(void*, const Remap&)> remap;
+    std::vector<std::shared_ptr<const FieldAttribute>> attributes;
+
+    template <class A>
+    const A* Attribute() const {
+        for (const auto& a : attributes) {
+            if (auto* p = dynamic_cast<const A*>(a.get())) return p;
+        }
+        return nullptr;
+    }
+};
+
+// A published method takes nothing or one argument of these kinds.
+enum class ParamKind { None, Int, Float, Bool, String };
+using Arg = std::variant<std::monostate, int, float, bool, std::string>;
+const char* ParamKindName(ParamKind kind);
+
+struct MethodInfo {
+    std::string name;
+    ParamKind param = ParamKind::None;
+    // The return value, if any, wrapped (a timed routine, for instance).
+    std::function<std::any(Object&, const Arg&)> invoke;
+};
+
+enum class TypeKind { Component, Asset, Other };
+
+class TypeInfo {
+public:
+    std::string name;       // full, with namespaces: "Game::Scripts::Level"
+    std::string shortName;  // last segment: "Level"
+    std::type_index type = typeid(void);
+    // Set when the registry is first used after registration (registration order
+    // across files is unknown, so bases are linked late).
+    const TypeInfo* base = nullptr;
+    std::optional<std::type_index> baseType;
+    TypeKind kind = TypeKind::Other;
+    // Null for abstract types.
+    std::function<std::unique_ptr<Object>()> create;
+    // Fields and methods declared on this type only (see AllFields / FindMethod).
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    // Tests whether an object is of this type (or derived from it).
+    std::function<bool(const Object&)> isInstance;
+
+    bool IsA(const TypeInfo& other) const;
+    // Fields of the bases first, then this type's, in declaration order.
+    std::vector<const FieldInfo*> AllFields() const;
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    // Searches this type, then its bases.
+    const MethodInfo* FindMethod(std::string_view methodName) const;
+};
+
+// The registry. Registration happens before main(); lookups after.
+class Registry {
+public:
+    static Registry& Get();
+
+    TypeInfo& Add(std::string fullName, std::type_index type);
+    const TypeInfo* Find(std::type_index type) const;
+    // By full name, or by short name when that is unique. `ambiguous` is set when
+    // a short name matches several types.
+    const TypeInfo* FindByName(std::string_view name, bool* ambiguous = nullptr) const;
+    // The registered type of an object (its most derived registered type).
+    const TypeInfo* TypeOf(const Object& object) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    void Link() const;
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::map<std::type_index, TypeInfo*> byType_;
+    mutable bool linked_ = false;
+};
+
+template <class T>
+const TypeInfo& TypeOf() {
+    const TypeInfo* t = Registry::Get().Find(typeid(T));
+    ENGINE_ASSERT(t, "type is not registered with the reflection registry");
+    return *t;
+}
+template <class T>
+const TypeInfo* FindType() {
+    return Registry::Get().Find(typeid(T));
+}
+
+// Copy every stored field of `from` into `to` (same type), then nothing else.
+void CopyFields(const TypeInfo& type, const Object& from, Object& to);
+// Redirect references in `object`'s fields that point into a copied tree.
+void RemapFields(const TypeInfo& type, Object& object, const Remap& remap);
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace detail {
+
+template <class T>
+T ArgAs(const Arg& a) {
+    if constexpr (std::is_same_v<T, int>) {
+        if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+        if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
+        return std::holds_alternative<int>(a) ? std::get<int>(a) : 0;
+    } else if constexpr (std::is_same_v<T, float>) {
+        if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+        return std::holds_alternative<float>(a) ? std::get<float>(a) : 0.0f;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (auto* i = std::get_if<int>(&a)) return *i != 0;
+        return std::holds_alternative<bool>(a) ? std::get<bool>(a) : false;
+    } else {
+        return std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string();
+    }
+}
+
+template <class P>
+constexpr ParamKind KindOf() {
+    using D = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<D, int>) return ParamKind::Int;
+    else if constexpr (std::is_same_v<D, float>) return ParamKind::Float;
+    else if constexpr (std::is_same_v<D, bool>) return ParamKind::Bool;
+    else {
+        static_assert(std::is_same_v<D, std::string>, "published methods take int, float, bool or std::string");
+        return ParamKind::String;
+    }
+}
+
+template <class R, class F>
+std::any Wrap(F&& call) {
+    if constexpr (std::is_void_v<R>) {
+        call();
+        return {};
+    } else {
+        return std::any(call());
+    }
+}
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.baseType = std::type_index(typeid(B));
+        return *this;
+    }
+
+    // Only for the roots of the component and asset hierarchies; others inherit it.
+    TypeBuilder& Kind(TypeKind kind) {
+        info_.kind = kind;
+        return *this;
+    }
+
+    template <class M>
+    TypeBuilder& Field(std::string name, M T::*member, std::vector<std::shared_ptr<const FieldAttribute>> attrs = {}) {
+        using C = FieldCodec<M>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = &C::Name;
+        f.access = [member](Object& o) -> void* { return &(static_cast<T&>(o).*member); };
+        f.read = [](const Json& j, void* p, ReadContext& ctx) { C::Read(j, *static_cast<M*>(p), ctx); };
+        f.write = [](const void* p) { return C::Write(*static_cast<const M*>(p)); };
+        f.copy = [](const void* from, void* to) { *static_cast<M*>(to) = *static_cast<const M*>(from); };
+        f.remap = [](void* p, const Remap& r) { C::RemapValue(*static_cast<M*>(p), r); };
+        f.attributes = std::move(attrs);
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class R>
+    TypeBuilder& Method(std::string name, R (T::*fn)()) {
+        info_.methods.push_back({std::move(name), ParamKind::None, [fn](Object& o, const Arg&) {
+                                     return detail::Wrap<R>([&] { return (static_cast<T&>(o).*fn)(); });
+                                 }});
+        return *this;
+    }
+
+    template <class R, class P>
+    TypeBuilder& Method(std::string name, R (T::*fn)(P)) {
+        using D = std::remove_cvref_t<P>;
+        info_.methods.push_back({std::move(name), detail::KindOf<P>(), [fn](Object& o, const Arg& a) {
+                                     return detail::Wrap<R>(
+                                         [&] { return (static_cast<T&>(o).*fn)(detail::ArgAs<D>(a)); });
+                                 }});
+        return *this;
+    }
+
+    // Implicit conversion lets the builder chain end in a static variable.
+    operator bool() const { return true; }
+
+private:
+    TypeInfo& info_;
+};
+
+// Registers T under its full name (namespaces with "::").
+template <class T>
+TypeBuilder<T> Register(std::string fullName) {
+    TypeInfo& info = Registry::Get().Add(std::move(fullName), typeid(T));
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.create = [] { return std::unique_ptr<Object>(new T()); };
+    }
+    if constexpr (std::is_base_of_v<Object, T>) {
+        info.isInstance = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    }
+    return TypeBuilder<T>(info);
+}
+
+// ---------------------------------------------------------------------------
+// Codecs for the common field types.
+
+template <class T>
+struct PlainCodec {
+    static void RemapValue(T&, const Remap&) {}
+};
+
+template <>
+struct FieldCodec<bool> : PlainCodec<bool> {
+    static std::string Name() { return "bool"; }
+    static void Read(const Json& j, bool& v, ReadContext& ctx) {
+        if (!j.is_boolean()) ctx.Expected("true or false", j);
+        v = j.get<bool>();
+    }
+    static Json Write(bool v) { return v; }
+};
+
+template <>
+struct FieldCodec<int> : PlainCodec<int> {
+    static std::string Name() { return "int"; }
+    static void Read(const Json& j, int& v, ReadContext& ctx);
+    static Json Write(int v) { return v; }
+};
+
+template <>
+struct FieldCodec<float> : PlainCodec<float> {
+    static std::string Name() { return "float"; }
+    static void Read(const Json& j, float& v, ReadContext& ctx) {
+        if (!j.is_number()) ctx.Expected("a number", j);
+        v = j.get<float>();
+    }
+    static Json Write(float v) { return v; }
+};
+
+template <>
+struct FieldCodec<double> : PlainCodec<double> {
+    static std::string Name() { return "double"; }
+    static void Read(const Json& j, double& v, ReadContext& ctx) {
+        if (!j.is_number()) ctx.Expected("a number", j);
+        v = j.get<double>();
+    }
+    static Json Write(double v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCodec<std::string> {
+    static std::string Name() { return "string"; }
+    static void Read(const Json& j, std::string& v, ReadContext& ctx) {
+        if (!j.is_string()) ctx.Expected("a string", j);
+        v = j.get<std::string>();
+    }
+    static Json Write(const std::string& v) { return v; }
+};
+
+namespace detail {
+void ReadFloats(const Json& j, float* out, int n, ReadContext& ctx);
+}
+
+template <int N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static std::string Name() { return "vector" + std::to_string(N); }
+    static void Read(const Json& j, V& v, ReadContext& ctx) { detail::ReadFloats(j, &v[0], N, ctx); }
+    static Json Write(const V& v) {
+        Json out = Json::array();
+        for (int i = 0; i < N; ++i) out.push_back(v[i]);
+        return out;
+    }
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quaternion> : PlainCodec<Quaternion> {
+    static std::string Name() { return "rotation"; }
+    static void Read(const Json& j, Quaternion& q, ReadContext& ctx) {
+        Vector3 e;
+        detail::ReadFloats(j, &e[0], 3, ctx);
+        q = math::FromEuler(e);
+    }
+    static Json Write(const Quaternion& q) {
+        Vector3 e = math::ToEuler(q);
+        return Json::array({e.x, e.y, e.z});
+    }
+};
+
+// Enumerations: registered with their names; data may give the name or the number.
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    const std::pair<std::string, int>* Find(std::string_view n) const;
+    const std::pair<std::string, int>* Find(int v) const;
+};
+const EnumInfo* FindEnum(std::type_index type);
+void AddEnum(std::type_index type, EnumInfo info);
+
+template <class E>
+void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
+    EnumInfo info{std::move(name), {}};
+    for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
+    AddEnum(typeid(E), std::move(info));
+}
+template <class E>
+const EnumInfo& EnumOf() {
+    const EnumInfo* e = FindEnum(typeid(E));
+    ENGINE_ASSERT(e, "enum is not registered");
+    return *e;
+}
+
+namespace detail {
+int ReadEnum(const Json& j, const EnumInfo& info, ReadContext& ctx);
+}
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
+    static std::string Name() { return EnumOf<E>().name; }
+    static void Read(const Json& j, E& v, ReadContext& ctx) { v = static_cast<E>(detail::ReadEnum(j, EnumOf<E>(), ctx)); }
+    static Json Write(E v) {
+        const auto* entry = EnumOf<E>().Find(static_cast<int>(v));
+        return entry ? Json(entry->first) : Json(static_cast<int>(v));
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static std::string Name() { return "list of " + FieldCodec<T>::Name(); }
+    static void Read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+        if (!j.is_array()) ctx.Expected("a list", j);
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            ContextKey key(ctx, std::to_string(i));
+            FieldCodec<T>::Read(j[i], out[i], ctx);
+        }
+        v = std::move(out);
+    }
+    static Json Write(const std::vector<T>& v) {
+        Json out = Json::array();
+        for (const auto& e : v) out.push_back(FieldCodec<T>::Write(e));
+        return out;
+    }
+    static void RemapValue(std::vector<T>& v, const Remap& r) {
+        for (auto& e : v) FieldCodec<T>::RemapValue(e, r);
+    }
+};
+
+// References to objects: a path inside the file being read, or an asset path;
+// the reader decides which from the target type (see ReadContext::Resolve).
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static std::string Name() { return "reference to " + TypeOf<T>().shortName; }
+    static void Read(const Json& j, Ref<T>& v, ReadContext& ctx) {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        Object* o = ctx.Resolve(j, TypeOf<T>());
+        T* t = dynamic_cast<T*>(o);
+        if (!t) ctx.Fail(fmt::format("expected a reference to {}", TypeOf<T>().shortName));
+        v = Ref<T>(t);
+    }
+    static Json Write(const Ref<T>& v);
+    static void RemapValue(Ref<T>& v, const Remap& r) {
+        if (Object* to = r.Find(v.Get())) v = Ref<T>(dynamic_cast<T*>(to));
+    }
+};
+
+// Writing references back needs their path; modules that can name objects set it.
+using RefNamer = std::function<Json(const Object*)>;
+void SetRefNamer(RefNamer namer);
+Json NameRef(const Object* object);
+
+template <class T>
+Json FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>>::Write(const Ref<T>& v) {
+    return NameRef(v.Get());
+}
+
+}  // namespace engine::reflect

@@ -1,0 +1,225 @@
+#include <limits>
+
+#include "engine/reflect/reflect.h"
+
+namespace engine::reflect {
+
+std::string DescribeJson(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float: return "the number " + value.dump();
+        case Json::value_t::string: return "the string " + value.dump();
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        default: return "an unreadable value";
+    }
+}
+
+const char* ParamKindName(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::None: return "nothing";
+        case ParamKind::Int: return "int";
+        case ParamKind::Float: return "float";
+        case ParamKind::Bool: return "bool";
+        case ParamKind::String: return "string";
+    }
+    return "?";
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        if (t == &other) return true;
+    }
+    return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
+    std::vector<const FieldInfo*> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const auto& f : (*it)->fields) out.push_back(&f);
+    }
+    return out;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        for (const auto& f : t->fields) {
+            if (f.name == fieldName) return &f;
+        }
+    }
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        for (const auto& m : t->methods) {
+            if (m.name == methodName) return &m;
+        }
+    }
+    return nullptr;
+}
+
+Registry& Registry::Get() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::Link() const {
+    if (linked_) return;
+    linked_ = true;
+    for (const auto& t : types_) {
+        if (t->baseType) {
+            auto it = byType_.find(*t->baseType);
+            ENGINE_ASSERT(it != byType_.end(), "a registered type names a base that is not registered");
+            t->base = it->second;
+        }
+    }
+    for (const auto& t : types_) {
+        for (const TypeInfo* b = t->base; b && t->kind == TypeKind::Other; b = b->base) t->kind = b->kind;
+    }
+}
+
+TypeInfo& Registry::Add(std::string fullName, std::type_index type) {
+    ENGINE_ASSERT(!byType_.count(type), "type registered twice");
+    linked_ = false;
+    auto info = std::make_unique<TypeInfo>();
+    auto pos = fullName.rfind("::");
+    info->shortName = pos == std::string::npos ? fullName : fullName.substr(pos + 2);
+    info->name = std::move(fullName);
+    info->type = type;
+    TypeInfo* raw = info.get();
+    types_.push_back(std::move(info));
+    byType_[type] = raw;
+    return *raw;
+}
+
+const TypeInfo* Registry::Find(std::type_index type) const {
+    Link();
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::FindByName(std::string_view name, bool* ambiguous) const {
+    Link();
+    if (ambiguous) *ambiguous = false;
+    const TypeInfo* found = nullptr;
+    for (const auto& t : types_) {
+        if (t->name == name) return t.get();
+    }
+    for (const auto& t : types_) {
+        if (t->shortName == name) {
+            if (found) {
+                if (ambiguous) *ambiguous = true;
+                return nullptr;
+            }
+            found = t.get();
+        }
+    }
+    return found;
+}
+
+const TypeInfo* Registry::TypeOf(const Object& object) const { return Find(typeid(object)); }
+
+std::vector<const TypeInfo*> Registry::All() const {
+    Link();
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : types_) out.push_back(t.get());
+    return out;
+}
+
+void CopyFields(const TypeInfo& type, const Object& from, Object& to) {
+    for (const FieldInfo* f : type.AllFields()) {
+        f->copy(f->access(const_cast<Object&>(from)), f->access(to));
+    }
+}
+
+void RemapFields(const TypeInfo& type, Object& object, const Remap& remap) {
+    for (const FieldInfo* f : type.AllFields()) f->remap(f->access(object), remap);
+}
+
+namespace detail {
+
+void ReadFloats(const Json& j, float* out, int n, ReadContext& ctx) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) ctx.Expected(fmt::format("a list of {} numbers", n), j);
+    for (int i = 0; i < n; ++i) {
+        if (!j[i].is_number()) {
+            ContextKey key(ctx, std::to_string(i));
+            ctx.Expected("a number", j[i]);
+        }
+        out[i] = j[i].get<float>();
+    }
+}
+
+int ReadEnum(const Json& j, const EnumInfo& info, ReadContext& ctx) {
+    auto names = [&] {
+        std::string s;
+        for (const auto& [n, v] : info.values) s += (s.empty() ? "" : ", ") + n;
+        return s;
+    };
+    if (j.is_string()) {
+        if (const auto* e = info.Find(j.get<std::string>())) return e->second;
+        ctx.Fail(fmt::format("expected one of {} ({}), got {}", info.name, names(), DescribeJson(j)));
+    }
+    if (j.is_number_integer()) {
+        const auto v = j.get<long long>();
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            if (info.Find(static_cast<int>(v))) return static_cast<int>(v);
+        }
+        ctx.Fail(fmt::format("expected one of {} ({}), got {}", info.name, names(), DescribeJson(j)));
+    }
+    ctx.Expected(fmt::format("a name of {} ({})", info.name, names()), j);
+}
+
+}  // namespace detail
+
+void FieldCodec<int>::Read(const Json& j, int& v, ReadContext& ctx) {
+    if (!j.is_number_integer()) ctx.Expected("a whole number", j);
+    const auto wide = j.get<long long>();
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        ctx.Expected("a 32-bit whole number", j);
+    }
+    v = static_cast<int>(wide);
+}
+
+namespace {
+std::map<std::type_index, EnumInfo>& Enums() {
+    static std::map<std::type_index, EnumInfo> enums;
+    return enums;
+}
+RefNamer& Namer() {
+    static RefNamer namer;
+    return namer;
+}
+}  // namespace
+
+const std::pair<std::string, int>* EnumInfo::Find(std::string_view n) const {
+    for (const auto& e : values) {
+        if (e.first == n) return &e;
+    }
+    return nullptr;
+}
+const std::pair<std::string, int>* EnumInfo::Find(int v) const {
+    for (const auto& e : values) {
+        if (e.second == v) return &e;
+    }
+    return nullptr;
+}
+
+const EnumInfo* FindEnum(std::type_index type) {
+    auto it = Enums().find(type);
+    return it == Enums().end() ? nullptr : &it->second;
+}
+void AddEnum(std::type_index type, EnumInfo info) { Enums()[type] = std::move(info); }
+
+void SetRefNamer(RefNamer namer) { Namer() = std::move(namer); }
+Json NameRef(const Object* object) {
+    if (!object) return nullptr;
+    return Namer() ? Namer()(object) : Json(nullptr);
+}
+
+}  // namespace engine::reflect

@@ -1,0 +1,524 @@
+// scene: scene objects, their transforms and components, scenes, and the world
+// that holds them all and runs their hooks.
+//
+// Ownership: the World owns its scenes; a scene owns its root objects; a scene
+// object owns its children and its components. Everything else holds Refs.
+// Objects that belong to no world are *stored* objects: templates loaded from
+// data. They never run hooks; instantiating one copies it into a scene.
+//
+// Hooks (virtual on Component, called by the World; see docs/ARCHITECTURE.md for
+// the frame order):
+//   OnCreate       once, when the component exists on an object that is active in
+//                  the hierarchy (at once from AddComponent, or when the object
+//                  first becomes active)
+//   OnEnable       each time it becomes enabled and active in the hierarchy
+//   OnFirstFrame   once, at the start of the first frame after it was enabled
+//   OnPhysicsStep  every fixed step, OnFrame every frame, OnLateFrame after all OnFrames
+//   OnDisable      each time it stops being enabled and active (destroy included)
+//   OnDestroy      once, when its destruction takes effect
+//
+// Destroy is deferred to the end of the frame; DestroyImmediate takes effect at
+// once. Either way, hooks run and Refs read as none when it takes effect; the
+// memory is released only at the end of the frame, so a component may destroy its
+// own object from inside one of its hooks.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/base/base.h"
+#include "engine/reflect/reflect.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class SceneObject;
+class World;
+
+enum class Space { Self, World };
+
+// The placement of a scene object. Part of its object, never separate from it.
+class Transform {
+public:
+    SceneObject& Owner() const { return *owner_; }
+
+    Vector3 LocalPosition() const { return localPosition_; }
+    Quaternion LocalRotation() const { return localRotation_; }
+    Vector3 LocalScale() const { return localScale_; }
+    Vector3 LocalEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetLocalPosition(const Vector3& p);
+    void SetLocalRotation(const Quaternion& q);
+    void SetLocalScale(const Vector3& s);
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::FromEuler(degrees)); }
+
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
+    // Product of the scales up the chain (exact without rotated, non-uniform parents).
+    Vector3 LossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    const Matrix4& LocalToWorld() const;
+    Matrix4 WorldToLocal() const;
+    Vector3 Forward() const { return Rotation() * math::Forward; }
+    Vector3 Right() const { return Rotation() * math::Right; }
+    Vector3 Up() const { return Rotation() * math::Up; }
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(Rotation()) * world; }
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = math::Up);
+
+    // Counts every change of this transform's world placement (its own or a
+    // parent's), so caches can tell when to refresh.
+    std::uint64_t Version() const;
+
+    Transform* Parent() const;
+    // Moves under `parent` (nullptr: to the root of the object's scene). With
+    // keepWorld the world placement is kept; otherwise the local one.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    size_t ChildCount() const;
+    Transform& Child(size_t index) const;
+    std::vector<Transform*> Children() const;
+    size_t SiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    bool IsChildOf(const Transform& ancestor) const;
+    // A descendant by "Child/Grandchild" path, or nullptr.
+    Transform* Find(std::string_view path) const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    explicit Transform(SceneObject* owner) : owner_(owner) {}
+    void Invalidate();
+
+    SceneObject* owner_;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    mutable Matrix4 world_{1.0f};
+    mutable bool worldDirty_ = true;
+    std::uint64_t version_ = 0;
+};
+
+// A Ref<Transform> reads as none once its object is destroyed.
+template <>
+struct AnchorOf<Transform> {
+    static const std::shared_ptr<detail::Anchor>& Get(const Transform& t);
+};
+
+// Behaviour attached to a scene object.
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& Owner() const { return *owner_; }
+    Transform& GetTransform() const;
+    const std::string& Name() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy, and not destroyed.
+    bool IsActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+protected:
+    Component() = default;
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class ComponentHooks;
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;     // OnCreate ran
+    bool live_ = false;        // between OnEnable and OnDisable
+    bool started_ = false;     // OnFirstFrame ran
+    bool destroying_ = false;  // destruction has taken effect (or is under way)
+    bool pendingStart_ = false;
+    size_t slot_ = SIZE_MAX;  // index in the World's component list
+};
+
+// Calls a component's hooks from outside the World (physics contacts, tests).
+class ComponentHooks {
+public:
+    template <class F>
+    static void Call(Component& c, F&& f) {
+        f(c);
+    }
+};
+
+// An entity in a scene (or, when stored, in a template).
+class SceneObject final : public Object {
+public:
+    ~SceneObject() override;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+    // Counts layer changes, so physics can pick them up at its next step.
+    std::uint64_t LayerVersion() const { return layerVersion_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    // Grows each time the object leaves the active hierarchy (timed routines of its
+    // components stop then).
+    std::uint64_t DeactivationCount() const { return deactivations_; }
+
+    Transform& GetTransform() { return transform_; }
+    const Transform& GetTransform() const { return transform_; }
+    // The world this object lives in, or nullptr for a stored object.
+    World* GetWorld() const { return world_; }
+    Scene* GetScene() const;
+    // True for objects that belong to no world (templates).
+    bool IsStored() const { return world_ == nullptr; }
+    bool IsDestroyed() const { return destroyed_; }
+    bool SurvivesSceneLoads() const;
+
+    // Adds a component. On an object active in the hierarchy its OnCreate and
+    // OnEnable run before this returns.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T(std::forward<Args>(args)...))));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+    Component* AddComponent(const reflect::TypeInfo& type);
+
+    std::span<const std::unique_ptr<Component>> Components() const { return components_; }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (c->destroying_) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    Component* GetComponent(const reflect::TypeInfo& type) const;
+    // This object first, then its descendants depth first. Inactive objects are
+    // skipped unless includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitDepthFirst(includeInactive, [&](const SceneObject& o) {
+            found = o.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitDepthFirst(includeInactive, [&](const SceneObject& o) {
+            for (T* t : o.GetComponents<T>()) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // This object first, then its ancestors.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const SceneObject* o = this; o; o = o->parent_) {
+            if (!includeInactive && !o->ActiveInHierarchy()) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+    // Path from the root of its tree ("Root/Child/Leaf").
+    std::string Path() const;
+    SceneObject* Parent() const { return parent_; }
+    std::span<const std::unique_ptr<SceneObject>> Children() const { return children_; }
+    // Visits this object and its descendants; the visitor returns false to stop.
+    bool VisitDepthFirst(bool includeInactive, const std::function<bool(const SceneObject&)>& visit) const;
+
+    // A stored object (for templates). It belongs to no world and runs no hooks.
+    static std::unique_ptr<SceneObject> CreateStored(std::string name);
+    // Adds a stored child to a stored object.
+    SceneObject& AddStoredChild(std::unique_ptr<SceneObject> child);
+
+private:
+    friend class Transform;
+    friend class World;
+    friend class Scene;
+    friend class Component;
+    explicit SceneObject(std::string name);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    std::uint64_t layerVersion_ = 0;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    std::uint64_t deactivations_ = 0;
+    Transform transform_{this};
+    World* world_ = nullptr;
+    Scene* scene_ = nullptr;  // for roots and descendants alike
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+// A loaded scene: a name, its place in the build list, and its root objects.
+class Scene {
+public:
+    const std::string& Name() const { return name_; }
+    // Index in the build list, or -1 for scenes made at run time.
+    int BuildIndex() const { return buildIndex_; }
+    std::span<const std::unique_ptr<SceneObject>> Roots() const { return roots_; }
+    bool IsLoaded() const { return loaded_; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Transform;
+    Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+    std::string name_;
+    int buildIndex_;
+    bool loaded_ = true;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+// A scene load in progress. Progress grows each frame to 1; `done` is set, and
+// the scene-loaded notification sent, in the frame the new scene replaces the old.
+class SceneLoad {
+public:
+    float Progress() const { return progress_; }
+    bool IsDone() const { return done_; }
+    bool Failed() const { return failed_; }
+    int BuildIndex() const { return buildIndex_; }
+    // Runs once when the load completes (or fails).
+    void OnCompleted(std::function<void(SceneLoad&)> fn) { completed_.push_back(std::move(fn)); }
+
+private:
+    friend class World;
+    int buildIndex_ = -1;
+    int framesLeft_ = 0;
+    int framesTotal_ = 1;
+    float progress_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    bool async_ = false;
+    std::vector<std::function<void(SceneLoad&)>> completed_;
+};
+
+// Fills a new scene from the build list. The assets module provides it.
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual int SceneCount() const = 0;
+    virtual std::string SceneName(int buildIndex) const = 0;
+    // Builds the scene's objects into `scene` (through World::Instantiate and
+    // CreateObject). Returns false with a logged error when it cannot.
+    virtual bool Populate(World& world, Scene& scene, int buildIndex) = 0;
+};
+
+// Names of tags and physics layers. Layer 0 is "Default"; tag "Untagged" always exists.
+class NameTable {
+public:
+    NameTable();
+    void SetLayers(std::vector<std::string> names);
+    void SetTags(std::vector<std::string> names);
+    // -1 when unknown.
+    int LayerIndex(std::string_view name) const;
+    std::string LayerName(int index) const;
+    bool HasTag(std::string_view tag) const;
+    const std::vector<std::string>& Layers() const { return layers_; }
+    const std::vector<std::string>& Tags() const { return tags_; }
+    static constexpr int kMaxLayers = 32;
+
+private:
+    std::vector<std::string> layers_;
+    std::vector<std::string> tags_;
+};
+
+// Holds the scenes and runs the hooks of everything in them.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code talks to. Set while a World lives (the newest one).
+    static World& Current();
+    static World* TryCurrent();
+
+    NameTable& Names() { return names_; }
+
+    // -- Scenes
+    Scene& CreateScene(std::string name, int buildIndex = -1);
+    Scene& ActiveScene();
+    void SetActiveScene(Scene& scene);
+    // Loaded scenes in load order, the survivors' scene (once used) last.
+    std::vector<Scene*> LoadedScenes() const;
+    void SetSceneSource(SceneSource* source) { source_ = source; }
+    SceneSource* GetSceneSource() const { return source_; }
+    // Replaces every loaded scene (but the survivors) with build scene `index`,
+    // at the end of the current frame (at once when no frame is running).
+    // Returns nullptr (and logs) for an index outside the build list.
+    std::shared_ptr<SceneLoad> LoadScene(int buildIndex);
+    // Same, spread over `frames` frames (at least 1) with progress reports.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex, int frames = 3);
+    // Called after a scene has been loaded by LoadScene or LoadSceneAsync.
+    int AddSceneLoadedListener(std::function<void(Scene&)> fn);
+    void RemoveSceneLoadedListener(int id);
+    // Marks a root object (or the root of its tree) to survive scene loads.
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // -- Objects
+    SceneObject& CreateObject(std::string name, Scene* scene = nullptr);
+    // Copies a stored or live object with its children, components and field
+    // values; references that pointed inside the copied tree point inside the copy.
+    // With a parent, the copy's local placement is the original's local placement.
+    SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                             Transform* parent = nullptr);
+    // Deferred to the end of the frame. A component or a whole scene object.
+    void Destroy(Object& target);
+    void Destroy(Object& target, float delaySeconds);
+    void DestroyImmediate(Object& target);
+
+    // First component of type T in any loaded scene (in load order, roots depth first).
+    template <class T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (Scene* s : LoadedScenes()) {
+            for (const auto& r : s->Roots()) {
+                if (r->destroyed_) continue;
+                if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Scene* s : LoadedScenes()) {
+            for (const auto& r : s->Roots()) {
+                if (r->destroyed_) continue;
+                for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+            }
+        }
+        return out;
+    }
+    SceneObject* FindObject(std::string_view path) const;
+
+    // -- Frame stages, in the order the loop calls them
+    void BeginFrame(std::uint64_t frame);
+    void RunFirstFrames();
+    void RunPhysicsStepHooks();
+    void RunFrameHooks();
+    void RunLateFrameHooks();
+    // Ends the frame: timed destroys that are due, deferred destroys, pending scene
+    // loads; releases destroyed objects.
+    void EndFrame(float scaledDeltaTime);
+    bool InFrame() const { return inFrame_; }
+    std::uint64_t Frame() const { return frame_; }
+
+    // Every live component (enabled or not), in creation order. For modules that
+    // keep their own lists (physics, rendering) and for tests.
+    std::vector<Component*> AllComponents() const;
+
+    // Checks the tree invariants; returns the first problem found, or empty.
+    std::string Validate() const;
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    void Attach(SceneObject& object, World* world, Scene* scene);
+    void Activate(SceneObject& object);
+    void Deactivate(SceneObject& object);
+    void RefreshComponent(Component& c);
+    void CreateAndEnable(Component& c);
+    void Kill(SceneObject& object);
+    void Kill(Component& c);
+    void MoveToGraveyard(SceneObject& object);
+    void PerformSceneLoad(SceneLoad& load);
+    void StepSceneLoads();
+    void DispatchHook(void (*call)(Component&), bool requireStarted);
+    Scene& SurvivorScene();
+    std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, reflect::Remap& remap,
+                                           std::vector<std::pair<Component*, const Component*>>& copies);
+
+    NameTable names_;
+    World* previousCurrent_ = nullptr;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* survivors_ = nullptr;
+    SceneSource* source_ = nullptr;
+    std::vector<Component*> components_;  // creation order; nulls compacted at EndFrame
+    std::vector<Component*> pendingFirstFrame_;
+    std::vector<Object*> pendingDestroy_;
+    struct Timed {
+        Ref<Object> target;
+        float remaining;
+    };
+    std::vector<Timed> timedDestroy_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<std::unique_ptr<Scene>> sceneGraveyard_;
+    std::vector<std::shared_ptr<SceneLoad>> loads_;
+    std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoaded_;
+    int nextListener_ = 1;
+    std::uint64_t frame_ = 0;
+    bool inFrame_ = false;
+};
+
+}  // namespace engine
+
+// References to scene objects, components and transforms inside data files.
+namespace engine::reflect {
+template <>
+struct FieldCodec<Ref<Transform>> {
+    static std::string Name() { return "reference to Transform"; }
+    static void Read(const Json& j, Ref<Transform>& v, ReadContext& ctx);
+    static Json Write(const Ref<Transform>& v);
+    static void RemapValue(Ref<Transform>& v, const Remap& r);
+};
+}  // namespace engine::reflect

@@ -1,0 +1,532 @@
+#include <algorithm>
+
+#include "engine/scene/scene.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : previousCurrent_(g_current) { g_current = this; }
+
+World::~World() {
+    // Tear down without hooks: the world is going away with everything in it.
+    for (auto& s : scenes_) s->roots_.clear();
+    scenes_.clear();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (g_current == this) g_current = previousCurrent_;
+}
+
+World& World::Current() {
+    ENGINE_ASSERT(g_current, "no World exists");
+    return *g_current;
+}
+
+World* World::TryCurrent() { return g_current; }
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+Scene& World::CreateScene(std::string name, int buildIndex) {
+    scenes_.push_back(std::unique_ptr<Scene>(new Scene(std::move(name), buildIndex)));
+    Scene& s = *scenes_.back();
+    if (!active_) active_ = &s;
+    return s;
+}
+
+Scene& World::ActiveScene() {
+    if (!active_) CreateScene("Untitled");
+    return *active_;
+}
+
+void World::SetActiveScene(Scene& scene) { active_ = &scene; }
+
+Scene& World::SurvivorScene() {
+    if (!survivors_) {
+        Scene* keep = active_;
+        survivors_ = &CreateScene("DontDestroyOnLoad");
+        active_ = keep ? keep : survivors_;
+    }
+    return *survivors_;
+}
+
+std::vector<Scene*> World::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (const auto& s : scenes_) {
+        if (s.get() != survivors_) out.push_back(s.get());
+    }
+    if (survivors_) out.push_back(survivors_);
+    return out;
+}
+
+void World::DontDestroyOnLoad(SceneObject& object) {
+    ENGINE_ASSERT(object.world_ == this, "object is not in this world");
+    SceneObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    if (root != &object) {
+        log::Warning("scene", "'{}' is not a root object; its root '{}' survives scene loads instead", object.Path(),
+                     root->Name());
+    }
+    Scene& keep = SurvivorScene();
+    if (root->scene_ == &keep) return;
+    auto& roots = root->scene_->roots_;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == root; });
+    ENGINE_ASSERT(it != roots.end(), "root not found in its scene");
+    keep.roots_.push_back(std::move(*it));
+    roots.erase(it);
+    root->VisitDepthFirst(true, [&](const SceneObject& o) {
+        const_cast<SceneObject&>(o).scene_ = &keep;
+        return true;
+    });
+}
+
+std::shared_ptr<SceneLoad> World::LoadScene(int buildIndex) {
+    if (!source_ || buildIndex < 0 || buildIndex >= source_->SceneCount()) {
+        log::Error("scene", "no scene with build index {} (the build list has {})", buildIndex,
+                   source_ ? source_->SceneCount() : 0);
+        return nullptr;
+    }
+    auto load = std::make_shared<SceneLoad>();
+    load->buildIndex_ = buildIndex;
+    if (inFrame_) {
+        loads_.push_back(load);
+    } else {
+        PerformSceneLoad(*load);
+    }
+    return load;
+}
+
+std::shared_ptr<SceneLoad> World::LoadSceneAsync(int buildIndex, int frames) {
+    if (!source_ || buildIndex < 0 || buildIndex >= source_->SceneCount()) return LoadScene(buildIndex);
+    auto load = std::make_shared<SceneLoad>();
+    load->buildIndex_ = buildIndex;
+    load->async_ = true;
+    load->framesTotal_ = load->framesLeft_ = std::max(1, frames);
+    loads_.push_back(load);
+    return load;
+}
+
+int World::AddSceneLoadedListener(std::function<void(Scene&)> fn) {
+    sceneLoaded_.emplace_back(nextListener_, std::move(fn));
+    return nextListener_++;
+}
+
+void World::RemoveSceneLoadedListener(int id) {
+    std::erase_if(sceneLoaded_, [&](auto& p) { return p.first == id; });
+}
+
+void World::PerformSceneLoad(SceneLoad& load) {
+    // Unload every scene but the survivors'.
+    for (auto it = scenes_.begin(); it != scenes_.end();) {
+        Scene* s = it->get();
+        if (s == survivors_) {
+            ++it;
+            continue;
+        }
+        for (size_t i = 0; i < s->roots_.size(); ++i) {
+            if (!s->roots_[i]->destroyed_) Kill(*s->roots_[i]);
+        }
+        s->loaded_ = false;
+        sceneGraveyard_.push_back(std::move(*it));
+        it = scenes_.erase(it);
+    }
+    active_ = nullptr;
+    Scene& scene = CreateScene(source_->SceneName(load.buildIndex_), load.buildIndex_);
+    active_ = &scene;
+    load.failed_ = !source_->Populate(*this, scene, load.buildIndex_);
+    load.done_ = true;
+    load.progress_ = 1.0f;
+    log::Info("scene", "loaded scene '{}' (build index {})", scene.Name(), scene.BuildIndex());
+    auto completed = std::move(load.completed_);
+    for (auto& fn : completed) fn(load);
+    auto listeners = sceneLoaded_;
+    for (auto& [id, fn] : listeners) fn(scene);
+}
+
+void World::StepSceneLoads() {
+    // At most one load completes per frame; later ones wait their turn.
+    auto loads = loads_;
+    bool performed = false;
+    for (auto& load : loads) {
+        if (load->async_ && load->framesLeft_ > 1) {
+            --load->framesLeft_;
+            load->progress_ = static_cast<float>(load->framesTotal_ - load->framesLeft_) / load->framesTotal_;
+            continue;
+        }
+        if (performed) continue;
+        load->framesLeft_ = 0;
+        PerformSceneLoad(*load);
+        performed = true;
+    }
+    std::erase_if(loads_, [](auto& l) { return l->done_; });
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+SceneObject& World::CreateObject(std::string name, Scene* scene) {
+    Scene& s = scene ? *scene : ActiveScene();
+    s.roots_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))));
+    SceneObject& o = *s.roots_.back();
+    o.world_ = this;
+    o.scene_ = &s;
+    return o;
+}
+
+std::unique_ptr<SceneObject> World::CloneTree(const SceneObject& original, reflect::Remap& remap,
+                                              std::vector<std::pair<Component*, const Component*>>& copies) {
+    auto copy = std::unique_ptr<SceneObject>(new SceneObject(original.name_));
+    copy->tag_ = original.tag_;
+    copy->layer_ = original.layer_;
+    copy->activeSelf_ = original.activeSelf_;
+    copy->transform_.localPosition_ = original.transform_.localPosition_;
+    copy->transform_.localRotation_ = original.transform_.localRotation_;
+    copy->transform_.localScale_ = original.transform_.localScale_;
+    remap.Add(&original, copy.get());
+    for (const auto& c : original.components_) {
+        if (c->destroying_) continue;
+        const reflect::TypeInfo* type = reflect::Registry::Get().TypeOf(*c);
+        ENGINE_ASSERT(type && type->create, "cannot copy a component whose type is not registered");
+        auto made = type->create();
+        auto* cc = static_cast<Component*>(made.release());
+        reflect::CopyFields(*type, *c, *cc);
+        cc->enabled_ = c->enabled_;
+        cc->owner_ = copy.get();
+        copy->components_.emplace_back(cc);
+        remap.Add(c.get(), cc);
+        copies.emplace_back(cc, c.get());
+    }
+    for (const auto& child : original.children_) {
+        if (child->destroyed_) continue;
+        auto cc = CloneTree(*child, remap, copies);
+        cc->parent_ = copy.get();
+        copy->children_.push_back(std::move(cc));
+    }
+    return copy;
+}
+
+void World::Attach(SceneObject& object, World* world, Scene* scene) {
+    object.world_ = world;
+    object.scene_ = scene;
+    for (auto& c : object.components_) {
+        c->slot_ = components_.size();
+        components_.push_back(c.get());
+    }
+    for (auto& child : object.children_) Attach(*child, world, scene);
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
+    reflect::Remap remap;
+    std::vector<std::pair<Component*, const Component*>> copies;
+    auto copy = CloneTree(original, remap, copies);
+    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    SceneObject& o = *copy;
+    if (parent) {
+        ENGINE_ASSERT(parent->Owner().world_ == this, "parent is not in this world");
+        o.parent_ = &parent->Owner();
+        parent->Owner().children_.push_back(std::move(copy));
+        Attach(o, this, parent->Owner().scene_);
+    } else {
+        Scene& s = ActiveScene();
+        s.roots_.push_back(std::move(copy));
+        Attach(o, this, &s);
+        if (!original.IsStored()) {
+            // A live original keeps its world placement in the copy.
+            o.transform_.localPosition_ = original.transform_.Position();
+            o.transform_.localRotation_ = original.transform_.Rotation();
+            o.transform_.localScale_ = original.transform_.LossyScale();
+        }
+    }
+    o.transform_.worldDirty_ = false;
+    o.transform_.Invalidate();
+    if (o.ActiveInHierarchy()) Activate(o);
+    return o;
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    // Place the copy before its hooks run, so OnCreate sees its final pose.
+    reflect::Remap remap;
+    std::vector<std::pair<Component*, const Component*>> copies;
+    auto copy = CloneTree(original, remap, copies);
+    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    SceneObject& o = *copy;
+    if (parent) {
+        o.parent_ = &parent->Owner();
+        parent->Owner().children_.push_back(std::move(copy));
+        Attach(o, this, parent->Owner().scene_);
+    } else {
+        Scene& s = ActiveScene();
+        s.roots_.push_back(std::move(copy));
+        Attach(o, this, &s);
+    }
+    o.transform_.worldDirty_ = false;
+    o.transform_.SetPosition(position);
+    o.transform_.SetRotation(rotation);
+    if (o.ActiveInHierarchy()) Activate(o);
+    return o;
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void World::CreateAndEnable(Component& c) {
+    SceneObject& o = *c.owner_;
+    if (c.destroying_ || o.destroyed_ || !o.ActiveInHierarchy()) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+        if (c.destroying_ || o.destroyed_ || !o.ActiveInHierarchy()) return;
+    }
+    if (c.enabled_ && !c.live_) {
+        c.live_ = true;
+        c.OnEnable();
+        if (!c.started_ && !c.pendingStart_) {
+            c.pendingStart_ = true;
+            pendingFirstFrame_.push_back(&c);
+        }
+    }
+}
+
+void World::RefreshComponent(Component& c) {
+    if (c.IsActiveAndEnabled() || (!c.created_ && c.owner_->ActiveInHierarchy())) {
+        CreateAndEnable(c);
+    } else if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+}
+
+void World::Activate(SceneObject& object) {
+    if (object.destroyed_ || !object.ActiveInHierarchy()) return;
+    // Index loops: hooks may add components or children as we go.
+    for (size_t i = 0; i < object.components_.size(); ++i) CreateAndEnable(*object.components_[i]);
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject& child = *object.children_[i];
+        if (child.activeSelf_) Activate(child);
+    }
+}
+
+void World::Deactivate(SceneObject& object) {
+    ++object.deactivations_;
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.live_) {
+            c.live_ = false;
+            c.OnDisable();
+        }
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject& child = *object.children_[i];
+        if (child.activeSelf_) Deactivate(child);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Destruction
+
+void World::Destroy(Object& target) {
+    if (!target.IsAlive()) return;
+    pendingDestroy_.emplace_back(&target);
+}
+
+void World::Destroy(Object& target, float delaySeconds) {
+    if (delaySeconds <= 0) return Destroy(target);
+    timedDestroy_.push_back({Ref<Object>(&target), delaySeconds});
+}
+
+void World::DestroyImmediate(Object& target) {
+    if (auto* o = dynamic_cast<SceneObject*>(&target)) {
+        Kill(*o);
+    } else if (auto* c = dynamic_cast<Component*>(&target)) {
+        Kill(*c);
+    }
+}
+
+void World::Kill(Component& c) {
+    if (c.destroying_) return;
+    c.destroying_ = true;
+    if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+    if (c.created_) c.OnDestroy();
+    c.MarkDestroyed();
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
+    c.slot_ = SIZE_MAX;
+    // The component stays in its owner's list (skipped by look-ups) until the
+    // frame ends, so loops over that list stay valid.
+}
+
+void World::Kill(SceneObject& object) {
+    if (object.destroyed_) return;
+    if (object.ActiveInHierarchy()) Deactivate(object);
+    // From here on the object reads as inactive and is skipped by look-ups.
+    std::vector<SceneObject*> subtree;
+    object.VisitDepthFirst(true, [&](const SceneObject& o) {
+        subtree.push_back(const_cast<SceneObject*>(&o));
+        return true;
+    });
+    for (SceneObject* o : subtree) o->destroyed_ = true;
+    for (SceneObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) Kill(*o->components_[i]);
+    }
+    for (SceneObject* o : subtree) o->MarkDestroyed();
+    MoveToGraveyard(object);
+}
+
+void World::MoveToGraveyard(SceneObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &object) {
+            graveyard_.push_back(std::move(*it));
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame stages
+
+void World::BeginFrame(std::uint64_t frame) {
+    frame_ = frame;
+    inFrame_ = true;
+}
+
+void World::RunFirstFrames() {
+    // Components enabled during this pass start in the next frame.
+    std::vector<Component*> batch;
+    batch.swap(pendingFirstFrame_);
+    for (Component* c : batch) {
+        if (!c->IsAlive()) continue;
+        c->pendingStart_ = false;
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        c->OnFirstFrame();
+    }
+}
+
+void World::DispatchHook(void (*call)(Component&), bool requireStarted) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && (c->started_ || !requireStarted)) call(*c);
+    }
+}
+
+void World::RunPhysicsStepHooks() {
+    DispatchHook([](Component& c) { c.OnPhysicsStep(); }, true);
+}
+void World::RunFrameHooks() {
+    DispatchHook([](Component& c) { c.OnFrame(); }, true);
+}
+void World::RunLateFrameHooks() {
+    DispatchHook([](Component& c) { c.OnLateFrame(); }, true);
+}
+
+void World::EndFrame(float scaledDeltaTime) {
+    for (auto& t : timedDestroy_) {
+        t.remaining -= scaledDeltaTime;
+        if (t.remaining <= 0 && t.target) pendingDestroy_.push_back(t.target.Get());
+    }
+    std::erase_if(timedDestroy_, [](const Timed& t) { return t.remaining <= 0 || !t.target; });
+
+    // Destroy hooks may ask for more destroys; those happen in this same pass.
+    while (!pendingDestroy_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(pendingDestroy_);
+        std::vector<Ref<Object>> refs(batch.begin(), batch.end());
+        for (auto& r : refs) {
+            if (r) DestroyImmediate(*r);
+        }
+    }
+    StepSceneLoads();
+
+    // Release what was destroyed. Components first leave their owners' lists.
+    for (Scene* s : LoadedScenes()) {
+        for (auto& root : s->roots_) {
+            root->VisitDepthFirst(true, [&](const SceneObject& o) {
+                auto& list = const_cast<SceneObject&>(o).components_;
+                for (auto it = list.begin(); it != list.end();) {
+                    if ((*it)->destroying_) {
+                        componentGraveyard_.push_back(std::move(*it));
+                        it = list.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                return true;
+            });
+        }
+    }
+    componentGraveyard_.clear();
+    graveyard_.clear();
+    sceneGraveyard_.clear();
+
+    // Compact the component list.
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (Component* c = components_[i]) {
+            c->slot_ = out;
+            components_[out++] = c;
+        }
+    }
+    components_.resize(out);
+    inFrame_ = false;
+}
+
+std::vector<Component*> World::AllComponents() const {
+    std::vector<Component*> out;
+    for (Component* c : components_) {
+        if (c) out.push_back(c);
+    }
+    return out;
+}
+
+SceneObject* World::FindObject(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (Scene* s : LoadedScenes()) {
+        for (const auto& r : s->roots_) {
+            if (r->destroyed_ || r->name_ != rootName) continue;
+            if (slash == std::string_view::npos) return r.get();
+            if (Transform* t = r->transform_.Find(path.substr(slash + 1))) return &t->Owner();
+        }
+    }
+    return nullptr;
+}
+
+std::string World::Validate() const {
+    std::string problem;
+    std::function<bool(const SceneObject&, const SceneObject*, const Scene*)> check =
+        [&](const SceneObject& o, const SceneObject* parent, const Scene* scene) {
+            if (o.parent_ != parent) problem = "'" + o.Path() + "' has the wrong parent";
+            else if (o.scene_ != scene) problem = "'" + o.Path() + "' has the wrong scene";
+            else if (o.world_ != this) problem = "'" + o.Path() + "' belongs to another world";
+            else if (o.destroyed_) problem = "'" + o.Path() + "' is destroyed but still in its scene";
+            if (!problem.empty()) return false;
+            for (const auto& c : o.components_) {
+                if (c->owner_ != &o) problem = "a component of '" + o.Path() + "' has the wrong owner";
+                else if (c->live_ && !c->IsActiveAndEnabled())
+                    problem = "a component of '" + o.Path() + "' is live while inactive";
+                else if (!c->destroying_ && (c->slot_ >= components_.size() || components_[c->slot_] != c.get()))
+                    problem = "a component of '" + o.Path() + "' is missing from the world's list";
+                if (!problem.empty()) return false;
+            }
+            for (const auto& child : o.children_) {
+                if (!check(*child, &o, scene)) return false;
+            }
+            return true;
+        };
+    for (const auto& s : scenes_) {
+        for (const auto& r : s->roots_) {
+            if (!check(*r, nullptr, s.get())) return problem;
+        }
+    }
+    return problem;
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#include "support/probe.h"
+
+namespace testing_support {
+
+Journal* Probe::defaultJournal = nullptr;
+
+std::vector<std::string> Journal::With(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_) {
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+}
+
+namespace {
+const bool g_registered = engine::reflect::Register<Probe>("Tests::Probe")
+                              .Base<engine::Component>()
+                              .Field("label", &Probe::label);
+}
+
+}  // namespace testing_support
