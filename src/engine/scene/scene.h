@@ -272,6 +272,8 @@ public:
 
     // A stored object (for templates). It belongs to no world and runs no hooks.
     static std::unique_ptr<SceneObject> CreateStored(std::string name);
+    // A stored copy of any object, with references inside the tree remapped.
+    static std::unique_ptr<SceneObject> CopyStored(const SceneObject& original);
     // Adds a stored child to a stored object.
     SceneObject& AddStoredChild(std::unique_ptr<SceneObject> child);
 
@@ -418,6 +420,9 @@ public:
     SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
     SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                              Transform* parent = nullptr);
+    // Copies several roots into the active scene; all copies exist before the
+    // first hook of any of them runs (as when a scene is loaded).
+    std::vector<SceneObject*> InstantiateAll(std::span<const std::unique_ptr<SceneObject>> originals);
     // Deferred to the end of the frame. A component or a whole scene object.
     void Destroy(Object& target);
     void Destroy(Object& target, float delaySeconds);
@@ -483,8 +488,9 @@ private:
     void StepSceneLoads();
     void DispatchHook(void (*call)(Component&), bool requireStarted);
     Scene& SurvivorScene();
-    std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, reflect::Remap& remap,
-                                           std::vector<std::pair<Component*, const Component*>>& copies);
+    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, reflect::Remap& remap,
+                                                  std::vector<std::pair<Component*, const Component*>>& copies);
+    static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
 
     NameTable names_;
     World* previousCurrent_ = nullptr;

@@ -28,6 +28,10 @@ std::unique_ptr<SceneObject> SceneObject::CreateStored(std::string name) {
     return std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
 }
 
+std::unique_ptr<SceneObject> SceneObject::CopyStored(const SceneObject& original) {
+    return World::CopyTree(original);
+}
+
 SceneObject& SceneObject::AddStoredChild(std::unique_ptr<SceneObject> child) {
     ENGINE_ASSERT(IsStored() && child->IsStored() && !child->parent_, "stored children go under stored objects");
     child->parent_ = this;

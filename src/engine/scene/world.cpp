@@ -207,6 +207,14 @@ std::unique_ptr<SceneObject> World::CloneTree(const SceneObject& original, refle
     return copy;
 }
 
+std::unique_ptr<SceneObject> World::CopyTree(const SceneObject& original) {
+    reflect::Remap remap;
+    std::vector<std::pair<Component*, const Component*>> copies;
+    auto copy = CloneTree(original, remap, copies);
+    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    return copy;
+}
+
 void World::Attach(SceneObject& object, World* world, Scene* scene) {
     object.world_ = world;
     object.scene_ = scene;
@@ -218,10 +226,7 @@ void World::Attach(SceneObject& object, World* world, Scene* scene) {
 }
 
 SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
-    reflect::Remap remap;
-    std::vector<std::pair<Component*, const Component*>> copies;
-    auto copy = CloneTree(original, remap, copies);
-    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    auto copy = CopyTree(original);
     SceneObject& o = *copy;
     if (parent) {
         ENGINE_ASSERT(parent->Owner().world_ == this, "parent is not in this world");
@@ -248,10 +253,7 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) 
 SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                                 Transform* parent) {
     // Place the copy before its hooks run, so OnCreate sees its final pose.
-    reflect::Remap remap;
-    std::vector<std::pair<Component*, const Component*>> copies;
-    auto copy = CloneTree(original, remap, copies);
-    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    auto copy = CopyTree(original);
     SceneObject& o = *copy;
     if (parent) {
         o.parent_ = &parent->Owner();
@@ -267,6 +269,24 @@ SceneObject& World::Instantiate(const SceneObject& original, const Vector3& posi
     o.transform_.SetRotation(rotation);
     if (o.ActiveInHierarchy()) Activate(o);
     return o;
+}
+
+std::vector<SceneObject*> World::InstantiateAll(std::span<const std::unique_ptr<SceneObject>> originals) {
+    std::vector<SceneObject*> out;
+    Scene& s = ActiveScene();
+    for (const auto& original : originals) {
+        auto copy = CopyTree(*original);
+        SceneObject& o = *copy;
+        s.roots_.push_back(std::move(copy));
+        Attach(o, this, &s);
+        o.transform_.worldDirty_ = false;
+        o.transform_.Invalidate();
+        out.push_back(&o);
+    }
+    for (SceneObject* o : out) {
+        if (!o->destroyed_ && o->ActiveInHierarchy()) Activate(*o);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,48 @@
+#include <algorithm>
+
+#include "engine/time/time.h"
+
+namespace engine::time {
+
+namespace {
+Clock* g_clock = nullptr;
+// Sums of frame times drift below round deadlines (30 × 1/60 < 0.5); a
+// microsecond of slack keeps "wait 0.5 s at 60 fps" at exactly 30 frames.
+constexpr double kSlack = 1e-6;
+}  // namespace
+
+Clock::Clock() : previous_(g_clock) { g_clock = this; }
+Clock::~Clock() {
+    if (g_clock == this) g_clock = previous_;
+}
+
+Clock& Clock::Current() {
+    ENGINE_ASSERT(g_clock, "no Clock exists");
+    return *g_clock;
+}
+Clock* Clock::TryCurrent() { return g_clock; }
+
+void Clock::SetTimeScale(float scale) { timeScale_ = std::max(0.0f, scale); }
+
+void Clock::SetFixedDeltaTime(float seconds) {
+    ENGINE_ASSERT(seconds > 0, "the fixed step must be positive");
+    fixedDeltaTime_ = seconds;
+}
+
+void Clock::BeginFrame(float realSeconds) {
+    realSeconds = std::max(0.0f, realSeconds);
+    ++frameCount_;
+    unscaledDeltaTime_ = realSeconds;
+    deltaTime_ = std::min(realSeconds, maximumDeltaTime_) * timeScale_;
+    time_ += deltaTime_;
+    realTime_ += realSeconds;
+    accumulator_ += deltaTime_;
+}
+
+bool Clock::TakePhysicsStep() {
+    if (accumulator_ + kSlack < fixedDeltaTime_) return false;
+    accumulator_ -= fixedDeltaTime_;
+    return true;
+}
+
+}  // namespace engine::time
