@@ -1,0 +1,210 @@
+#include "engine/prefs/file_io.h"
+
+#include <signal.h>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace engine::prefs_detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Reason(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+// Closes on every path out of a function, so that early returns cannot leak.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    // Returns close's own errno (0 on success): on some file systems it is the
+    // first place a failed write shows.
+    int Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+// Makes a rename inside `folder` durable. Returns errno, or 0 on success.
+int SyncFolder(const fs::path& folder) {
+    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return errno;
+    // Some file systems cannot sync a folder at all; there is nothing more to do there.
+    if (::fsync(dir.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Renames without replacing; returns errno (EEXIST when `to` is taken) or 0.
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // The file system cannot refuse to replace; checking first is the best left,
+    // and nothing else on this thread can take the name in between.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+ReadResult ReadWholeFile(const fs::path& path, std::string& out, std::string& error) {
+    out.clear();
+    // Non-blocking so that a pipe planted at the path cannot hang the game.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        // ENOTDIR: a file stands where a parent folder should; Save reports that.
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        error = Reason(errno);
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        error = Reason(errno);
+        return ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
+        return ReadResult::Failed;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = Reason(errno);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return ReadResult::Read;
+}
+
+bool WriteFileAtomically(const fs::path& path, std::string_view content, std::string& error) {
+    const fs::path folder = path.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) {
+            error = fmt::format("cannot create folder {}: {}", folder.string(), ec.message());
+            return false;
+        }
+    }
+
+    // Beside the target, so that the rename stays inside one file system and is atomic.
+    fs::path temp = path;
+    temp += fmt::format(".tmp-{}", ::getpid());
+    // O_NOFOLLOW: a link planted at the temporary name must not redirect the write.
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (fd.Get() < 0) {
+        error = fmt::format("cannot create {}: {}", temp.string(), Reason(errno));
+        return false;
+    }
+    auto fail = [&](std::string message) {
+        error = std::move(message);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (!WriteAll(fd.Get(), content)) {
+        return fail(fmt::format("cannot write {}: {}", temp.string(), Reason(errno)));
+    }
+    // Without this the rename can reach the disk before the data does, and a crash
+    // then leaves an empty file under the real name.
+    if (::fsync(fd.Get()) != 0) {
+        return fail(fmt::format("cannot flush {}: {}", temp.string(), Reason(errno)));
+    }
+    if (int err = fd.Close(); err != 0) {
+        return fail(fmt::format("cannot close {}: {}", temp.string(), Reason(err)));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        return fail(fmt::format("cannot rename {} over it: {}", temp.filename().string(), Reason(errno)));
+    }
+    if (int err = SyncFolder(folder); err != 0) {
+        // The new content is in place but may not survive a power cut.
+        error = fmt::format("wrote the file but cannot flush folder {}: {}", folder.string(), Reason(err));
+        return false;
+    }
+    return true;
+}
+
+std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& path) {
+    std::vector<fs::path> removed;
+    const std::string prefix = path.filename().string() + ".tmp-";
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        pid_t pid = 0;
+        auto [end_of_number, parse_error] = std::from_chars(first, last, pid);
+        if (parse_error != std::errc() || end_of_number != last || pid <= 0) continue;
+        // Only a dead writer's file: a live one may be about to rename it into place.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code remove_error;
+        if (fs::remove(it->path(), remove_error)) removed.push_back(it->path());
+    }
+    return removed;
+}
+
+fs::path MoveAside(const fs::path& path, std::string& error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+
+    for (int n = 0; n < 1000; ++n) {
+        fs::path aside = path;
+        aside += n == 0 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
+        int err = RenameNoReplace(path, aside);
+        if (err == EEXIST) continue;
+        if (err != 0) {
+            error = Reason(err);
+            return {};
+        }
+        // Best effort: the content is safe under either name.
+        SyncFolder(path.parent_path());
+        return aside;
+    }
+    error = "every set-aside name for this second is taken";
+    return {};
+}
+
+}  // namespace engine::prefs_detail

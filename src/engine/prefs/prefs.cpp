@@ -1,0 +1,317 @@
+#include "engine/prefs/prefs.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/base.h"
+#include "engine/prefs/file_io.h"
+
+namespace engine {
+
+namespace {
+
+// Floats are kept as floats, not doubles: the writer then prints the fewest digits
+// that read back as the same float, and the reader parses them straight to float,
+// so every value round-trips exactly and the file stays readable (0.1, not
+// 0.100000001490116).
+using Json =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+constexpr std::int64_t kFormatVersion = 1;
+constexpr const char* kInts = "ints";
+constexpr const char* kFloats = "floats";
+constexpr const char* kStrings = "strings";
+
+// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the
+// rest (line, column and what was wrong) is what a reader needs.
+std::string WithoutExceptionId(const char* what) {
+    std::string_view text = what;
+    if (!text.empty() && text.front() == '[') {
+        if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
+    }
+    return std::string(text);
+}
+
+// What a value is, for error messages. Numbers are shown; strings are not, since a
+// store may hold something its owner would not want in a log.
+std::string Describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return value.dump();
+        case Json::value_t::boolean:
+            return fmt::format("the boolean {}", value.dump());
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return value.type_name();
+    }
+}
+
+// Key as JSON text, so that empty, odd or non-printing keys are visible in a message.
+std::string Quoted(const std::string& key) {
+    return Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool IsValidUtf8(std::string_view text) {
+    try {
+        (void)Json(std::string(text)).dump();
+        return true;
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
+std::optional<std::int32_t> ReadInt(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return std::nullopt;
+        return static_cast<std::int32_t>(v);
+    }
+    auto v = value.get<std::int64_t>();
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+using Values = std::map<std::string, std::variant<std::int32_t, float, std::string>, std::less<>>;
+
+// Fills `out` from a parsed document; returns what is wrong with it, or nothing.
+std::optional<std::string> Decode(const Json& doc, Values& out) {
+    if (!doc.is_object()) return fmt::format("the top level is {}, expected an object", Describe(doc));
+
+    auto version = doc.find("version");
+    if (version == doc.end()) return std::string("\"version\" is missing, expected 1");
+    if (!version->is_number_integer() || version->get<std::int64_t>() != kFormatVersion) {
+        return fmt::format("\"version\" is {}, expected 1", Describe(*version));
+    }
+
+    for (const auto& [name, section] : doc.items()) {
+        if (name == "version") continue;
+        if (name != kInts && name != kFloats && name != kStrings) {
+            return fmt::format(
+                "unknown member {} at the top level, expected version, ints, floats or strings",
+                Quoted(name));
+        }
+        if (!section.is_object())
+            return fmt::format("\"{}\" is {}, expected an object", name, Describe(section));
+
+        for (const auto& [key, value] : section.items()) {
+            const std::string where = fmt::format("{}[{}]", name, Quoted(key));
+            if (out.find(key) != out.end()) {
+                return fmt::format("{} names a key that another section also holds", where);
+            }
+            if (name == kInts) {
+                if (!value.is_number_integer()) {
+                    return fmt::format("{} is {}, expected a whole number", where, Describe(value));
+                }
+                auto v = ReadInt(value);
+                if (!v)
+                    return fmt::format("{} is {}, outside the 32-bit integer range", where, Describe(value));
+                out.emplace(key, *v);
+            } else if (name == kFloats) {
+                if (!value.is_number())
+                    return fmt::format("{} is {}, expected a number", where, Describe(value));
+                // Whole numbers are allowed for hand-edited files ("volume": 1).
+                out.emplace(key, value.get<float>());
+            } else {
+                if (!value.is_string())
+                    return fmt::format("{} is {}, expected a string", where, Describe(value));
+                out.emplace(key, value.get<std::string>());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+Json Encode(const Values& values) {
+    Json doc = {{"version", kFormatVersion},
+                {kInts, Json::object()},
+                {kFloats, Json::object()},
+                {kStrings, Json::object()}};
+    for (const auto& [key, value] : values) {
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                const char* section = std::is_same_v<T, std::int32_t> ? kInts
+                                      : std::is_same_v<T, float>      ? kFloats
+                                                                      : kStrings;
+                doc[section][key] = v;
+            },
+            value);
+    }
+    return doc;
+}
+
+}  // namespace
+
+Prefs Prefs::Open(std::filesystem::path path) {
+    ENGINE_ASSERT(!path.empty(), "Prefs::Open needs a file path");
+    Prefs prefs(std::move(path));
+    prefs.Load();
+    return prefs;
+}
+
+void Prefs::Load() {
+    for (const auto& stale : prefs_detail::RemoveStaleTemporaryFiles(path_)) {
+        log::Info("prefs", "removed {}, left by a save that did not finish", stale.string());
+    }
+    std::string text;
+    std::string error;
+    switch (prefs_detail::ReadWholeFile(path_, text, error)) {
+        case prefs_detail::ReadResult::Missing:
+            return;
+        case prefs_detail::ReadResult::Failed:
+            SetAside(error);
+            return;
+        case prefs_detail::ReadResult::Read:
+            break;
+    }
+
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::exception& e) {
+        SetAside(WithoutExceptionId(e.what()));
+        return;
+    }
+    Values loaded;
+    if (auto problem = Decode(doc, loaded)) {
+        SetAside(*problem);
+        return;
+    }
+    values_ = std::move(loaded);
+}
+
+void Prefs::SetAside(std::string_view reason) {
+    std::string error;
+    setAside_ = prefs_detail::MoveAside(path_, error);
+    if (!setAside_.empty()) {
+        log::Error("prefs", "cannot read {}: {}; moved it to {} and starting from defaults", path_.string(),
+                   reason, setAside_.string());
+        return;
+    }
+    mustSetAside_ = true;
+    log::Error("prefs",
+               "cannot read {}: {}; could not move it aside ({}), so starting from defaults and saving will "
+               "not replace it",
+               path_.string(), reason, error);
+}
+
+template <class T>
+const T* Prefs::Find(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+std::int32_t Prefs::GetInt(std::string_view key, std::int32_t fallback) const {
+    const auto* v = Find<std::int32_t>(key);
+    return v ? *v : fallback;
+}
+
+float Prefs::GetFloat(std::string_view key, float fallback) const {
+    const auto* v = Find<float>(key);
+    return v ? *v : fallback;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
+    const auto* v = Find<std::string>(key);
+    return v ? *v : std::string(fallback);
+}
+
+bool Prefs::Accepts(std::string_view key, const std::string* text) const {
+    if (!IsValidUtf8(key)) {
+        log::Error("prefs", "refused key {} for {}: keys must be valid UTF-8", Quoted(std::string(key)),
+                   path_.string());
+        return false;
+    }
+    if (text && !IsValidUtf8(*text)) {
+        log::Error("prefs", "refused the string for key {} in {}: values must be valid UTF-8",
+                   Quoted(std::string(key)), path_.string());
+        return false;
+    }
+    return true;
+}
+
+void Prefs::SetInt(std::string_view key, std::int32_t value) {
+    if (!Accepts(key, nullptr)) return;
+    values_.insert_or_assign(std::string(key), value);
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    if (!Accepts(key, nullptr)) return;
+    if (!std::isfinite(value)) {
+        log::Error("prefs", "refused {} for key {} in {}: only finite floats can be stored", value,
+                   Quoted(std::string(key)), path_.string());
+        return;
+    }
+    values_.insert_or_assign(std::string(key), value);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    std::string text(value);
+    if (!Accepts(key, &text)) return;
+    values_.insert_or_assign(std::string(key), std::move(text));
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+}
+
+void Prefs::DeleteAll() {
+    values_.clear();
+}
+
+bool Prefs::Save() {
+    ENGINE_ASSERT(!path_.empty(), "Save on a Prefs that was moved from");
+    if (mustSetAside_) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
+            std::string error;
+            setAside_ = prefs_detail::MoveAside(path_, error);
+            if (setAside_.empty()) {
+                log::Error("prefs",
+                           "cannot save {}: it holds an unreadable store that cannot be moved aside ({})",
+                           path_.string(), error);
+                return false;
+            }
+            log::Warning("prefs", "moved the unreadable {} to {} before saving", path_.string(),
+                         setAside_.string());
+        }
+        mustSetAside_ = false;
+    }
+
+    std::string content;
+    try {
+        content = Encode(values_).dump(2) + "\n";
+    } catch (const std::exception& e) {
+        // Every key and string was checked on the way in; this is memory running out.
+        log::Error("prefs", "cannot save {}: {}", path_.string(), e.what());
+        return false;
+    }
+    std::string error;
+    if (!prefs_detail::WriteFileAtomically(path_, content, error)) {
+        log::Error("prefs", "cannot save {}: {}", path_.string(), error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

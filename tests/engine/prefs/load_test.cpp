@@ -1,0 +1,199 @@
+// Reading a store back, and setting aside one that cannot be read.
+#include <ctime>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/base.h"
+#include "engine/prefs/prefs.h"
+#include "engine/prefs/temp_dir.h"
+
+namespace engine {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadText;
+using ::testing::StartsWith;
+using testing::WriteText;
+
+class PrefsLoadTest : public testing::TempDirTest {
+  protected:
+    std::filesystem::path File() const { return Dir() / "prefs.json"; }
+
+    // The error lines tagged "prefs" that Open logged.
+    std::vector<std::string> Errors(const log::Capture& capture) const {
+        std::vector<std::string> out;
+        for (const auto& line : capture.Lines()) {
+            if (line.tag == "prefs" && line.level == log::Level::Error) out.push_back(line.text);
+        }
+        return out;
+    }
+};
+
+TEST_F(PrefsLoadTest, HandWrittenStoreIsRead) {
+    WriteText(File(), R"({
+        "version": 1,
+        "ints": {"min": -2147483648, "max": 2147483647},
+        "floats": {"whole": 1, "half": 0.5, "tiny": 1e-45},
+        "strings": {"name": "Zo\u00eb"}
+    })");
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(prefs.GetInt("min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(prefs.GetInt("max"), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(prefs.GetFloat("whole"), 1.0f);
+    EXPECT_EQ(prefs.GetFloat("half"), 0.5f);
+    EXPECT_EQ(prefs.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(prefs.GetString("name"), "Zoë");
+}
+
+TEST_F(PrefsLoadTest, SectionsAreOptional) {
+    WriteText(File(), R"({"version": 1, "strings": {"a": "b"}})");
+    Prefs prefs = Prefs::Open(File());
+    EXPECT_TRUE(prefs.SetAsidePath().empty());
+    EXPECT_EQ(prefs.GetString("a"), "b");
+}
+
+struct Malformed {
+    const char* name;
+    std::string content;
+    // What the error line must say was wrong.
+    const char* problem;
+};
+
+void PrintTo(const Malformed& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class MalformedStoreTest : public PrefsLoadTest, public ::testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
+    const Malformed& m = GetParam();
+    WriteText(File(), m.content);
+
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+
+    const auto aside = prefs.SetAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(aside.parent_path(), Dir());
+    EXPECT_THAT(aside.filename().string(), StartsWith("prefs.json.corrupt-"));
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_EQ(ReadText(aside), m.content);
+
+    auto errors = Errors(capture);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr(File().string()));
+    EXPECT_THAT(errors[0], HasSubstr(m.problem));
+    EXPECT_THAT(errors[0], HasSubstr(aside.string()));
+
+    // Nothing half-read is kept, even the keys before the fault.
+    EXPECT_FALSE(prefs.HasKey("good"));
+    prefs.SetInt("fresh", 1);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(Prefs::Open(File()).GetInt("fresh"), 1);
+    EXPECT_EQ(ReadText(aside), m.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedStoreTest,
+    ::testing::Values(
+        Malformed{"TruncatedJson", R"({"version": 1, "ints": {"good": 1,)",
+                  "parse error at line 1, column 35"},
+        Malformed{"EmptyFile", "", "unexpected end of input"},
+        Malformed{"TrailingGarbage", R"({"version": 1} x)", "parse error"},
+        Malformed{"InvalidUtf8", "{\"version\": 1, \"strings\": {\"a\": \"\xff\"}}", "invalid string"},
+        Malformed{"TopLevelArray", R"([{"version": 1}])", "the top level is an array, expected an object"},
+        Malformed{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
+        Malformed{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
+        Malformed{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
+        Malformed{"UnknownMember", R"({"version": 1, "bools": {}})", "unknown member \"bools\""},
+        Malformed{"SectionNotObject", R"({"version": 1, "ints": [1, 2]})",
+                  "\"ints\" is an array, expected an object"},
+        Malformed{"IntHoldsString", R"({"version": 1, "ints": {"good": 1, "lives": "three"}})",
+                  "ints[\"lives\"] is a string, expected a whole number"},
+        Malformed{"IntHoldsFraction", R"({"version": 1, "ints": {"lives": 2.5}})",
+                  "ints[\"lives\"] is 2.5, expected a whole number"},
+        Malformed{"IntHoldsBoolean", R"({"version": 1, "ints": {"on": true}})", "is the boolean true"},
+        Malformed{"IntAboveRange", R"({"version": 1, "ints": {"coins": 2147483648}})",
+                  "ints[\"coins\"] is 2147483648, outside the 32-bit integer range"},
+        Malformed{"IntBelowRange", R"({"version": 1, "ints": {"coins": -2147483649}})",
+                  "ints[\"coins\"] is -2147483649, outside the 32-bit integer range"},
+        Malformed{"IntBeyond64Bits", R"({"version": 1, "ints": {"coins": 18446744073709551616}})",
+                  "expected a whole number"},
+        Malformed{"FloatHoldsString", R"({"version": 1, "floats": {"volume": "loud"}})",
+                  "floats[\"volume\"] is a string, expected a number"},
+        Malformed{"FloatOutOfRange", R"({"version": 1, "floats": {"volume": 1e39}})", "number overflow"},
+        Malformed{"StringHoldsNumber", R"({"version": 1, "strings": {"name": 5}})",
+                  "strings[\"name\"] is 5, expected a string"},
+        Malformed{"StringHoldsNull", R"({"version": 1, "strings": {"name": null}})", "is null"},
+        Malformed{"KeyInTwoSections", R"({"version": 1, "ints": {"k": 1}, "strings": {"k": "x"}})",
+                  "strings[\"k\"] names a key that another section also holds"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(PrefsLoadTest, SuccessiveCorruptFilesNeverReplaceEarlierOnes) {
+    // Stand-ins for set-aside files of this second and the next, so that the new
+    // ones must take a numbered name whatever the clock does meanwhile.
+    std::vector<std::filesystem::path> earlier;
+    std::time_t now = std::time(nullptr);
+    for (std::time_t t : {now, now + 1}) {
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        earlier.push_back(Dir() / (std::string("prefs.json.corrupt-") + stamp));
+        WriteText(earlier.back(), "earlier");
+    }
+
+    log::Capture capture;
+    std::vector<std::filesystem::path> asides;
+    for (const char* content : {"first {", "second [", "third ,"}) {
+        WriteText(File(), content);
+        asides.push_back(Prefs::Open(File()).SetAsidePath());
+    }
+
+    EXPECT_EQ(ReadText(asides[0]), "first {");
+    EXPECT_EQ(ReadText(asides[1]), "second [");
+    EXPECT_EQ(ReadText(asides[2]), "third ,");
+    for (const auto& path : earlier) EXPECT_EQ(ReadText(path), "earlier") << path;
+    EXPECT_EQ(Listing().size(), 5u);
+    EXPECT_EQ(Errors(capture).size(), 3u);
+}
+
+TEST_F(PrefsLoadTest, UnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
+    // The longest name the file system takes: no longer name fits beside it.
+    const auto file = Dir() / std::string(255, 'p');
+    WriteText(file, "not a store");
+
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(file);
+    EXPECT_TRUE(prefs.SetAsidePath().empty());
+    auto errors = Errors(capture);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr("could not move it aside"));
+    EXPECT_THAT(errors[0], HasSubstr("File name too long"));
+
+    prefs.SetInt("a", 1);
+    capture.Clear();
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_THAT(Errors(capture), ::testing::Contains(HasSubstr("cannot be moved aside")));
+    EXPECT_EQ(ReadText(file), "not a store");
+    EXPECT_EQ(Listing().size(), 1u);
+}
+
+TEST_F(PrefsLoadTest, SomethingOtherThanAFileAtThePathIsSetAsideToo) {
+    std::filesystem::create_directories(File() / "inside");
+    WriteText(File() / "inside" / "kept", "kept");
+
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+    ASSERT_FALSE(prefs.SetAsidePath().empty());
+    EXPECT_THAT(Errors(capture), ::testing::ElementsAre(HasSubstr("not a regular file")));
+    EXPECT_EQ(ReadText(prefs.SetAsidePath() / "inside" / "kept"), "kept");
+    EXPECT_TRUE(prefs.Save());
+}
+
+}  // namespace
+}  // namespace engine
