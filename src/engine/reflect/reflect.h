@@ -266,8 +266,11 @@ public:
         return *this;
     }
 
-    template <class M>
-    TypeBuilder& Field(std::string name, M T::*member, std::vector<std::shared_ptr<const FieldAttribute>> attrs = {}) {
+    // `member` may be declared on T or on one of its bases.
+    template <class M, class Owner>
+    TypeBuilder& Field(std::string name, M Owner::*member,
+                       std::vector<std::shared_ptr<const FieldAttribute>> attrs = {}) {
+        static_assert(std::is_base_of_v<Owner, T>);
         using C = FieldCodec<M>;
         FieldInfo f;
         f.name = std::move(name);
@@ -282,16 +285,18 @@ public:
         return *this;
     }
 
-    template <class R>
-    TypeBuilder& Method(std::string name, R (T::*fn)()) {
+    template <class R, class Owner>
+    TypeBuilder& Method(std::string name, R (Owner::*fn)()) {
+        static_assert(std::is_base_of_v<Owner, T>);
         info_.methods.push_back({std::move(name), ParamKind::None, [fn](Object& o, const Arg&) {
                                      return detail::Wrap<R>([&] { return (static_cast<T&>(o).*fn)(); });
                                  }});
         return *this;
     }
 
-    template <class R, class P>
-    TypeBuilder& Method(std::string name, R (T::*fn)(P)) {
+    template <class R, class P, class Owner>
+    TypeBuilder& Method(std::string name, R (Owner::*fn)(P)) {
+        static_assert(std::is_base_of_v<Owner, T>);
         using D = std::remove_cvref_t<P>;
         info_.methods.push_back({std::move(name), detail::KindOf<P>(), [fn](Object& o, const Arg& a) {
                                      return detail::Wrap<R>(

@@ -156,7 +156,7 @@ bool NameTable::HasTag(std::string_view tag) const {
 namespace {
 const bool g_registered = [] {
     reflect::Register<Component>("engine::Component").Kind(reflect::TypeKind::Component);
-    reflect::Register<SceneObject>("engine::SceneObject");
+    reflect::Register<SceneObject>("engine::SceneObject").Method("SetActive", &SceneObject::SetActive);
     return true;
 }();
 }  // namespace

@@ -1,4 +1,4 @@
-// The test programs link GoogleTest without its main; this is the one for prefs.
+// The one main of every test program.
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv) {

@@ -1,0 +1,107 @@
+// app (engine): the frame loop and everything one running game needs.
+//
+// An Engine owns the world, the clocks, the routine runner, the scheduler, the
+// tweens, the assets and the preference store, and installs each as the current
+// one for game code. Modules that come with their own per-frame work (physics,
+// animators, rendering) plug into the loop as stages.
+//
+// One frame, in this order (docs/ARCHITECTURE.md):
+//   1. first-frame hooks of components enabled since the last frame
+//   2. physics steps, as many as the fixed step fits into the scaled time:
+//      physics-step hooks, then the Physics stage (simulation, contact reports)
+//   3. frame hooks
+//   4. timed routines
+//   5. scheduled calls
+//   6. tweens
+//   7. late-frame hooks
+//   8. the Animators stage
+//   9. the Render stage
+//  10. end of frame: deferred destroys, scene loads, release of destroyed objects
+//
+// Headless runs step with a fixed frame time and never sleep, so the same seed
+// gives the same run.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scene.h"
+#include "engine/time/time.h"
+#include "engine/tween/tween.h"
+
+namespace engine {
+
+struct EngineOptions {
+    std::filesystem::path dataDir;
+    std::filesystem::path prefsPath;
+    std::uint64_t seed = 1;
+};
+
+enum class Stage { Physics, Animators, Render };
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    World& GetWorld() { return *world_; }
+    time::Clock& Clock() { return *clock_; }
+    time::Routines& Routines() { return *routines_; }
+    time::Scheduler& Scheduler() { return *scheduler_; }
+    tween::Tweens& Tweens() { return *tweens_; }
+    Assets& GetAssets() { return *assets_; }
+    Prefs& GetPrefs() { return *prefs_; }
+    const EngineOptions& Options() const { return options_; }
+
+    // Adds work to a stage of every frame; stages run their work in the order added.
+    void AddStage(Stage stage, std::function<void()> work);
+
+    // Reads the project file and loads build scene `buildIndex`. False when the data is bad.
+    bool Start(int buildIndex);
+    // Runs one frame that took `realSeconds`.
+    void Step(float realSeconds);
+    // Runs `frames` frames of 1 / target frame rate each, without sleeping.
+    void RunFrames(std::uint64_t frames);
+    // Runs until `seconds` of frame time have passed.
+    void RunSeconds(double seconds);
+
+    // Asks the loop to stop after the current frame with this exit code.
+    void RequestQuit(int exitCode = 0);
+    bool QuitRequested() const { return quitCode_.has_value(); }
+    int ExitCode() const { return quitCode_.value_or(0); }
+
+    // The fixed frame time of headless runs: 1 / target frame rate (60 fps when unlimited).
+    float FixedFrameTime() const;
+    double SimulatedSeconds() const { return simulated_; }
+
+private:
+    void RunStage(Stage stage);
+
+    EngineOptions options_;
+    Engine* previous_ = nullptr;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<time::Clock> clock_;
+    std::unique_ptr<time::Routines> routines_;
+    std::unique_ptr<time::Scheduler> scheduler_;
+    std::unique_ptr<tween::Tweens> tweens_;
+    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<Prefs> prefs_;
+    std::vector<std::pair<Stage, std::function<void()>>> stages_;
+    std::optional<int> quitCode_;
+    double simulated_ = 0;
+    int dataErrorsSeen_ = 0;
+};
+
+}  // namespace engine

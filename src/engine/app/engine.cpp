@@ -1,0 +1,93 @@
+#include "engine/app/app.h"
+
+namespace engine {
+
+namespace {
+Engine* g_engine = nullptr;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), previous_(g_engine) {
+    random::Seed(options_.seed);
+    world_ = std::make_unique<World>();
+    clock_ = std::make_unique<time::Clock>();
+    routines_ = std::make_unique<time::Routines>();
+    scheduler_ = std::make_unique<time::Scheduler>();
+    tweens_ = std::make_unique<tween::Tweens>();
+    assets_ = std::make_unique<Assets>(options_.dataDir);
+    prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
+    g_engine = this;
+}
+
+Engine::~Engine() {
+    // Scene objects go first: their components may still talk to the services.
+    world_.reset();
+    routines_.reset();
+    if (g_engine == this) g_engine = previous_;
+}
+
+Engine& Engine::Current() {
+    ENGINE_ASSERT(g_engine, "no Engine exists");
+    return *g_engine;
+}
+Engine* Engine::TryCurrent() { return g_engine; }
+
+void Engine::AddStage(Stage stage, std::function<void()> work) { stages_.emplace_back(stage, std::move(work)); }
+
+void Engine::RunStage(Stage stage) {
+    for (auto& [s, work] : stages_) {
+        if (s == stage) work();
+    }
+}
+
+bool Engine::Start(int buildIndex) {
+    if (!assets_->LoadProject(*world_)) return false;
+    auto load = world_->LoadScene(buildIndex);
+    return load && !load->Failed() && assets_->ErrorCount() == 0;
+}
+
+void Engine::Step(float realSeconds) {
+    clock_->BeginFrame(realSeconds);
+    world_->BeginFrame(clock_->FrameCount());
+    world_->RunFirstFrames();
+    while (clock_->TakePhysicsStep()) {
+        clock_->SetInPhysicsStep(true);
+        world_->RunPhysicsStepHooks();
+        RunStage(Stage::Physics);
+        clock_->SetInPhysicsStep(false);
+    }
+    world_->RunFrameHooks();
+    routines_->Update();
+    scheduler_->Update();
+    tweens_->Update(clock_->DeltaTime(), clock_->UnscaledDeltaTime());
+    world_->RunLateFrameHooks();
+    RunStage(Stage::Animators);
+    RunStage(Stage::Render);
+    world_->EndFrame(clock_->DeltaTime());
+    simulated_ += realSeconds;
+    // Bad data fails loudly: a data error stops the game at the end of its frame.
+    if (assets_->ErrorCount() > dataErrorsSeen_) {
+        dataErrorsSeen_ = assets_->ErrorCount();
+        RequestQuit(2);
+    }
+}
+
+float Engine::FixedFrameTime() const {
+    const int fps = clock_->TargetFrameRate();
+    return 1.0f / static_cast<float>(fps > 0 ? fps : 60);
+}
+
+void Engine::RunFrames(std::uint64_t frames) {
+    for (std::uint64_t i = 0; i < frames && !QuitRequested(); ++i) Step(FixedFrameTime());
+}
+
+void Engine::RunSeconds(double seconds) {
+    const double end = simulated_ + seconds;
+    // The slack keeps 600 steps of 1/60 s at exactly 10 s.
+    while (!QuitRequested() && simulated_ + 1e-6 < end) Step(FixedFrameTime());
+}
+
+void Engine::RequestQuit(int exitCode) {
+    if (!quitCode_) quitCode_ = exitCode;
+}
+
+}  // namespace engine
