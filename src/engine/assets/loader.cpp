@@ -374,14 +374,17 @@ private:
         return o;
     }
 
+    // Field values go in once every object of the file exists, so references can
+    // point anywhere in it.
     void ApplyPending() {
+        const auto saved = keys_;
         for (const Pending& p : pending_) {
             keys_ = p.keys;
             ObjectScope scope(*this, p.objectPath);
             p.field->read(*p.value, p.field->access(*p.target), *this);
         }
         pending_.clear();
-        keys_.clear();
+        keys_ = saved;
     }
 
     Assets& assets_;

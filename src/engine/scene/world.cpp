@@ -272,10 +272,15 @@ SceneObject& World::Instantiate(const SceneObject& original, const Vector3& posi
 }
 
 std::vector<SceneObject*> World::InstantiateAll(std::span<const std::unique_ptr<SceneObject>> originals) {
+    // One remap for all roots, so references between them follow the copies.
+    reflect::Remap remap;
+    std::vector<std::pair<Component*, const Component*>> copies;
+    std::vector<std::unique_ptr<SceneObject>> made;
+    for (const auto& original : originals) made.push_back(CloneTree(*original, remap, copies));
+    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
     std::vector<SceneObject*> out;
     Scene& s = ActiveScene();
-    for (const auto& original : originals) {
-        auto copy = CopyTree(*original);
+    for (auto& copy : made) {
         SceneObject& o = *copy;
         s.roots_.push_back(std::move(copy));
         Attach(o, this, &s);
