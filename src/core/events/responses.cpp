@@ -97,8 +97,7 @@ void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payloa
         }
         call.method = type->FindMethod(methodName);
         if (!call.method) {
-            ctx.Fail(fmt::format("{} publishes no method '{}' (object '{}')", type->shortName, methodName,
-                                 object->Name()));
+            ctx.Fail(fmt::format("{} publishes no method '{}'", type->shortName, methodName));
         }
         if (c.contains("argument")) {
             call.argument = ReadArgument(c["argument"], call.method->param, ctx);

@@ -68,7 +68,7 @@ public:
     // Adds work to a stage of every frame; stages run their work in the order added.
     void AddStage(Stage stage, std::function<void()> work);
 
-    // Reads the project file and loads build scene `buildIndex`. False when the data is bad.
+    // Loads build scene `buildIndex` (after GetAssets().LoadProject). False when its data is bad.
     bool Start(int buildIndex);
     // Runs one frame that took `realSeconds`.
     void Step(float realSeconds);

@@ -40,7 +40,6 @@ void Engine::RunStage(Stage stage) {
 }
 
 bool Engine::Start(int buildIndex) {
-    if (!assets_->LoadProject(*world_)) return false;
     auto load = world_->LoadScene(buildIndex);
     return load && !load->Failed() && assets_->ErrorCount() == 0;
 }

@@ -37,6 +37,8 @@
 
 namespace engine {
 
+class Collider;   // physics
+struct Collision; // physics
 class Component;
 class Scene;
 class SceneObject;
@@ -148,11 +150,15 @@ protected:
     virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Contact reports from physics, delivered after each physics step.
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
 
 private:
     friend class SceneObject;
     friend class World;
-    friend class ComponentHooks;
+    friend struct ContactHooks;
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -164,13 +170,11 @@ private:
     size_t slot_ = SIZE_MAX;  // index in the World's component list
 };
 
-// Calls a component's hooks from outside the World (physics contacts, tests).
-class ComponentHooks {
-public:
-    template <class F>
-    static void Call(Component& c, F&& f) {
-        f(c);
-    }
+// Lets the physics module deliver contact reports.
+struct ContactHooks {
+    static void TriggerEnter(Component& c, Collider& other) { c.OnTriggerEnter(other); }
+    static void TriggerExit(Component& c, Collider& other) { c.OnTriggerExit(other); }
+    static void CollisionEnter(Component& c, const Collision& collision) { c.OnCollisionEnter(collision); }
 };
 
 // An entity in a scene (or, when stored, in a template).
