@@ -21,9 +21,10 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
         // Outside the curve it holds its end points.
         EXPECT_EQ(tw::Evaluate(ease, -0.5f), 0.0f);
         EXPECT_EQ(tw::Evaluate(ease, 1.5f), 1.0f);
-        // Close to the ends it is close to the end points (no curve jumps there).
-        EXPECT_NEAR(tw::Evaluate(ease, 0.9999f), 1.0f, 0.01f);
-        EXPECT_NEAR(tw::Evaluate(ease, 0.0001f), 0.0f, 0.01f);
+        // Close to the ends it is close to the end points: no curve jumps there
+        // (the circular ones are steepest, with an infinite slope at one end).
+        EXPECT_NEAR(tw::Evaluate(ease, 1 - 1e-6f), 1.0f, 0.01f);
+        EXPECT_NEAR(tw::Evaluate(ease, 1e-6f), 0.0f, 0.01f);
     }
 }
 
@@ -81,7 +82,9 @@ TEST(Ease, ElasticCurvesOvershootTheirEnds) {
     EXPECT_GT(highest, 1.0f);
 }
 
-TEST(Ease, DefaultIsOutQuad) { EXPECT_EQ(tw::kDefaultEase, Ease::OutQuad); }
+TEST(Ease, DefaultIsOutQuad) {
+    EXPECT_EQ(tw::kDefaultEase, Ease::OutQuad);
+}
 
 TEST(Ease, DataFilesNameEveryEasing) {
     const auto& info = engine::reflect::EnumOf<Ease>();

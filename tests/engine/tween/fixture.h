@@ -14,7 +14,7 @@ namespace tween_tests {
 namespace tw = engine::tween;
 
 class TweenFixture : public ::testing::Test {
-protected:
+  protected:
     engine::World world;
     tw::Tweens tweens;
     engine::SceneObject& obj = world.CreateObject("Mover");
@@ -42,10 +42,12 @@ protected:
 };
 
 // Vectors compared component by component within a tolerance.
-inline ::testing::AssertionResult Near(const engine::Vector3& a, const engine::Vector3& b, float eps = 1e-4f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(a - b), engine::Vector3(eps)))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+inline ::testing::AssertionResult Near(const engine::Vector3& a, const engine::Vector3& b,
+                                       float eps = 1e-4f) {
+    if (glm::all(glm::lessThanEqual(glm::abs(a - b), engine::Vector3(eps))))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 }  // namespace tween_tests
