@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+
+#include "core/events/listeners.h"
+#include "support/test_engine.h"
+
+using namespace VantorGame::EventBroadcastSystem;
+using Events::GameEvent;
+using Events::IntEvent;
+using Listeners::GameEventListener;
+using Listeners::IntEventListener;
+
+namespace {
+
+class EventsTest : public testing::Test {
+protected:
+    EventsTest() { event = std::make_unique<GameEvent>(); }
+
+    // A listener object named `name` that logs its name when the event is raised.
+    GameEventListener* Listen(const std::string& name, std::function<void()> extra = {}) {
+        auto& o = world.CreateObject(name);
+        o.SetActive(false);
+        auto* l = o.AddComponent<GameEventListener>();
+        l->gameEvent = event.get();
+        l->eventResponse.AddListener([this, name, extra](Types::Void) {
+            calls.push_back(name);
+            if (extra) extra();
+        });
+        o.SetActive(true);
+        return l;
+    }
+
+    engine::World world;
+    std::unique_ptr<GameEvent> event;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EventsTest, RaiseCallsTheLastRegisteredFirst) {
+    Listen("A");
+    Listen("B");
+    Listen("C");
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("C", "B", "A"));
+}
+
+TEST_F(EventsTest, ListenerDisablingItselfDuringARaiseLeavesTheOthersCalledOnce) {
+    Listen("A");
+    GameEventListener* b = nullptr;
+    b = Listen("B", [&] { b->Owner().SetActive(false); });
+    Listen("C");
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("C", "B", "A"));
+    calls.clear();
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("C", "A"));
+}
+
+TEST_F(EventsTest, ListenerEnabledDuringARaiseWaitsForTheNextOne) {
+    auto* late = Listen("Late");
+    late->SetEnabled(false);
+    Listen("A", [&] { late->SetEnabled(true); });
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("A"));
+    calls.clear();
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("Late", "A"));
+}
+
+TEST_F(EventsTest, EnableDisableCyclesLeaveOneEntryAtTheEnd) {
+    auto* a = Listen("A");
+    Listen("B");
+    for (int i = 0; i < 2; ++i) {
+        a->SetEnabled(false);
+        a->SetEnabled(true);
+    }
+    ASSERT_EQ(event->Listeners().size(), 2u);
+    EXPECT_EQ(event->Listeners().back(), a);
+}
+
+TEST_F(EventsTest, UnregisteringAStrangerChangesNothing) {
+    Listen("A");
+    GameEventListener stranger;
+    event->UnregisterListener(&stranger);
+    EXPECT_EQ(event->Listeners().size(), 1u);
+    event->RegisterListener(event->Listeners()[0]);
+    EXPECT_EQ(event->Listeners().size(), 1u);
+}
+
+TEST_F(EventsTest, NestedRaiseRunsToCompletionFirst) {
+    bool nested = false;
+    Listen("A");
+    Listen("B", [&] {
+        if (!nested) {
+            nested = true;
+            event->Raise();
+        }
+    });
+    Listen("C");
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAre("C", "B", "C", "B", "A", "A"));
+}
+
+TEST_F(EventsTest, RemovingOtherListenersMidRaiseNeverReadsPastTheEnd) {
+    Listen("A");
+    Listen("B");
+    Listen("C", [&] {
+        for (auto* l : std::vector<Listeners::IGameEventListener<Types::Void>*>(event->Listeners())) {
+            event->UnregisterListener(l);
+        }
+    });
+    event->Raise();  // asan watches this
+    EXPECT_THAT(calls, testing::ElementsAre("C"));
+}
+
+TEST_F(EventsTest, DestroyedListenerLeavesTheList) {
+    auto* a = Listen("A");
+    world.DestroyImmediate(a->Owner());
+    EXPECT_TRUE(event->Listeners().empty());
+    event->Raise();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventsTest, ListenerWithoutEventOrResponseDoesNothing) {
+    auto& o = world.CreateObject("Empty");
+    auto* l = o.AddComponent<GameEventListener>();
+    l->OnEventRaised({});
+    o.SetActive(false);
+    o.SetActive(true);
+    event->Raise();
+    EXPECT_TRUE(calls.empty());
+}
+
+// Response bound in data passes an int payload to a method taking one.
+class Scorer : public engine::Component {
+public:
+    std::vector<int> got;
+    int plain = 0;
+    void Add(int v) { got.push_back(v); }
+    void Bump() { ++plain; }
+};
+const bool g_registered = engine::reflect::Register<Scorer>("Tests::Scorer")
+                              .Base<engine::Component>()
+                              .Method("Add", &Scorer::Add)
+                              .Method("Bump", &Scorer::Bump);
+
+TEST(EventDataTest, IntResponseBoundInDataPassesThePayloadOrAFixedArgument) {
+    testing_support::TestEngine env("EventData");
+    env.Write("Events/Score", R"({"type": "IntEvent"})");
+    env.Write("project", R"({"scenes": ["S"]})");
+    env.Write("S", R"({"scene": [{"name": "Board", "components": [{"type": "Scorer"}, {"type": "IntEventListener",
+        "gameEvent": "Events/Score", "eventResponse": [
+          {"target": "Board", "method": "Scorer.Add"},
+          {"target": "Board", "method": "Scorer.Add", "argument": 100},
+          {"target": "Board", "method": "Scorer.Bump"}]}]}]})");
+    engine::Engine& e = env.Start();
+    ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
+    ASSERT_TRUE(e.Start(0));
+    auto* score = e.GetAssets().Load<IntEvent>("Events/Score");
+    score->Raise(7);
+    auto* scorer = e.GetWorld().FindObject("Board")->GetComponent<Scorer>();
+    EXPECT_THAT(scorer->got, testing::ElementsAre(7, 100));
+    EXPECT_EQ(scorer->plain, 1);
+    // Instantiated copies point at their own components.
+    auto& copy = e.GetWorld().Instantiate(*e.GetWorld().FindObject("Board"));
+    score->Raise(1);
+    EXPECT_THAT(copy.GetComponent<Scorer>()->got, testing::ElementsAre(1, 100));
+    EXPECT_THAT(scorer->got, testing::ElementsAre(7, 100, 1, 100));
+}
+
+}  // namespace
