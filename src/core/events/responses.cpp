@@ -42,8 +42,11 @@ void ResponseBase::InvokeWith(const Arg& payload, ParamKind payloadKind) const {
             call.method->invoke(*target, {});
         }
     }
-    auto listeners = listeners_;
-    for (auto& fn : listeners) fn(payload);
+    const size_t n = listeners_.size();
+    for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+        auto fn = listeners_[i];
+        (*fn)(payload);
+    }
 }
 
 namespace detail {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ public:
 
 protected:
     void InvokeWith(const engine::reflect::Arg& payload, engine::reflect::ParamKind payloadKind) const;
-    std::vector<std::function<void(const engine::reflect::Arg&)>> listeners_;
+    // Shared, so a call may add listeners while the list is being walked.
+    std::vector<std::shared_ptr<const std::function<void(const engine::reflect::Arg&)>>> listeners_;
 };
 
 template <class T>
@@ -56,13 +58,14 @@ public:
     }
     // A call added from code (not stored with the data).
     void AddListener(std::function<void(T)> fn) {
-        listeners_.push_back([fn = std::move(fn)](const engine::reflect::Arg& a) {
-            if constexpr (std::is_same_v<T, Void>) {
-                fn(Void{});
-            } else {
-                fn(std::get<T>(a));
-            }
-        });
+        listeners_.push_back(std::make_shared<const std::function<void(const engine::reflect::Arg&)>>(
+            [fn = std::move(fn)](const engine::reflect::Arg& a) {
+                if constexpr (std::is_same_v<T, Void>) {
+                    fn(Void{});
+                } else {
+                    fn(std::get<T>(a));
+                }
+            }));
     }
 };
 
