@@ -503,7 +503,7 @@ private:
     Scene* survivors_ = nullptr;
     SceneSource* source_ = nullptr;
     std::vector<Component*> components_;  // creation order; nulls compacted at EndFrame
-    std::vector<Component*> pendingFirstFrame_;
+    std::vector<Ref<Component>> pendingFirstFrame_;  // may be destroyed before their turn
     std::vector<Object*> pendingDestroy_;
     struct Timed {
         Ref<Object> target;

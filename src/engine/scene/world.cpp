@@ -310,7 +310,7 @@ void World::CreateAndEnable(Component& c) {
         c.OnEnable();
         if (!c.started_ && !c.pendingStart_) {
             c.pendingStart_ = true;
-            pendingFirstFrame_.push_back(&c);
+            pendingFirstFrame_.emplace_back(&c);
         }
     }
 }
@@ -423,10 +423,11 @@ void World::BeginFrame(std::uint64_t frame) {
 
 void World::RunFirstFrames() {
     // Components enabled during this pass start in the next frame.
-    std::vector<Component*> batch;
+    std::vector<Ref<Component>> batch;
     batch.swap(pendingFirstFrame_);
-    for (Component* c : batch) {
-        if (!c->IsAlive()) continue;
+    for (const Ref<Component>& ref : batch) {
+        Component* c = ref.Get();
+        if (!c) continue;
         c->pendingStart_ = false;
         if (c->started_ || !c->live_) continue;
         c->started_ = true;

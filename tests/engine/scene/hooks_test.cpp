@@ -162,3 +162,24 @@ TEST_F(HooksTest, DestroyedObjectNeverCreatedRunsNoDestroyHook) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: a component made and destroyed in the same frame used to be read
+// after release by the next first-frame pass.
+TEST(HooksRegressionTest, ComponentDestroyedBeforeItsFirstFrameIsSkipped) {
+    Journal journal;
+    Probe::defaultJournal = &journal;
+    World world;
+    world.BeginFrame(1);
+    auto& o = world.CreateObject("Short");
+    o.AddComponent<Probe>()->label = "short";
+    world.Destroy(o);
+    world.EndFrame(0);
+    journal.Clear();
+    StepWorld(world);
+    EXPECT_TRUE(journal.Entries().empty());
+    Probe::defaultJournal = nullptr;
+}
+
+}  // namespace
