@@ -47,14 +47,10 @@ struct EngineOptions {
 
 enum class Stage { Physics, Animators, Render };
 
-class Engine {
+class Engine : public Installed<Engine> {
 public:
     explicit Engine(EngineOptions options);
     ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-    static Engine& Current();
-    static Engine* TryCurrent();
 
     World& GetWorld() { return *world_; }
     time::Clock& Clock() { return *clock_; }
@@ -90,7 +86,6 @@ private:
     void RunStage(Stage stage);
 
     EngineOptions options_;
-    Engine* previous_ = nullptr;
     std::unique_ptr<World> world_;
     std::unique_ptr<time::Clock> clock_;
     std::unique_ptr<time::Routines> routines_;

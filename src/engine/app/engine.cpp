@@ -2,11 +2,7 @@
 
 namespace engine {
 
-namespace {
-Engine* g_engine = nullptr;
-}
-
-Engine::Engine(EngineOptions options) : options_(std::move(options)), previous_(g_engine) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     random::Seed(options_.seed);
     world_ = std::make_unique<World>();
     clock_ = std::make_unique<time::Clock>();
@@ -15,21 +11,13 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), previous_(
     tweens_ = std::make_unique<tween::Tweens>();
     assets_ = std::make_unique<Assets>(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
-    g_engine = this;
 }
 
 Engine::~Engine() {
     // Scene objects go first: their components may still talk to the services.
     world_.reset();
     routines_.reset();
-    if (g_engine == this) g_engine = previous_;
 }
-
-Engine& Engine::Current() {
-    ENGINE_ASSERT(g_engine, "no Engine exists");
-    return *g_engine;
-}
-Engine* Engine::TryCurrent() { return g_engine; }
 
 void Engine::AddStage(Stage stage, std::function<void()> work) { stages_.emplace_back(stage, std::move(work)); }
 

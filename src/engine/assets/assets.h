@@ -66,14 +66,9 @@ public:
     std::vector<std::unique_ptr<SceneObject>> roots;
 };
 
-class Assets : public SceneSource {
+class Assets : public SceneSource, public Installed<Assets> {
 public:
     explicit Assets(std::filesystem::path dataDir);
-    ~Assets() override;
-    Assets(const Assets&) = delete;
-    Assets& operator=(const Assets&) = delete;
-    static Assets& Current();
-    static Assets* TryCurrent();
 
     const std::filesystem::path& DataDir() const { return dataDir_; }
 
@@ -109,7 +104,6 @@ private:
     friend class DataReader;
     Asset* LoadInternal(std::string_view path, const reflect::TypeInfo* expected, std::string& error);
 
-    Assets* previous_ = nullptr;
     std::filesystem::path dataDir_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> cache_;
     std::set<std::string, std::less<>> loading_;

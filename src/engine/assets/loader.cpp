@@ -12,8 +12,6 @@ using reflect::Json;
 
 namespace {
 
-Assets* g_assets = nullptr;
-
 std::string Escape(std::string_view key) {
     std::string out;
     for (char c : key) {
@@ -399,19 +397,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-Assets::Assets(std::filesystem::path dataDir) : previous_(g_assets), dataDir_(std::move(dataDir)) {
-    g_assets = this;
-}
-
-Assets::~Assets() {
-    if (g_assets == this) g_assets = previous_;
-}
-
-Assets& Assets::Current() {
-    ENGINE_ASSERT(g_assets, "no Assets exists");
-    return *g_assets;
-}
-Assets* Assets::TryCurrent() { return g_assets; }
+Assets::Assets(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
 Asset* Assets::Load(std::string_view path, const reflect::TypeInfo& expected) {
     std::string error;

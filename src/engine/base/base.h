@@ -156,6 +156,36 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// The current instance of a service.
+//
+// Services of which one lives per engine (the world, the clock, the assets, ...)
+// derive from Installed<T>: the newest live instance is T::Current(), reachable
+// from game code, and destroying it makes the one before it current again. Tests
+// make their own instances the same way.
+template <class T>
+class Installed {
+public:
+    static T& Current() {
+        ENGINE_ASSERT(current_, "no instance of this service exists");
+        return *current_;
+    }
+    static T* TryCurrent() { return current_; }
+
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+protected:
+    Installed() : previous_(current_) { current_ = static_cast<T*>(this); }
+    ~Installed() {
+        if (current_ == static_cast<T*>(this)) current_ = previous_;
+    }
+
+private:
+    inline static T* current_ = nullptr;
+    T* previous_;
+};
+
+// ---------------------------------------------------------------------------
 // Logging. Lines go to the console through spdlog as "[level] [tag] text".
 namespace log {
 

@@ -383,16 +383,11 @@ private:
 };
 
 // Holds the scenes and runs the hooks of everything in them.
-class World {
+// World::Current() is the world game code talks to.
+class World : public Installed<World> {
 public:
     World();
     ~World();
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
-    // The world game code talks to. Set while a World lives (the newest one).
-    static World& Current();
-    static World* TryCurrent();
 
     NameTable& Names() { return names_; }
 
@@ -495,9 +490,10 @@ private:
     static std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, reflect::Remap& remap,
                                                   std::vector<std::pair<Component*, const Component*>>& copies);
     static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
+    // Puts a copy under `parent` (or at the root of the active scene), before its hooks run.
+    SceneObject& Place(std::unique_ptr<SceneObject> copy, Transform* parent);
 
     NameTable names_;
-    World* previousCurrent_ = nullptr;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
     Scene* survivors_ = nullptr;

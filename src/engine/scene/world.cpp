@@ -4,11 +4,7 @@
 
 namespace engine {
 
-namespace {
-World* g_current = nullptr;
-}
-
-World::World() : previousCurrent_(g_current) { g_current = this; }
+World::World() = default;
 
 World::~World() {
     // Tear down without hooks: the world is going away with everything in it.
@@ -16,15 +12,7 @@ World::~World() {
     scenes_.clear();
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (g_current == this) g_current = previousCurrent_;
 }
-
-World& World::Current() {
-    ENGINE_ASSERT(g_current, "no World exists");
-    return *g_current;
-}
-
-World* World::TryCurrent() { return g_current; }
 
 // ---------------------------------------------------------------------------
 // Scenes
@@ -225,8 +213,7 @@ void World::Attach(SceneObject& object, World* world, Scene* scene) {
     for (auto& child : object.children_) Attach(*child, world, scene);
 }
 
-SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
-    auto copy = CopyTree(original);
+SceneObject& World::Place(std::unique_ptr<SceneObject> copy, Transform* parent) {
     SceneObject& o = *copy;
     if (parent) {
         ENGINE_ASSERT(parent->Owner().world_ == this, "parent is not in this world");
@@ -237,34 +224,28 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) 
         Scene& s = ActiveScene();
         s.roots_.push_back(std::move(copy));
         Attach(o, this, &s);
-        if (!original.IsStored()) {
-            // A live original keeps its world placement in the copy.
-            o.transform_.localPosition_ = original.transform_.Position();
-            o.transform_.localRotation_ = original.transform_.Rotation();
-            o.transform_.localScale_ = original.transform_.LossyScale();
-        }
     }
     o.transform_.worldDirty_ = false;
     o.transform_.Invalidate();
+    return o;
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
+    SceneObject& o = Place(CopyTree(original), parent);
+    if (!parent && !original.IsStored()) {
+        // A live original keeps its world placement in the copy.
+        o.transform_.SetLocalPosition(original.transform_.Position());
+        o.transform_.SetLocalRotation(original.transform_.Rotation());
+        o.transform_.SetLocalScale(original.transform_.LossyScale());
+    }
     if (o.ActiveInHierarchy()) Activate(o);
     return o;
 }
 
 SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                                 Transform* parent) {
-    // Place the copy before its hooks run, so OnCreate sees its final pose.
-    auto copy = CopyTree(original);
-    SceneObject& o = *copy;
-    if (parent) {
-        o.parent_ = &parent->Owner();
-        parent->Owner().children_.push_back(std::move(copy));
-        Attach(o, this, parent->Owner().scene_);
-    } else {
-        Scene& s = ActiveScene();
-        s.roots_.push_back(std::move(copy));
-        Attach(o, this, &s);
-    }
-    o.transform_.worldDirty_ = false;
+    // Placed before its hooks run, so OnCreate sees its final pose.
+    SceneObject& o = Place(CopyTree(original), parent);
     o.transform_.SetPosition(position);
     o.transform_.SetRotation(rotation);
     if (o.ActiveInHierarchy()) Activate(o);
@@ -279,15 +260,7 @@ std::vector<SceneObject*> World::InstantiateAll(std::span<const std::unique_ptr<
     for (const auto& original : originals) made.push_back(CloneTree(*original, remap, copies));
     for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
     std::vector<SceneObject*> out;
-    Scene& s = ActiveScene();
-    for (auto& copy : made) {
-        SceneObject& o = *copy;
-        s.roots_.push_back(std::move(copy));
-        Attach(o, this, &s);
-        o.transform_.worldDirty_ = false;
-        o.transform_.Invalidate();
-        out.push_back(&o);
-    }
+    for (auto& copy : made) out.push_back(&Place(std::move(copy), nullptr));
     for (SceneObject* o : out) {
         if (!o->destroyed_ && o->ActiveInHierarchy()) Activate(*o);
     }

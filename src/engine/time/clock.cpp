@@ -5,22 +5,10 @@
 namespace engine::time {
 
 namespace {
-Clock* g_clock = nullptr;
 // Sums of frame times drift below round deadlines (30 × 1/60 < 0.5); a
 // microsecond of slack keeps "wait 0.5 s at 60 fps" at exactly 30 frames.
 constexpr double kSlack = 1e-6;
 }  // namespace
-
-Clock::Clock() : previous_(g_clock) { g_clock = this; }
-Clock::~Clock() {
-    if (g_clock == this) g_clock = previous_;
-}
-
-Clock& Clock::Current() {
-    ENGINE_ASSERT(g_clock, "no Clock exists");
-    return *g_clock;
-}
-Clock* Clock::TryCurrent() { return g_clock; }
 
 void Clock::SetTimeScale(float scale) { timeScale_ = std::max(0.0f, scale); }
 

@@ -27,7 +27,6 @@ struct RoutineState {
 using detail::RoutineState;
 
 namespace {
-Routines* g_routines = nullptr;
 constexpr double kSlack = 1e-6;
 
 RoutineState& StateOf(Routine::Handle h) {
@@ -108,20 +107,13 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
 // ---------------------------------------------------------------------------
 // Routines
 
-Routines::Routines() : previous_(g_routines) { g_routines = this; }
+Routines::Routines() = default;
 
 Routines::~Routines() {
     for (auto& s : states_) {
         if (s->handle) s->handle.destroy();
     }
-    if (g_routines == this) g_routines = previous_;
 }
-
-Routines& Routines::Current() {
-    ENGINE_ASSERT(g_routines, "no Routines exists");
-    return *g_routines;
-}
-Routines* Routines::TryCurrent() { return g_routines; }
 
 RoutineState* Routines::Adopt(Component& owner, Routine::Handle h, RoutineState* parent) {
     auto state = std::make_unique<RoutineState>();

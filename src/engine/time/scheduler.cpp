@@ -5,20 +5,8 @@
 namespace engine::time {
 
 namespace {
-Scheduler* g_scheduler = nullptr;
 constexpr double kSlack = 1e-6;
 }  // namespace
-
-Scheduler::Scheduler() : previous_(g_scheduler) { g_scheduler = this; }
-Scheduler::~Scheduler() {
-    if (g_scheduler == this) g_scheduler = previous_;
-}
-
-Scheduler& Scheduler::Current() {
-    ENGINE_ASSERT(g_scheduler, "no Scheduler exists");
-    return *g_scheduler;
-}
-Scheduler* Scheduler::TryCurrent() { return g_scheduler; }
 
 bool Scheduler::Schedule(Component& target, std::string_view method, float delay, float repeatRate) {
     const reflect::TypeInfo* type = reflect::Registry::Get().TypeOf(target);

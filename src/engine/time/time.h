@@ -31,14 +31,8 @@
 
 namespace engine::time {
 
-class Clock {
+class Clock : public Installed<Clock> {
 public:
-    Clock();
-    ~Clock();
-    Clock(const Clock&) = delete;
-    Clock& operator=(const Clock&) = delete;
-    static Clock& Current();
-    static Clock* TryCurrent();
 
     // Seconds of the current frame, scaled (the fixed step inside a physics step).
     float DeltaTime() const { return inPhysicsStep_ ? fixedDeltaTime_ : deltaTime_; }
@@ -68,7 +62,6 @@ public:
     void SetInPhysicsStep(bool inside) { inPhysicsStep_ = inside; }
 
 private:
-    Clock* previous_ = nullptr;
     float deltaTime_ = 0;
     float unscaledDeltaTime_ = 0;
     double time_ = 0;
@@ -163,14 +156,10 @@ private:
 };
 
 // Runs every started routine. One lives in the engine.
-class Routines {
+class Routines : public Installed<Routines> {
 public:
     Routines();
     ~Routines();
-    Routines(const Routines&) = delete;
-    Routines& operator=(const Routines&) = delete;
-    static Routines& Current();
-    static Routines* TryCurrent();
 
     // Runs `routine` until its first wait. Refused (with a warning) when the owner's
     // object is not active in the hierarchy, as such a routine could never resume.
@@ -197,7 +186,6 @@ private:
     detail::RoutineState* Adopt(Component& owner, Routine::Handle h, detail::RoutineState* parent);
     void Collect();
 
-    Routines* previous_ = nullptr;
     std::vector<std::unique_ptr<detail::RoutineState>> states_;
     std::uint64_t nextId_ = 1;
     int running_ = 0;  // depth of resumes under way
@@ -210,14 +198,8 @@ void StopAll(const Component& owner);
 // ---------------------------------------------------------------------------
 // Calls scheduled by name
 
-class Scheduler {
+class Scheduler : public Installed<Scheduler> {
 public:
-    Scheduler();
-    ~Scheduler();
-    Scheduler(const Scheduler&) = delete;
-    Scheduler& operator=(const Scheduler&) = delete;
-    static Scheduler& Current();
-    static Scheduler* TryCurrent();
 
     // Calls the published parameterless method `method` of `target` after `delay`
     // scaled seconds; with repeatRate > 0, again every repeatRate seconds until
@@ -240,7 +222,6 @@ private:
         float repeat;
         std::uint64_t id;
     };
-    Scheduler* previous_ = nullptr;
     std::vector<Call> calls_;
     std::uint64_t nextId_ = 1;
 };

@@ -8,10 +8,6 @@
 
 namespace engine::tween {
 
-namespace {
-Tweens* g_current = nullptr;
-}  // namespace
-
 using clock::kFinish;
 using clock::Reached;
 
@@ -229,24 +225,10 @@ void Tween::Play() {
 // ---------------------------------------------------------------------------
 // Tweens
 
-Tweens::Tweens() : previous_(g_current) {
-    g_current = this;
-}
-
 Tweens::~Tweens() {
     // Callbacks may point into a world that is going away too: none runs now.
     for (auto& t : running_) t->Abandon();
     for (auto& t : pending_) t->Abandon();
-    if (g_current == this) g_current = previous_;
-}
-
-Tweens& Tweens::Current() {
-    ENGINE_ASSERT(g_current, "no Tweens manager exists");
-    return *g_current;
-}
-
-Tweens* Tweens::TryCurrent() {
-    return g_current;
 }
 
 void Tweens::Add(TweenHandle tween) {

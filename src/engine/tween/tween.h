@@ -296,16 +296,11 @@ class Sequence final : public Tween {
 // ---------------------------------------------------------------------------
 // The manager
 
-class Tweens {
+// The factories below register with Tweens::Current(): the newest one alive.
+class Tweens : public Installed<Tweens> {
   public:
-    Tweens();
+    Tweens() = default;
     ~Tweens();
-    Tweens(const Tweens&) = delete;
-    Tweens& operator=(const Tweens&) = delete;
-
-    // The manager the factories below register with: the newest one alive.
-    static Tweens& Current();
-    static Tweens* TryCurrent();
 
     // Advances every playing tween by its clock: scaledDelta, or realDelta for
     // real-time tweens. Seconds, >= 0. Not reentrant.
@@ -328,7 +323,6 @@ class Tweens {
     int KillMatching(F&& matches, bool complete);
     void Compact();
 
-    Tweens* previous_ = nullptr;
     std::vector<TweenHandle> running_;
     std::vector<TweenHandle> pending_;  // added since the last Update began
     int busy_ = 0;                      // inside Update or KillAll: lists may not shrink
