@@ -46,6 +46,10 @@ public:
     const std::string& Path() const { return path_; }
     void SetPath(std::string path) { path_ = std::move(path); }
 
+    // Runs once when the asset has been loaded and all its fields read (or when an
+    // asset made in code is added), before anyone else sees it.
+    virtual void OnLoaded() {}
+
 private:
     std::string path_;
 };

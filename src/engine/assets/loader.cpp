@@ -464,6 +464,7 @@ Asset* Assets::LoadInternal(std::string_view path, const reflect::TypeInfo* expe
     loading_.erase(loading_.find(path));
     if (!asset) return nullptr;
     asset->SetPath(std::string(path));
+    asset->OnLoaded();
     Asset* raw = asset.get();
     cache_.emplace(std::string(path), std::move(asset));
     return check(raw);
@@ -484,6 +485,7 @@ std::vector<std::string> Assets::List(std::string_view folder) const {
 
 void Assets::Add(std::string path, std::unique_ptr<Asset> asset) {
     asset->SetPath(path);
+    asset->OnLoaded();
     cache_[std::move(path)] = std::move(asset);
 }
 

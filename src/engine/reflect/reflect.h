@@ -491,6 +491,85 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     }
 };
 
+// Records: plain structs stored inside a field, written in data as an object of
+// their fields. A struct becomes one by describing its fields:
+//
+//   struct LevelEvents {
+//       Ref<GameEvent> onLevelLoad;
+//       static void Describe(RecordBuilder<LevelEvents>& b) { b.Field("onLevelLoad", &LevelEvents::onLevelLoad); }
+//   };
+template <class T>
+class RecordBuilder {
+public:
+    struct Entry {
+        std::string name;
+        std::function<void(const Json&, T&, ReadContext&)> read;
+        std::function<Json(const T&)> write;
+        std::function<void(T&, const Remap&)> remap;
+    };
+    template <class M>
+    RecordBuilder& Field(std::string name, M T::*member) {
+        entries.push_back({std::move(name),
+                           [member](const Json& j, T& t, ReadContext& ctx) { FieldCodec<M>::Read(j, t.*member, ctx); },
+                           [member](const T& t) { return FieldCodec<M>::Write(t.*member); },
+                           [member](T& t, const Remap& r) { FieldCodec<M>::RemapValue(t.*member, r); }});
+        return *this;
+    }
+    std::vector<Entry> entries;
+};
+
+template <class T>
+concept Record = requires(RecordBuilder<T>& b) { T::Describe(b); };
+
+namespace detail {
+template <class T>
+const std::vector<typename RecordBuilder<T>::Entry>& RecordEntries() {
+    static const auto entries = [] {
+        RecordBuilder<T> b;
+        T::Describe(b);
+        return b.entries;
+    }();
+    return entries;
+}
+}  // namespace detail
+
+template <class T>
+    requires Record<T>
+struct FieldCodec<T, void> {
+    static std::string Name() { return "record"; }
+    static void Read(const Json& j, T& v, ReadContext& ctx) {
+        if (!j.is_object()) ctx.Expected("an object", j);
+        const auto& entries = detail::RecordEntries<T>();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ContextKey key(ctx, it.key());
+            const auto* e = FindEntry(entries, it.key());
+            if (!e) {
+                std::string names;
+                for (const auto& en : entries) names += (names.empty() ? "" : ", ") + en.name;
+                ctx.Fail(fmt::format("no field '{}' here (fields: {})", it.key(), names));
+            }
+            e->read(it.value(), v, ctx);
+        }
+    }
+    static Json Write(const T& v) {
+        Json out = Json::object();
+        for (const auto& e : detail::RecordEntries<T>()) out[e.name] = e.write(v);
+        return out;
+    }
+    static void RemapValue(T& v, const Remap& r) {
+        for (const auto& e : detail::RecordEntries<T>()) e.remap(v, r);
+    }
+
+private:
+    template <class Entries>
+    static const typename RecordBuilder<T>::Entry* FindEntry(const Entries& entries, const std::string& name) {
+        for (const auto& e : entries) {
+            if (e.name == name) return &e;
+        }
+        return nullptr;
+    }
+};
+
 // Writing references back needs their path; modules that can name objects set it.
 using RefNamer = std::function<Json(const Object*)>;
 void SetRefNamer(RefNamer namer);

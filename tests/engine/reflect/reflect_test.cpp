@@ -63,3 +63,41 @@ TEST(RegistryTest, FieldsCopyAndMethodsInvokeByName) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Pair {
+    int a = 1;
+    std::vector<float> b;
+    static void Describe(reflect::RecordBuilder<Pair>& r) { r.Field("a", &Pair::a).Field("b", &Pair::b); }
+};
+
+struct TestContext : reflect::ReadContext {
+    std::vector<std::string> keys;
+    std::string Pointer() const override {
+        std::string s;
+        for (const auto& k : keys) s += "/" + k;
+        return s;
+    }
+    void Push(std::string_view k) override { keys.emplace_back(k); }
+    void Pop() override { keys.pop_back(); }
+    engine::Object* Resolve(const reflect::Json&, const reflect::TypeInfo&) override { return nullptr; }
+};
+
+TEST(RecordTest, ReadsKnownFieldsKeepsDefaultsAndRefusesUnknownOnes) {
+    TestContext ctx;
+    Pair p;
+    reflect::FieldCodec<Pair>::Read(reflect::Json::parse(R"({"b": [1.5, 2]})"), p, ctx);
+    EXPECT_EQ(p.a, 1);
+    EXPECT_THAT(p.b, testing::ElementsAre(1.5f, 2.0f));
+    EXPECT_EQ(reflect::FieldCodec<Pair>::Write(p).dump(), R"({"a":1,"b":[1.5,2.0]})");
+    try {
+        reflect::FieldCodec<Pair>::Read(reflect::Json::parse(R"({"c": 1})"), p, ctx);
+        FAIL() << "accepted an unknown field";
+    } catch (const reflect::DataError& e) {
+        EXPECT_EQ(e.Pointer(), "/c");
+        EXPECT_EQ(e.Message(), "no field 'c' here (fields: a, b)");
+    }
+}
+
+}  // namespace
