@@ -329,16 +329,22 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 
-// A scene load in progress. Progress grows each frame to 1; `done` is set, and
-// the scene-loaded notification sent, in the frame the new scene replaces the old.
+// A scene load in progress. Progress grows each frame to 1; `done` is set in the
+// frame the new scene replaces the old, after the scene-loaded notification.
 class SceneLoad {
 public:
     float Progress() const { return progress_; }
     bool IsDone() const { return done_; }
     bool Failed() const { return failed_; }
     int BuildIndex() const { return buildIndex_; }
-    // Runs once when the load completes (or fails).
-    void OnCompleted(std::function<void(SceneLoad&)> fn) { completed_.push_back(std::move(fn)); }
+    // Runs once when the load completes (or fails); at once if it already has.
+    void OnCompleted(std::function<void(SceneLoad&)> fn) {
+        if (done_) {
+            fn(*this);
+        } else {
+            completed_.push_back(std::move(fn));
+        }
+    }
 
 private:
     friend class World;

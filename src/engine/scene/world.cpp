@@ -127,10 +127,11 @@ void World::PerformSceneLoad(SceneLoad& load) {
     load.done_ = true;
     load.progress_ = 1.0f;
     log::Info("scene", "loaded scene '{}' (build index {})", scene.Name(), scene.BuildIndex());
-    auto completed = std::move(load.completed_);
-    for (auto& fn : completed) fn(load);
+    // The scene is announced before the load reports completion.
     auto listeners = sceneLoaded_;
     for (auto& [id, fn] : listeners) fn(scene);
+    auto completed = std::move(load.completed_);
+    for (auto& fn : completed) fn(load);
 }
 
 void World::StepSceneLoads() {

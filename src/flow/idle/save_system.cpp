@@ -1,0 +1,31 @@
+#include "flow/idle/save_system.h"
+
+#include "engine/app/app.h"
+
+namespace Game::Scripts::Play::Idle {
+
+namespace {
+engine::Prefs& Store() { return engine::Engine::Current().GetPrefs(); }
+}  // namespace
+
+int SaveSystem::GetUnitDegree(const std::string& id) const { return Store().GetInt(id + "unit", 0); }
+
+void SaveSystem::SetUnitDegree(const std::string& id, int value) {
+    Store().SetInt(id + "unit", value);
+    Store().Save();
+}
+
+float SaveSystem::GetFloatPrice(const std::string& id) const { return Store().GetFloat(id + "price", 0.0f); }
+
+void SaveSystem::SetFloatPrice(const std::string& id, float value) {
+    Store().SetFloat(id + "price", value);
+    Store().Save();
+}
+
+namespace {
+const bool g_registered = engine::reflect::Register<SaveSystem>("Game::Scripts::Play::Idle::SaveSystem")
+                              .Base<engine::Component>()
+                              .Field("dontDestroy", &SaveSystem::dontDestroy);
+}
+
+}  // namespace Game::Scripts::Play::Idle

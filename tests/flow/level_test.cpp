@@ -1,0 +1,201 @@
+#include "flow_fixture.h"
+#include "flow/managers/input_manager.h"
+
+using Game::Scripts::LevelManagement::Level;
+using Game::Scripts::LevelManagement::LevelManager;
+using namespace flow_testing;
+
+namespace {
+
+class LevelTest : public FlowTest {
+protected:
+    LevelManager* Boot() {
+        Start();
+        auto* m = LevelManager::Instance();
+        env.Get().RunFrames(2);  // the manager's first frame loads; the level's first frame runs next
+        return m;
+    }
+};
+
+TEST_F(LevelTest, FirstLaunchLoadsTheFirstSortedTemplateAsLevelOne) {
+    WriteLevels(3, {0, 1, 2}, {});
+    LevelManager* m = Boot();
+    EXPECT_EQ(LiveName(), "L0");
+    EXPECT_EQ(m->CurrentLevelIdx(), 0);
+    EXPECT_EQ(m->DisplayingLevelIdx(), 1);
+    EXPECT_FALSE(m->IsLevelRandomly());
+    EXPECT_EQ(m->CurrentLevel()->state, Level::State::Loaded);
+    EXPECT_EQ(env.Get().GetPrefs().GetInt("CurrentLevelIndex", -1), 0);
+    EXPECT_FALSE(env.Get().GetPrefs().HasKey("DisplayingLevel"));
+}
+
+struct NextCase {
+    const char* name;
+    std::vector<int> random;
+    std::vector<std::string> allowed;  // templates the draw may give
+};
+
+class LoadNextTest : public LevelTest, public testing::WithParamInterface<NextCase> {};
+
+TEST_P(LoadNextTest, PastTheSortedListDrawsFromThePoolLeavingOutTheLiveTemplate) {
+    WriteLevels(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, GetParam().random);
+    Start();
+    env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9);
+    env.Get().GetPrefs().SetInt("DisplayingLevel", 14);
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        engine::random::Seed(seed);
+        env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9);
+        env.Get().GetPrefs().SetInt("DisplayingLevel", 14);
+        auto* m = LevelManager::Instance();
+        m->LoadLevel(9);
+        ASSERT_EQ(LiveName(), "L9");
+        m->LoadNextLevel();
+        EXPECT_EQ(env.Get().GetPrefs().GetInt("CurrentLevelIndex", -1), 10);
+        EXPECT_EQ(env.Get().GetPrefs().GetInt("DisplayingLevel", -1), 15);
+        EXPECT_EQ(m->DisplayingLevelIdx(), 15);
+        EXPECT_TRUE(m->IsLevelRandomly());
+        EXPECT_THAT(GetParam().allowed, testing::Contains(LiveName()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, LoadNextTest,
+                         testing::Values(NextCase{"RandomPool", {9, 10, 11}, {"L10", "L11"}},
+                                         NextCase{"EmptyPoolFallsBackToAll", {},
+                                                  {"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L10", "L11"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(LevelTest, RestartReloadsASortedLevelAndRedrawsARandomOne) {
+    WriteLevels(4, {0, 1}, {2, 3});
+    LevelManager* m = Boot();
+    m->LoadLevel(1);
+    m->RestartCurrentLevel();
+    EXPECT_EQ(LiveName(), "L1");
+    m->LoadLevel(5);
+    for (int i = 0; i < 10; ++i) {
+        const std::string before = LiveName();
+        m->RestartCurrentLevel();
+        EXPECT_NE(LiveName(), before);
+        EXPECT_EQ(m->CurrentLevelIdx(), 5);
+    }
+}
+
+TEST_F(LevelTest, PoolOfOnlyTheLiveTemplateLoadsItAgain) {
+    WriteLevels(2, {0}, {1});
+    LevelManager* m = Boot();
+    m->LoadLevel(1);
+    EXPECT_EQ(LiveName(), "L1");
+    m->RestartCurrentLevel();
+    EXPECT_EQ(LiveName(), "L1");
+}
+
+TEST_F(LevelTest, DirectLoadStoresTheIndexAndKeepsTheDisplayedNumber) {
+    WriteLevels(5, {0, 1, 2, 3, 4}, {});
+    LevelManager* m = Boot();
+    m->LoadLevel(3);
+    EXPECT_EQ(LiveName(), "L3");
+    EXPECT_EQ(env.Get().GetPrefs().GetInt("CurrentLevelIndex", -1), 3);
+    EXPECT_EQ(m->DisplayingLevelIdx(), 1);
+    EXPECT_FALSE(env.Get().GetPrefs().HasKey("DisplayingLevel"));
+}
+
+TEST_F(LevelTest, NegativeIndexDrawsFromAllTemplates) {
+    WriteLevels(3, {0, 1, 2}, {});
+    LevelManager* m = Boot();
+    m->LoadLevel(-1);
+    EXPECT_THAT(LiveName(), testing::AnyOf("L0", "L1", "L2"));
+    EXPECT_FALSE(m->IsLevelRandomly());
+}
+
+TEST_F(LevelTest, OnlyTheFirstTouchWhileLoadedStartsTheLevel) {
+    WriteLevels(1, {0}, {});
+    LevelManager* m = Boot();
+    Counter started;
+    Event("OnLevelStart")->RegisterListener(&started);
+    Level* level = m->CurrentLevel();
+    level->OnFirstTouch();
+    EXPECT_EQ(level->state, Level::State::Started);
+    level->OnFirstTouch();
+    m->SuccessCurrentLevel();
+    level->OnFirstTouch();
+    EXPECT_EQ(started.count, 1);
+    Event("OnLevelStart")->UnregisterListener(&started);
+}
+
+TEST_F(LevelTest, StateOperationsFollowTheirGuards) {
+    WriteLevels(2, {0, 1}, {});
+    LevelManager* m = Boot();
+    Counter success, beforeSuccess, fail;
+    Event("OnLevelSuccess")->RegisterListener(&success);
+    Event("OnLevelBeforeSuccess")->RegisterListener(&beforeSuccess);
+    Event("OnLevelFail")->RegisterListener(&fail);
+    m->SuccessCurrentLevel();
+    m->SuccessCurrentLevel();
+    EXPECT_EQ(success.count, 1);
+    m->FailCurrentLevel();  // failure may follow success
+    EXPECT_EQ(fail.count, 1);
+    EXPECT_EQ(m->CurrentLevel()->state, Level::State::Failed);
+    m->StartCurrentLevelBeforeSuccess();
+    EXPECT_EQ(m->CurrentLevel()->state, Level::State::BeforeSuccess);
+    EXPECT_EQ(beforeSuccess.count, 1);
+    m->CurrentLevel()->hasLevelBeforeSuccess = false;
+    m->CurrentLevel()->state = Level::State::Started;
+    m->StartCurrentLevelBeforeSuccess();
+    EXPECT_EQ(m->CurrentLevel()->state, Level::State::Started);
+    EXPECT_EQ(beforeSuccess.count, 1);
+    Event("OnLevelSuccess")->UnregisterListener(&success);
+    Event("OnLevelBeforeSuccess")->UnregisterListener(&beforeSuccess);
+    Event("OnLevelFail")->UnregisterListener(&fail);
+}
+
+// Records whether any other level exists when its level is destroyed.
+class Witness : public engine::Component {
+public:
+    static inline int levelsAtDestroy = -1;
+
+protected:
+    void OnDestroy() override {
+        levelsAtDestroy = static_cast<int>(Owner().GetWorld()->FindAll<Level>().size());
+    }
+};
+const bool g_registered = engine::reflect::Register<Witness>("Tests::Witness").Base<engine::Component>();
+
+TEST_F(LevelTest, ThePreviousLevelIsGoneBeforeTheNextIsMade) {
+    WriteLevels(2, {0, 1}, {});
+    LevelManager* m = Boot();
+    m->CurrentLevel()->Owner().AddComponent<Witness>();
+    m->LoadLevel(1);
+    EXPECT_EQ(Witness::levelsAtDestroy, 0);
+    EXPECT_EQ(env.Get().GetWorld().FindAll<Level>().size(), 1u);
+}
+
+TEST_F(LevelTest, ASecondLaunchResumesAtTheStoredIndexAndNumber) {
+    WriteLevels(4, {0, 1, 2, 3}, {});
+    LevelManager* m = Boot();
+    m->LoadNextLevel();
+    m->LoadNextLevel();
+    EXPECT_EQ(LiveName(), "L2");
+    Relaunch();
+    m = LevelManager::Instance();
+    env.Get().RunFrames(2);
+    EXPECT_EQ(LiveName(), "L2");
+    EXPECT_EQ(m->DisplayingLevelIdx(), 3);
+}
+
+TEST_F(LevelTest, FinishLevelAfterSetsTheStateWithoutAGuardAfterItsDelay) {
+    WriteLevels(1, {0}, {});
+    LevelManager* m = Boot();
+    Counter fail;
+    Event("OnLevelFail")->RegisterListener(&fail);
+    engine::time::Start(*m, m->FinishLevelAfter(0.5f, Level::State::Failed));
+    env.Get().RunFrames(29);
+    EXPECT_EQ(fail.count, 0);
+    env.Get().RunFrames(2);
+    EXPECT_EQ(fail.count, 1);
+    engine::time::Start(*m, m->FinishLevelAfter(0.1f, Level::State::Failed));
+    m->RestartCurrentLevel();  // stops the pending routine
+    env.Get().RunFrames(20);
+    EXPECT_EQ(fail.count, 1);
+    Event("OnLevelFail")->UnregisterListener(&fail);
+}
+
+}  // namespace
