@@ -1,0 +1,36 @@
+#include "flow/managers/game_manager.h"
+
+#include "engine/time/time.h"
+
+namespace VantorGame::Managers {
+
+void GameManager::OnCreate() {
+    CheckEventSystem();
+    Singleton<GameManager>::OnCreate();
+}
+
+void GameManager::OnFirstFrame() {
+    engine::time::Clock& clock = engine::time::Clock::Current();
+    clock.SetTargetFrameRate(60);
+    _defaultTimeScale = clock.TimeScale();
+}
+
+void GameManager::PauseGame() { engine::time::Clock::Current().SetTimeScale(0); }
+
+void GameManager::ResumeGame() { engine::time::Clock::Current().SetTimeScale(_defaultTimeScale); }
+
+bool GameManager::IsPaused() const { return engine::time::Clock::Current().TimeScale() == 0.0f; }
+
+void GameManager::CheckEventSystem() {
+    // Work in progress: the event system arrives with the user-interface module.
+}
+
+namespace {
+const bool g_registered = engine::reflect::Register<GameManager>("VantorGame::Managers::GameManager")
+                              .Base<engine::Component>()
+                              .Field("dontDestroy", &GameManager::dontDestroy)
+                              .Method("PauseGame", &GameManager::PauseGame)
+                              .Method("ResumeGame", &GameManager::ResumeGame);
+}
+
+}  // namespace VantorGame::Managers
