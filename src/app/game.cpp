@@ -36,7 +36,8 @@ int RunGame(int argc, const char* const* argv) {
     long long frames = -1;
     std::uint64_t seed = 0;
     std::string dataDir, prefsPath, sceneName, logLevel = "info";
-    cli.add_flag("--headless", headless, "Run without a window (deterministic fixed frame time, no sleeping)");
+    cli.add_flag("--headless", headless,
+                 "Run without a window (deterministic fixed frame time, no sleeping)");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time")
                            ->check(CLI::NonNegativeNumber);
     auto* framesOpt =
@@ -68,10 +69,11 @@ int RunGame(int argc, const char* const* argv) {
 
     engine::EngineOptions options;
     options.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
-    options.prefsPath = prefsPath.empty() ? engine::DefaultPrefsPath("sinkhole") : std::filesystem::path(prefsPath);
+    options.prefsPath =
+        prefsPath.empty() ? engine::DefaultPrefsPath("sinkhole") : std::filesystem::path(prefsPath);
     options.seed = seed;
-    engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(), options.prefsPath.string(),
-                      seed);
+    engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(),
+                      options.prefsPath.string(), seed);
 
     engine::Engine engine(options);
     if (!engine.GetAssets().LoadProject(engine.GetWorld())) return 1;
@@ -85,7 +87,8 @@ int RunGame(int argc, const char* const* argv) {
         }
     }
     if (engine.GetAssets().SceneCount() == 0) {
-        engine::log::Error("app", "the build list of {} names no scene", (options.dataDir / "project.json").string());
+        engine::log::Error("app", "the build list of {} names no scene",
+                           (options.dataDir / "project.json").string());
         return 1;
     }
     if (!engine.Start(buildIndex)) return 2;

@@ -25,8 +25,10 @@ protected:
         std::ofstream(dir / "data" / (path + ".json")) << text;
     }
     int Run(std::vector<std::string> extra) {
-        std::vector<std::string> args{"sinkhole", "--headless", "--data", (dir / "data").string(), "--prefs",
-                                      (dir / "prefs.json").string(), "--seed", "7"};
+        std::vector<std::string> args{"sinkhole", "--headless",
+                                      "--data",   (dir / "data").string(),
+                                      "--prefs",  (dir / "prefs.json").string(),
+                                      "--seed",   "7"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());
@@ -39,8 +41,8 @@ protected:
 TEST_F(GameRunTest, DemoSceneOfTheRepositoryRunsTenSecondsInSixHundredFrames) {
     engine::log::Capture log;
     testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--headless", "--scene", "EngineDemo", "--seconds", "10",
-                                  "--prefs",  (dir / "prefs.json").string()};
+    std::vector<std::string> args{"sinkhole",  "--headless", "--scene", "EngineDemo",
+                                  "--seconds", "10",         "--prefs", (dir / "prefs.json").string()};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     EXPECT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
@@ -76,16 +78,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadScene{"UnknownComponentType", R"({"scene": [{"name": "A", "components": [{"type": "Tikcer"}]}]})",
                  "/scene/0/components/0/type (object 'A'): unknown component type 'Tikcer'"},
-        BadScene{"UnknownField", R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "anounceAfter": 1}]}]})",
-                 "/scene/0/components/0/anounceAfter (object 'A'): Ticker has no field 'anounceAfter' (fields: "
-                 "finished, announceAfter)"},
-        BadScene{"WrongValueType", R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "announceAfter": "soon"}]}]})",
-                 "/scene/0/components/0/announceAfter (object 'A'): expected a number, got the string \"soon\""},
-        BadScene{"UnknownMethod",
-                 R"({"scene": [{"name": "A", "components": [{"type": "Responder"}, {"type": "GameEventListener",
+        BadScene{
+            "UnknownField",
+            R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "anounceAfter": 1}]}]})",
+            "/scene/0/components/0/anounceAfter (object 'A'): Ticker has no field 'anounceAfter' (fields: "
+            "finished, announceAfter)"},
+        BadScene{
+            "WrongValueType",
+            R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "announceAfter": "soon"}]}]})",
+            "/scene/0/components/0/announceAfter (object 'A'): expected a number, got the string \"soon\""},
+        BadScene{
+            "UnknownMethod",
+            R"({"scene": [{"name": "A", "components": [{"type": "Responder"}, {"type": "GameEventListener",
                      "gameEvent": "Events/Ping", "eventResponse": [{"target": "A", "method": "Responder.OnFinshed"}]}]}]})",
-                 "/scene/0/components/1/eventResponse/0/method (object 'A'): Responder publishes no method "
-                 "'OnFinshed'"}),
+            "/scene/0/components/1/eventResponse/0/method (object 'A'): Responder publishes no method "
+            "'OnFinshed'"}),
     [](const testing::TestParamInfo<BadScene>& p) { return std::string(p.param.name); });
 
 TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {

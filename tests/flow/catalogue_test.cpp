@@ -74,7 +74,8 @@ TEST_F(CatalogueTest, LoadAllLevelTemplatesUsesTheFoldersLastSegment) {
         std::string folder;
         size_t count;
     };
-    for (const Case& c : {Case{"some/project/LevelTemplates", 3}, Case{"LevelTemplates", 3}, Case{"LevelTemplates/", 0}}) {
+    for (const Case& c :
+         {Case{"some/project/LevelTemplates", 3}, Case{"LevelTemplates", 3}, Case{"LevelTemplates/", 0}}) {
         s->levelTemplatesFolder = c.folder;
         s->LoadAllLevelTemplates();
         EXPECT_EQ(s->allLevelTemplates.size(), c.count) << c.folder;

@@ -21,34 +21,39 @@ struct Counter : VantorGame::EventBroadcastSystem::Listeners::IGameEventListener
 
 class FlowTest : public testing::Test {
 protected:
-    FlowTest() : env(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + std::string("-") +
-                     testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    FlowTest()
+        : env(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + std::string("-") +
+              testing::UnitTest::GetInstance()->current_test_info()->name()) {
         env.Write("project", R"({"scenes": []})");
     }
 
     // Writes n level templates and a catalogue: `sorted` and `random` are indices.
     void WriteLevels(int n, std::vector<int> sorted, std::vector<int> random, bool beforeSuccess = true) {
-        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess", "OnLevelFail",
-                              "OnLevelBeforeFail", "OnFirstTouch"}) {
+        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
+                              "OnLevelFail", "OnLevelBeforeFail", "OnFirstTouch"}) {
             env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
         }
         for (int i = 0; i < n; ++i) {
-            env.Write("LevelTemplates/L" + std::to_string(i),
-                      R"({"template": {"name": "L)" + std::to_string(i) + R"(", "components": [{"type": "Level",
-                "hasLevelBeforeSuccess": )" + (beforeSuccess ? "true" : "false") + R"(,
+            env.Write("LevelTemplates/L" + std::to_string(i), R"({"template": {"name": "L)" +
+                                                                  std::to_string(i) +
+                                                                  R"(", "components": [{"type": "Level",
+                "hasLevelBeforeSuccess": )" + (beforeSuccess ? "true" : "false") +
+                                                                  R"(,
                 "levelEvents": {"onLevelLoad": "Events/OnLevelLoad", "onLevelStart": "Events/OnLevelStart",
                   "onLevelSuccess": "Events/OnLevelSuccess", "onLevelBeforeSuccess": "Events/OnLevelBeforeSuccess",
                   "onLevelFail": "Events/OnLevelFail", "onLevelBeforeFail": "Events/OnLevelBeforeFail"}}]}})");
         }
         auto list = [](const std::vector<int>& idx) {
             std::string s = "[";
-            for (size_t i = 0; i < idx.size(); ++i) s += (i ? ", " : "") + ("\"LevelTemplates/L" + std::to_string(idx[i]) + "\"");
+            for (size_t i = 0; i < idx.size(); ++i)
+                s += (i ? ", " : "") + ("\"LevelTemplates/L" + std::to_string(idx[i]) + "\"");
             return s + "]";
         };
         std::vector<int> all(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i;
         env.Write("LevelSettings", R"({"type": "LevelSettings", "levelTemplatesFolder": "data/LevelTemplates",
-            "totalLevelCount": )" + std::to_string(n) + R"(, "allLevelTemplates": )" + list(all) +
+            "totalLevelCount": )" + std::to_string(n) +
+                                       R"(, "allLevelTemplates": )" + list(all) +
                                        R"(, "editorSortedLevelTemplates": )" + list(sorted) +
                                        R"(, "editorRandomLevelTemplates": )" + list(random) + "}");
     }
@@ -63,7 +68,9 @@ protected:
         env.Stop();
         return Start();
     }
-    GameEvent* Event(const std::string& name) { return env.Get().GetAssets().Load<GameEvent>("Events/" + name); }
+    GameEvent* Event(const std::string& name) {
+        return env.Get().GetAssets().Load<GameEvent>("Events/" + name);
+    }
     std::string LiveName() {
         auto* l = Game::Scripts::LevelManagement::LevelManager::Instance()->CurrentLevel();
         return l ? l->Name() : "";

@@ -1,5 +1,5 @@
-#include "flow_fixture.h"
 #include "flow/managers/game_manager.h"
+#include "flow_fixture.h"
 
 using VantorGame::Managers::GameManager;
 using namespace flow_testing;

@@ -1,5 +1,5 @@
-#include "flow_fixture.h"
 #include "flow/managers/input_manager.h"
+#include "flow_fixture.h"
 
 using Game::Scripts::LevelManagement::Level;
 using Game::Scripts::LevelManagement::LevelManager;
@@ -60,8 +60,10 @@ TEST_P(LoadNextTest, PastTheSortedListDrawsFromThePoolLeavingOutTheLiveTemplate)
 
 INSTANTIATE_TEST_SUITE_P(Pools, LoadNextTest,
                          testing::Values(NextCase{"RandomPool", {9, 10, 11}, {"L10", "L11"}},
-                                         NextCase{"EmptyPoolFallsBackToAll", {},
-                                                  {"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L10", "L11"}}),
+                                         NextCase{"EmptyPoolFallsBackToAll",
+                                                  {},
+                                                  {"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8",
+                                                   "L10", "L11"}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LevelTest, RestartReloadsASortedLevelAndRedrawsARandomOne) {

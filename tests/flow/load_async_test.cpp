@@ -1,5 +1,5 @@
-#include "flow_fixture.h"
 #include "flow/managers/load_async_manager.h"
+#include "flow_fixture.h"
 
 using VantorGame::Managers::LoadAsyncManager;
 using VantorGame::Managers::SceneHandle;
@@ -30,7 +30,9 @@ TEST_F(LoadAsyncTest, ProgressReportsThenExactlyOneCompletionWithTheScene) {
     std::vector<Report> reports;
     bool early = false;
     m->AddOnLoadAsyncEvent([&](float, bool, std::optional<SceneHandle>) { early = true; });
-    m->LoadSceneAsync(1, [&](float p, bool d, std::optional<SceneHandle> s) { reports.push_back({p, d, s}); });
+    m->LoadSceneAsync(1, [&](float p, bool d, std::optional<SceneHandle> s) {
+        reports.push_back({p, d, s});
+    });
     env.Get().RunFrames(10);
     EXPECT_FALSE(early);  // added before the load: replaced by the load's own callback
     ASSERT_GE(reports.size(), 2u);

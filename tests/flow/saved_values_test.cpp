@@ -1,7 +1,7 @@
-#include "flow_fixture.h"
 #include "flow/idle/save_data.h"
 #include "flow/idle/save_system.h"
 #include "flow/managers/persist_manager.h"
+#include "flow_fixture.h"
 
 using Game::Scripts::Play::SaveData;
 using Game::Scripts::Play::Idle::SaveSystem;

@@ -13,9 +13,8 @@ std::vector<std::string> Journal::With(const std::string& prefix) const {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<Probe>("Tests::Probe")
-                              .Base<engine::Component>()
-                              .Field("label", &Probe::label);
+const bool g_registered =
+    engine::reflect::Register<Probe>("Tests::Probe").Base<engine::Component>().Field("label", &Probe::label);
 }
 
 }  // namespace testing_support

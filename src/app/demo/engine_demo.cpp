@@ -6,10 +6,14 @@
 namespace EngineDemo {
 
 namespace {
-double Now() { return engine::time::Clock::Current().Time(); }
+double Now() {
+    return engine::time::Clock::Current().Time();
+}
 }  // namespace
 
-void Ticker::OnCreate() { engine::log::Info("demo", "{}: created at {:.3f}", Name(), Now()); }
+void Ticker::OnCreate() {
+    engine::log::Info("demo", "{}: created at {:.3f}", Name(), Now());
+}
 
 void Ticker::OnFirstFrame() {
     const auto* settings = Game::Settings::GameSettings::Current();
@@ -18,18 +22,23 @@ void Ticker::OnFirstFrame() {
     engine::time::Start(*this, Waits());
     engine::time::Scheduler::Current().Schedule(*this, "Announce", announceAfter);
     engine::tween::Scale(GetTransform(), 2.0f, 1.5f)->OnComplete([this] {
-        engine::log::Info("demo", "{}: scale tween reached {:.2f} at {:.3f}", Name(), GetTransform().LocalScale().x,
-                          Now());
+        engine::log::Info("demo", "{}: scale tween reached {:.2f} at {:.3f}", Name(),
+                          GetTransform().LocalScale().x, Now());
     });
 }
 
 void Ticker::OnFrame() {
-    if (++frames_ % 120 == 0) engine::log::Info("demo", "{}: frame hook {} at {:.3f}", Name(), frames_, Now());
+    if (++frames_ % 120 == 0)
+        engine::log::Info("demo", "{}: frame hook {} at {:.3f}", Name(), frames_, Now());
 }
 
-void Ticker::OnDestroy() { engine::log::Info("demo", "{}: destroyed at {:.3f}", Name(), Now()); }
+void Ticker::OnDestroy() {
+    engine::log::Info("demo", "{}: destroyed at {:.3f}", Name(), Now());
+}
 
-void Ticker::Announce() { engine::log::Info("demo", "{}: scheduled call Announce at {:.3f}", Name(), Now()); }
+void Ticker::Announce() {
+    engine::log::Info("demo", "{}: scheduled call Announce at {:.3f}", Name(), Now());
+}
 
 engine::time::Routine Ticker::Waits() {
     engine::log::Info("demo", "{}: routine started at {:.3f}", Name(), Now());

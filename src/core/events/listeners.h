@@ -29,8 +29,7 @@ private:
     void GameEvent(E* e) { gameEvent = e; }
 };
 
-class GameEventListener
-    : public BaseEventListener<Types::Void, Events::GameEvent, Types::VoidResponse> {};
+class GameEventListener : public BaseEventListener<Types::Void, Events::GameEvent, Types::VoidResponse> {};
 class IntEventListener : public BaseEventListener<int, Events::IntEvent, Types::IntResponse> {};
 class FloatEventListener : public BaseEventListener<float, Events::FloatEvent, Types::FloatResponse> {};
 

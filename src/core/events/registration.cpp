@@ -10,7 +10,8 @@ namespace reflect = engine::reflect;
 const bool g_registered = [] {
     reflect::Register<GameEvent>("VantorGame::EventBroadcastSystem::Events::GameEvent").Base<engine::Asset>();
     reflect::Register<IntEvent>("VantorGame::EventBroadcastSystem::Events::IntEvent").Base<engine::Asset>();
-    reflect::Register<FloatEvent>("VantorGame::EventBroadcastSystem::Events::FloatEvent").Base<engine::Asset>();
+    reflect::Register<FloatEvent>("VantorGame::EventBroadcastSystem::Events::FloatEvent")
+        .Base<engine::Asset>();
     reflect::Register<GameEventListener>("VantorGame::EventBroadcastSystem::Listeners::GameEventListener")
         .Base<engine::Component>()
         .Field("gameEvent", &GameEventListener::gameEvent)

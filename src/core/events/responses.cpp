@@ -23,7 +23,8 @@ Arg ReadArgument(const Json& j, ParamKind wanted, engine::reflect::ReadContext& 
         case ParamKind::String:
             if (!j.is_string()) ctx.Expected("a string", j);
             return j.get<std::string>();
-        case ParamKind::None: ctx.Fail("the method takes no argument");
+        case ParamKind::None:
+            ctx.Fail("the method takes no argument");
     }
     ctx.Fail("unreadable argument");
 }
@@ -51,8 +52,10 @@ void ResponseBase::InvokeWith(const Arg& payload, ParamKind payloadKind) const {
 
 namespace detail {
 
-void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payload, engine::reflect::ReadContext& ctx) {
-    if (!j.is_array()) ctx.Expected("a list of calls ({\"target\": path, \"method\": \"Component.Method\"})", j);
+void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payload,
+               engine::reflect::ReadContext& ctx) {
+    if (!j.is_array())
+        ctx.Expected("a list of calls ({\"target\": path, \"method\": \"Component.Method\"})", j);
     std::vector<ResponseCall> out;
     for (size_t i = 0; i < j.size(); ++i) {
         engine::reflect::ContextKey ki(ctx, std::to_string(i));
@@ -73,7 +76,8 @@ void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payloa
         }
         auto* object = dynamic_cast<engine::SceneObject*>(resolved);
         engine::reflect::ContextKey km(ctx, "method");
-        if (!c["method"].is_string()) ctx.Expected("\"Component.Method\" or a scene object's method", c["method"]);
+        if (!c["method"].is_string())
+            ctx.Expected("\"Component.Method\" or a scene object's method", c["method"]);
         const std::string name = c["method"].get<std::string>();
         ResponseCall call;
         call.methodName = name;
@@ -127,7 +131,8 @@ Json WriteCalls(const std::vector<ResponseCall>& calls) {
         if (c.argument) {
             std::visit(
                 [&](const auto& v) {
-                    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>) j["argument"] = v;
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+                        j["argument"] = v;
                 },
                 *c.argument);
         }

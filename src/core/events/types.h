@@ -76,14 +76,17 @@ class FloatResponse : public Response<float> {};
 // What payload kind a response type carries, for load-time checks.
 template <class R>
 constexpr engine::reflect::ParamKind PayloadKindOf() {
-    if constexpr (std::is_base_of_v<Response<int>, R>) return engine::reflect::ParamKind::Int;
-    else if constexpr (std::is_base_of_v<Response<float>, R>) return engine::reflect::ParamKind::Float;
-    else return engine::reflect::ParamKind::None;
+    if constexpr (std::is_base_of_v<Response<int>, R>)
+        return engine::reflect::ParamKind::Int;
+    else if constexpr (std::is_base_of_v<Response<float>, R>)
+        return engine::reflect::ParamKind::Float;
+    else
+        return engine::reflect::ParamKind::None;
 }
 
 namespace detail {
-void ReadCalls(const engine::reflect::Json& j, std::vector<ResponseCall>& calls, engine::reflect::ParamKind payload,
-               engine::reflect::ReadContext& ctx);
+void ReadCalls(const engine::reflect::Json& j, std::vector<ResponseCall>& calls,
+               engine::reflect::ParamKind payload, engine::reflect::ReadContext& ctx);
 engine::reflect::Json WriteCalls(const std::vector<ResponseCall>& calls);
 void RemapCalls(std::vector<ResponseCall>& calls, const engine::reflect::Remap& remap);
 }  // namespace detail
@@ -92,13 +95,16 @@ void RemapCalls(std::vector<ResponseCall>& calls, const engine::reflect::Remap& 
 
 namespace engine::reflect {
 template <class R>
-struct FieldCodec<R, std::enable_if_t<std::is_base_of_v<VantorGame::EventBroadcastSystem::Types::ResponseBase, R>>> {
+struct FieldCodec<
+    R, std::enable_if_t<std::is_base_of_v<VantorGame::EventBroadcastSystem::Types::ResponseBase, R>>> {
     static std::string Name() { return "response list"; }
     static void Read(const Json& j, R& v, ReadContext& ctx) {
         namespace T = VantorGame::EventBroadcastSystem::Types;
         T::detail::ReadCalls(j, v.calls, T::PayloadKindOf<R>(), ctx);
     }
-    static Json Write(const R& v) { return VantorGame::EventBroadcastSystem::Types::detail::WriteCalls(v.calls); }
+    static Json Write(const R& v) {
+        return VantorGame::EventBroadcastSystem::Types::detail::WriteCalls(v.calls);
+    }
     static void RemapValue(R& v, const Remap& r) {
         VantorGame::EventBroadcastSystem::Types::detail::RemapCalls(v.calls, r);
     }

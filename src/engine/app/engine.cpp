@@ -19,7 +19,9 @@ Engine::~Engine() {
     routines_.reset();
 }
 
-void Engine::AddStage(Stage stage, std::function<void()> work) { stages_.emplace_back(stage, std::move(work)); }
+void Engine::AddStage(Stage stage, std::function<void()> work) {
+    stages_.emplace_back(stage, std::move(work));
+}
 
 void Engine::RunStage(Stage stage) {
     for (auto& [s, work] : stages_) {

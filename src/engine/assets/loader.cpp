@@ -15,9 +15,12 @@ namespace {
 std::string Escape(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -32,7 +35,8 @@ std::string FieldNames(const reflect::TypeInfo& type) {
 bool NaturalLess(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+            std::isdigit(static_cast<unsigned char>(b[j]))) {
             size_t ei = i, ej = j;
             while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
             while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
@@ -86,7 +90,8 @@ public:
         SceneObject* o = FindObject(path);
         if (!o) Fail(fmt::format("no object at path '{}' in this file", path));
         if (wanted.isInstance && wanted.type == typeid(SceneObject)) return o;
-        if (wanted.kind != reflect::TypeKind::Component) Fail(fmt::format("cannot refer to a {}", wanted.shortName));
+        if (wanted.kind != reflect::TypeKind::Component)
+            Fail(fmt::format("cannot refer to a {}", wanted.shortName));
         Component* c = o->GetComponent(wanted);
         if (!c) Fail(fmt::format("object '{}' has no {} component", path, wanted.shortName));
         return c;
@@ -183,7 +188,9 @@ private:
             if (it.key() == "type") continue;
             reflect::ContextKey k(*this, it.key());
             const reflect::FieldInfo* f = type->FindField(it.key());
-            if (!f) Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, it.key(), FieldNames(*type)));
+            if (!f)
+                Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, it.key(),
+                                 FieldNames(*type)));
             f->read(it.value(), f->access(*asset), *this);
         }
         return asset;
@@ -202,9 +209,11 @@ private:
         bool ambiguous = false;
         const std::string n = name.get<std::string>();
         const reflect::TypeInfo* type = reflect::Registry::Get().FindByName(n, &ambiguous);
-        if (ambiguous) Fail(fmt::format("'{}' names several types; give the full name with its namespaces", n));
+        if (ambiguous)
+            Fail(fmt::format("'{}' names several types; give the full name with its namespaces", n));
         if (!type) Fail(fmt::format("unknown {} type '{}'", what, n));
-        if (type->kind != kind || !type->create) Fail(fmt::format("'{}' is not a {} type that data can create", n, what));
+        if (type->kind != kind || !type->create)
+            Fail(fmt::format("'{}' is not a {} type that data can create", n, what));
         return type;
     }
 
@@ -226,8 +235,10 @@ private:
             reflect::ContextKey k(*this, "scale");
             const Json& s = node["scale"];
             Vector3 v;
-            if (s.is_number()) v = Vector3(s.get<float>());
-            else reflect::FieldCodec<Vector3>::Read(s, v, *this);
+            if (s.is_number())
+                v = Vector3(s.get<float>());
+            else
+                reflect::FieldCodec<Vector3>::Read(s, v, *this);
             t.SetLocalScale(v);
         }
     }
@@ -290,7 +301,8 @@ private:
                 }
                 const reflect::FieldInfo* f = type->FindField(it.key());
                 if (!f) {
-                    Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, it.key(), FieldNames(*type)));
+                    Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, it.key(),
+                                     FieldNames(*type)));
                 }
                 pending_.push_back({c, f, &it.value(), keys_, objectPath});
             }
@@ -319,10 +331,14 @@ private:
             }
             const reflect::TypeInfo* type = FindComponentType(rest.substr(0, dot));
             Component* c = target->GetComponent(*type);
-            if (!c) Fail(fmt::format("object '{}' of the instance has no {} component", target->Name(), type->shortName));
+            if (!c)
+                Fail(fmt::format("object '{}' of the instance has no {} component", target->Name(),
+                                 type->shortName));
             const std::string fieldName = rest.substr(dot + 1);
             const reflect::FieldInfo* f = type->FindField(fieldName);
-            if (!f) Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, fieldName, FieldNames(*type)));
+            if (!f)
+                Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, fieldName,
+                                 FieldNames(*type)));
             pending_.push_back({c, f, &it.value(), keys_, objectPath});
         }
     }
@@ -336,8 +352,8 @@ private:
         ObjectScope scope(*this, path);
         ++depth_;
         if (node.contains("instance")) {
-            OnlyKeys(node, {"instance", "name", "tag", "layer", "active", "position", "rotation", "scale", "set",
-                            "components", "children"});
+            OnlyKeys(node, {"instance", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                            "set", "components", "children"});
             reflect::ContextKey k(*this, "instance");
             const Json& ref = node["instance"];
             if (!ref.is_string()) Expected("the path of a template", ref);
@@ -347,7 +363,8 @@ private:
             if (!tpl) Fail(fmt::format("cannot use template '{}': {}", ref.get<std::string>(), inner));
             o = SceneObject::CopyStored(tpl->Root());
         } else {
-            OnlyKeys(node, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"});
+            OnlyKeys(node, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
+                            "children"});
             o = SceneObject::CreateStored(name);
         }
         if (!node.contains("name") && node.contains("instance")) {
@@ -417,8 +434,9 @@ Asset* Assets::LoadInternal(std::string_view path, const reflect::TypeInfo* expe
     auto check = [&](Asset* a) -> Asset* {
         const reflect::TypeInfo* actual = reflect::Registry::Get().TypeOf(*a);
         if (expected && !(expected->isInstance && expected->isInstance(*a))) {
-            error = fmt::format("{}: is a {}, expected a {}", (dataDir_ / (std::string(path) + ".json")).string(),
-                                actual ? actual->shortName : "different asset", expected->shortName);
+            error =
+                fmt::format("{}: is a {}, expected a {}", (dataDir_ / (std::string(path) + ".json")).string(),
+                            actual ? actual->shortName : "different asset", expected->shortName);
             return nullptr;
         }
         return a;
@@ -449,14 +467,17 @@ Asset* Assets::LoadInternal(std::string_view path, const reflect::TypeInfo* expe
         error = fmt::format("{}: not valid JSON: {}", fileName, e.what());
         return nullptr;
     }
-    const NameTable& names = names_ ? *names_ : World::TryCurrent() ? World::Current().Names() : DefaultNames();
+    const NameTable& names = names_                ? *names_
+                             : World::TryCurrent() ? World::Current().Names()
+                                                   : DefaultNames();
     DataReader reader(*this, names);
     loading_.emplace(path);
     std::unique_ptr<Asset> asset;
     try {
         asset = reader.ReadFile(doc, std::string(path));
     } catch (const reflect::DataError& e) {
-        const std::string where = reader.ObjectPath().empty() ? "" : fmt::format(" (object '{}')", reader.ObjectPath());
+        const std::string where =
+            reader.ObjectPath().empty() ? "" : fmt::format(" (object '{}')", reader.ObjectPath());
         error = fmt::format("{}: {}{}: {}", fileName, e.Pointer(), where, e.Message());
     } catch (const std::exception& e) {
         error = fmt::format("{}: {}", fileName, e.what());

@@ -108,7 +108,9 @@ private:
 // part of an object (a transform, say) specialises this to borrow its owner's.
 template <class T, class = void>
 struct AnchorOf {
-    static const std::shared_ptr<detail::Anchor>& Get(const T& t) { return static_cast<const Object&>(t).Anchor(); }
+    static const std::shared_ptr<detail::Anchor>& Get(const T& t) {
+        return static_cast<const Object&>(t).Anchor();
+    }
 };
 
 // A non-owning reference. Compares equal to nullptr once the target is destroyed.

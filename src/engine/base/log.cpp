@@ -18,7 +18,8 @@ struct State {
     int captures = 0;
 
     State() {
-        console = std::make_shared<spdlog::logger>("sinkhole", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+        console = std::make_shared<spdlog::logger>("sinkhole",
+                                                   std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         console->set_pattern("%^[%l]%$ %v");
         console->set_level(spdlog::level::trace);
     }
@@ -31,24 +32,33 @@ State& S() {
 
 spdlog::level::level_enum ToSpd(Level level) {
     switch (level) {
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warning: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        case Level::Off: return spdlog::level::off;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warning:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
 
 }  // namespace
 
-void SetLevel(Level level) { S().level = level; }
+void SetLevel(Level level) {
+    S().level = level;
+}
 
-Level GetLevel() { return S().captures > 0 ? Level::Debug : S().level; }
+Level GetLevel() {
+    return S().captures > 0 ? Level::Debug : S().level;
+}
 
 bool ParseLevel(std::string_view name, Level& out) {
     static const std::pair<std::string_view, Level> names[] = {
-        {"debug", Level::Debug}, {"info", Level::Info},   {"warning", Level::Warning},
+        {"debug", Level::Debug},  {"info", Level::Info},   {"warning", Level::Warning},
         {"warn", Level::Warning}, {"error", Level::Error}, {"off", Level::Off},
     };
     for (const auto& [n, l] : names) {
@@ -62,11 +72,16 @@ bool ParseLevel(std::string_view name, Level& out) {
 
 const char* LevelName(Level level) {
     switch (level) {
-        case Level::Debug: return "debug";
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
-        case Level::Off: return "off";
+        case Level::Debug:
+            return "debug";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
+        case Level::Off:
+            return "off";
     }
     return "?";
 }
@@ -91,7 +106,9 @@ int AddListener(std::function<void(const Line&)> listener) {
     return id;
 }
 
-void RemoveListener(int id) { S().listeners.erase(id); }
+void RemoveListener(int id) {
+    S().listeners.erase(id);
+}
 
 Capture::Capture() : previous_(S().level) {
     ++S().captures;

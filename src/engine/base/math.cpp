@@ -69,6 +69,8 @@ float Angle(const Quaternion& a, const Quaternion& b) {
     return 2.0f * std::acos(d) * Rad2Deg;
 }
 
-bool Approximately(float a, float b, float epsilon) { return std::abs(a - b) <= epsilon; }
+bool Approximately(float a, float b, float epsilon) {
+    return std::abs(a - b) <= epsilon;
+}
 
 }  // namespace engine::math

@@ -11,7 +11,9 @@ std::mt19937_64& Generator() {
 }
 }  // namespace
 
-void Seed(std::uint64_t seed) { Generator().seed(seed); }
+void Seed(std::uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Range(int min, int max) {
     if (max <= min) return min;
@@ -27,6 +29,8 @@ float Value() {
     return static_cast<float>(Generator()() >> 40) / static_cast<float>(kSteps);
 }
 
-float Range(float min, float max) { return min + (max - min) * Value(); }
+float Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace engine::random

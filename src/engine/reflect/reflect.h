@@ -39,7 +39,9 @@ using Json = nlohmann::json;
 class DataError : public std::runtime_error {
 public:
     DataError(std::string pointer, std::string message)
-        : std::runtime_error(pointer + ": " + message), pointer_(std::move(pointer)), message_(std::move(message)) {}
+        : std::runtime_error(pointer + ": " + message),
+          pointer_(std::move(pointer)),
+          message_(std::move(message)) {}
     const std::string& Pointer() const { return pointer_; }
     const std::string& Message() const { return message_; }
 
@@ -66,7 +68,9 @@ public:
     // Throws DataError when it names nothing suitable.
     virtual Object* Resolve(const Json& value, const TypeInfo& wanted) = 0;
 
-    [[noreturn]] void Fail(std::string_view message) const { throw DataError(Pointer(), std::string(message)); }
+    [[noreturn]] void Fail(std::string_view message) const {
+        throw DataError(Pointer(), std::string(message));
+    }
     [[noreturn]] void Expected(std::string_view what, const Json& got) const {
         Fail(fmt::format("expected {}, got {}", what, DescribeJson(got)));
     }
@@ -228,11 +232,15 @@ T ArgAs(const Arg& a) {
 template <class P>
 constexpr ParamKind KindOf() {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, int>) return ParamKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ParamKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return ParamKind::Bool;
+    if constexpr (std::is_same_v<D, int>)
+        return ParamKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ParamKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ParamKind::Bool;
     else {
-        static_assert(std::is_same_v<D, std::string>, "published methods take int, float, bool or std::string");
+        static_assert(std::is_same_v<D, std::string>,
+                      "published methods take int, float, bool or std::string");
         return ParamKind::String;
     }
 }
@@ -316,7 +324,8 @@ private:
 template <class T>
 TypeBuilder<T> Register(std::string fullName) {
     TypeInfo& info = Registry::Get().Add(std::move(fullName), typeid(T));
-    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> &&
+                  std::is_default_constructible_v<T>) {
         info.create = [] { return std::unique_ptr<Object>(new T()); };
     }
     if constexpr (std::is_base_of_v<Object, T>) {
@@ -441,7 +450,9 @@ int ReadEnum(const Json& j, const EnumInfo& info, ReadContext& ctx);
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCodec<E> {
     static std::string Name() { return EnumOf<E>().name; }
-    static void Read(const Json& j, E& v, ReadContext& ctx) { v = static_cast<E>(detail::ReadEnum(j, EnumOf<E>(), ctx)); }
+    static void Read(const Json& j, E& v, ReadContext& ctx) {
+        v = static_cast<E>(detail::ReadEnum(j, EnumOf<E>(), ctx));
+    }
     static Json Write(E v) {
         const auto* entry = EnumOf<E>().Find(static_cast<int>(v));
         return entry ? Json(entry->first) : Json(static_cast<int>(v));
@@ -496,7 +507,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
 //
 //   struct LevelEvents {
 //       Ref<GameEvent> onLevelLoad;
-//       static void Describe(RecordBuilder<LevelEvents>& b) { b.Field("onLevelLoad", &LevelEvents::onLevelLoad); }
+//       static void Describe(RecordBuilder<LevelEvents>& b) { b.Field("onLevelLoad",
+//       &LevelEvents::onLevelLoad); }
 //   };
 template <class T>
 class RecordBuilder {
@@ -509,17 +521,20 @@ public:
     };
     template <class M>
     RecordBuilder& Field(std::string name, M T::*member) {
-        entries.push_back({std::move(name),
-                           [member](const Json& j, T& t, ReadContext& ctx) { FieldCodec<M>::Read(j, t.*member, ctx); },
-                           [member](const T& t) { return FieldCodec<M>::Write(t.*member); },
-                           [member](T& t, const Remap& r) { FieldCodec<M>::RemapValue(t.*member, r); }});
+        entries.push_back(
+            {std::move(name),
+             [member](const Json& j, T& t, ReadContext& ctx) { FieldCodec<M>::Read(j, t.*member, ctx); },
+             [member](const T& t) { return FieldCodec<M>::Write(t.*member); },
+             [member](T& t, const Remap& r) { FieldCodec<M>::RemapValue(t.*member, r); }});
         return *this;
     }
     std::vector<Entry> entries;
 };
 
 template <class T>
-concept Record = requires(RecordBuilder<T>& b) { T::Describe(b); };
+concept Record = requires(RecordBuilder<T>& b) {
+    T::Describe(b);
+};
 
 namespace detail {
 template <class T>
@@ -534,7 +549,7 @@ const std::vector<typename RecordBuilder<T>::Entry>& RecordEntries() {
 }  // namespace detail
 
 template <class T>
-    requires Record<T>
+requires Record<T>
 struct FieldCodec<T, void> {
     static std::string Name() { return "record"; }
     static void Read(const Json& j, T& v, ReadContext& ctx) {
@@ -562,7 +577,8 @@ struct FieldCodec<T, void> {
 
 private:
     template <class Entries>
-    static const typename RecordBuilder<T>::Entry* FindEntry(const Entries& entries, const std::string& name) {
+    static const typename RecordBuilder<T>::Entry* FindEntry(const Entries& entries,
+                                                             const std::string& name) {
         for (const auto& e : entries) {
             if (e.name == name) return &e;
         }

@@ -6,25 +6,37 @@ namespace engine::reflect {
 
 std::string DescribeJson(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "the number " + value.dump();
-        case Json::value_t::string: return "the string " + value.dump();
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "an unreadable value";
+        case Json::value_t::number_float:
+            return "the number " + value.dump();
+        case Json::value_t::string:
+            return "the string " + value.dump();
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unreadable value";
     }
 }
 
 const char* ParamKindName(ParamKind kind) {
     switch (kind) {
-        case ParamKind::None: return "nothing";
-        case ParamKind::Int: return "int";
-        case ParamKind::Float: return "float";
-        case ParamKind::Bool: return "bool";
-        case ParamKind::String: return "string";
+        case ParamKind::None:
+            return "nothing";
+        case ParamKind::Int:
+            return "int";
+        case ParamKind::Float:
+            return "float";
+        case ParamKind::Bool:
+            return "bool";
+        case ParamKind::String:
+            return "string";
     }
     return "?";
 }
@@ -123,7 +135,9 @@ const TypeInfo* Registry::FindByName(std::string_view name, bool* ambiguous) con
     return found;
 }
 
-const TypeInfo* Registry::TypeOf(const Object& object) const { return Find(typeid(object)); }
+const TypeInfo* Registry::TypeOf(const Object& object) const {
+    return Find(typeid(object));
+}
 
 std::vector<const TypeInfo*> Registry::All() const {
     Link();
@@ -145,7 +159,8 @@ void RemapFields(const TypeInfo& type, Object& object, const Remap& remap) {
 namespace detail {
 
 void ReadFloats(const Json& j, float* out, int n, ReadContext& ctx) {
-    if (!j.is_array() || static_cast<int>(j.size()) != n) ctx.Expected(fmt::format("a list of {} numbers", n), j);
+    if (!j.is_array() || static_cast<int>(j.size()) != n)
+        ctx.Expected(fmt::format("a list of {} numbers", n), j);
     for (int i = 0; i < n; ++i) {
         if (!j[i].is_number()) {
             ContextKey key(ctx, std::to_string(i));
@@ -214,9 +229,13 @@ const EnumInfo* FindEnum(std::type_index type) {
     auto it = Enums().find(type);
     return it == Enums().end() ? nullptr : &it->second;
 }
-void AddEnum(std::type_index type, EnumInfo info) { Enums()[type] = std::move(info); }
+void AddEnum(std::type_index type, EnumInfo info) {
+    Enums()[type] = std::move(info);
+}
 
-void SetRefNamer(RefNamer namer) { Namer() = std::move(namer); }
+void SetRefNamer(RefNamer namer) {
+    Namer() = std::move(namer);
+}
 Json NameRef(const Object* object) {
     if (!object) return nullptr;
     return Namer() ? Namer()(object) : Json(nullptr);

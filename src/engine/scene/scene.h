@@ -37,8 +37,8 @@
 
 namespace engine {
 
-class Collider;   // physics
-struct Collision; // physics
+class Collider;    // physics
+struct Collision;  // physics
 class Component;
 class Scene;
 class SceneObject;
@@ -493,8 +493,9 @@ private:
     void StepSceneLoads();
     void DispatchHook(void (*call)(Component&), bool requireStarted);
     Scene& SurvivorScene();
-    static std::unique_ptr<SceneObject> CloneTree(const SceneObject& original, reflect::Remap& remap,
-                                                  std::vector<std::pair<Component*, const Component*>>& copies);
+    static std::unique_ptr<SceneObject> CloneTree(
+        const SceneObject& original, reflect::Remap& remap,
+        std::vector<std::pair<Component*, const Component*>>& copies);
     static std::unique_ptr<SceneObject> CopyTree(const SceneObject& original);
     // Puts a copy under `parent` (or at the root of the active scene), before its hooks run.
     SceneObject& Place(std::unique_ptr<SceneObject> copy, Transform* parent);
@@ -504,7 +505,7 @@ private:
     Scene* active_ = nullptr;
     Scene* survivors_ = nullptr;
     SceneSource* source_ = nullptr;
-    std::vector<Component*> components_;  // creation order; nulls compacted at EndFrame
+    std::vector<Component*> components_;             // creation order; nulls compacted at EndFrame
     std::vector<Ref<Component>> pendingFirstFrame_;  // may be destroyed before their turn
     std::vector<Object*> pendingDestroy_;
     struct Timed {

@@ -4,8 +4,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-const std::string& Component::Name() const { return owner_->Name(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+const std::string& Component::Name() const {
+    return owner_->Name();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -14,7 +18,8 @@ void Component::SetEnabled(bool enabled) {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroying_ && owner_ && owner_->world_ && !owner_->destroyed_ && owner_->ActiveInHierarchy();
+    return enabled_ && !destroying_ && owner_ && owner_->world_ && !owner_->destroyed_ &&
+           owner_->ActiveInHierarchy();
 }
 
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
@@ -33,7 +38,8 @@ std::unique_ptr<SceneObject> SceneObject::CopyStored(const SceneObject& original
 }
 
 SceneObject& SceneObject::AddStoredChild(std::unique_ptr<SceneObject> child) {
-    ENGINE_ASSERT(IsStored() && child->IsStored() && !child->parent_, "stored children go under stored objects");
+    ENGINE_ASSERT(IsStored() && child->IsStored() && !child->parent_,
+                  "stored children go under stored objects");
     child->parent_ = this;
     child->transform_.Invalidate();
     children_.push_back(std::move(child));
@@ -67,9 +73,13 @@ void SceneObject::SetActive(bool active) {
     }
 }
 
-Scene* SceneObject::GetScene() const { return scene_; }
+Scene* SceneObject::GetScene() const {
+    return scene_;
+}
 
-bool SceneObject::SurvivesSceneLoads() const { return world_ && scene_ && scene_ == world_->survivors_; }
+bool SceneObject::SurvivesSceneLoads() const {
+    return world_ && scene_ && scene_ == world_->survivors_;
+}
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     ENGINE_ASSERT(component && !component->owner_, "component already belongs to an object");
@@ -107,7 +117,8 @@ std::string SceneObject::Path() const {
     return path;
 }
 
-bool SceneObject::VisitDepthFirst(bool includeInactive, const std::function<bool(const SceneObject&)>& visit) const {
+bool SceneObject::VisitDepthFirst(bool includeInactive,
+                                  const std::function<bool(const SceneObject&)>& visit) const {
     if (destroyed_) return true;
     if (!includeInactive && !ActiveInHierarchy()) return true;
     if (!visit(*this)) return false;
@@ -122,8 +133,10 @@ NameTable::NameTable() : layers_{"Default"}, tags_{"Untagged"} {}
 void NameTable::SetLayers(std::vector<std::string> names) {
     ENGINE_ASSERT(names.size() <= kMaxLayers, "at most 32 layers");
     if (names.empty() || names[0].empty()) {
-        if (names.empty()) names.push_back("Default");
-        else names[0] = "Default";
+        if (names.empty())
+            names.push_back("Default");
+        else
+            names[0] = "Default";
     }
     layers_ = std::move(names);
 }
@@ -143,7 +156,8 @@ int NameTable::LayerIndex(std::string_view name) const {
 }
 
 std::string NameTable::LayerName(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < layers_.size() ? layers_[static_cast<size_t>(index)] : "";
+    return index >= 0 && static_cast<size_t>(index) < layers_.size() ? layers_[static_cast<size_t>(index)]
+                                                                     : "";
 }
 
 bool NameTable::HasTag(std::string_view tag) const {

@@ -8,7 +8,9 @@ namespace {
 std::uint64_t g_transformChanges = 0;
 }
 
-const std::shared_ptr<detail::Anchor>& AnchorOf<Transform>::Get(const Transform& t) { return t.Owner().Anchor(); }
+const std::shared_ptr<detail::Anchor>& AnchorOf<Transform>::Get(const Transform& t) {
+    return t.Owner().Anchor();
+}
 
 void Transform::Invalidate() {
     version_ = ++g_transformChanges;
@@ -40,9 +42,13 @@ const Matrix4& Transform::LocalToWorld() const {
     return world_;
 }
 
-Matrix4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Matrix4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
-Vector3 Transform::Position() const { return Vector3(LocalToWorld()[3]); }
+Vector3 Transform::Position() const {
+    return Vector3(LocalToWorld()[3]);
+}
 
 Quaternion Transform::Rotation() const {
     return owner_->parent_ ? owner_->parent_->transform_.Rotation() * localRotation_ : localRotation_;
@@ -73,7 +79,9 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetRotation(q);
 }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const { return Vector3(LocalToWorld() * Vector4(local, 1.0f)); }
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(LocalToWorld() * Vector4(local, 1.0f));
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(WorldToLocal() * Vector4(world, 1.0f));
@@ -104,9 +112,13 @@ std::uint64_t Transform::Version() const {
     return v;
 }
 
-Transform* Transform::Parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
+Transform* Transform::Parent() const {
+    return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
+}
 
-size_t Transform::ChildCount() const { return owner_->children_.size(); }
+size_t Transform::ChildCount() const {
+    return owner_->children_.size();
+}
 
 Transform& Transform::Child(size_t index) const {
     ENGINE_ASSERT(index < owner_->children_.size(), "child index out of range");
@@ -147,7 +159,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 size_t Transform::SiblingIndex() const {
-    const auto& list = owner_->parent_ ? owner_->parent_->children_
+    const auto& list = owner_->parent_  ? owner_->parent_->children_
                        : owner_->scene_ ? owner_->scene_->roots_
                                         : owner_->children_;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -157,7 +169,9 @@ size_t Transform::SiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(size_t index) {
-    auto* list = owner_->parent_ ? &owner_->parent_->children_ : owner_->scene_ ? &owner_->scene_->roots_ : nullptr;
+    auto* list = owner_->parent_  ? &owner_->parent_->children_
+                 : owner_->scene_ ? &owner_->scene_->roots_
+                                  : nullptr;
     if (!list) return;
     const size_t from = SiblingIndex();
     index = std::min(index, list->size() - 1);

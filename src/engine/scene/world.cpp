@@ -29,7 +29,9 @@ Scene& World::ActiveScene() {
     return *active_;
 }
 
-void World::SetActiveScene(Scene& scene) { active_ = &scene; }
+void World::SetActiveScene(Scene& scene) {
+    active_ = &scene;
+}
 
 Scene& World::SurvivorScene() {
     if (!survivors_) {
@@ -54,8 +56,8 @@ void World::DontDestroyOnLoad(SceneObject& object) {
     SceneObject* root = &object;
     while (root->parent_) root = root->parent_;
     if (root != &object) {
-        log::Warning("scene", "'{}' is not a root object; its root '{}' survives scene loads instead", object.Path(),
-                     root->Name());
+        log::Warning("scene", "'{}' is not a root object; its root '{}' survives scene loads instead",
+                     object.Path(), root->Name());
     }
     Scene& keep = SurvivorScene();
     if (root->scene_ == &keep) return;
@@ -243,8 +245,8 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) 
     return o;
 }
 
-SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
-                                Transform* parent) {
+SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position,
+                                const Quaternion& rotation, Transform* parent) {
     // Placed before its hooks run, so OnCreate sees its final pose.
     SceneObject& o = Place(CopyTree(original), parent);
     o.transform_.SetPosition(position);
@@ -503,16 +505,22 @@ std::string World::Validate() const {
     std::string problem;
     std::function<bool(const SceneObject&, const SceneObject*, const Scene*)> check =
         [&](const SceneObject& o, const SceneObject* parent, const Scene* scene) {
-            if (o.parent_ != parent) problem = "'" + o.Path() + "' has the wrong parent";
-            else if (o.scene_ != scene) problem = "'" + o.Path() + "' has the wrong scene";
-            else if (o.world_ != this) problem = "'" + o.Path() + "' belongs to another world";
-            else if (o.destroyed_) problem = "'" + o.Path() + "' is destroyed but still in its scene";
+            if (o.parent_ != parent)
+                problem = "'" + o.Path() + "' has the wrong parent";
+            else if (o.scene_ != scene)
+                problem = "'" + o.Path() + "' has the wrong scene";
+            else if (o.world_ != this)
+                problem = "'" + o.Path() + "' belongs to another world";
+            else if (o.destroyed_)
+                problem = "'" + o.Path() + "' is destroyed but still in its scene";
             if (!problem.empty()) return false;
             for (const auto& c : o.components_) {
-                if (c->owner_ != &o) problem = "a component of '" + o.Path() + "' has the wrong owner";
+                if (c->owner_ != &o)
+                    problem = "a component of '" + o.Path() + "' has the wrong owner";
                 else if (c->live_ && !c->IsActiveAndEnabled())
                     problem = "a component of '" + o.Path() + "' is live while inactive";
-                else if (!c->destroying_ && (c->slot_ >= components_.size() || components_[c->slot_] != c.get()))
+                else if (!c->destroying_ &&
+                         (c->slot_ >= components_.size() || components_[c->slot_] != c.get()))
                     problem = "a component of '" + o.Path() + "' is missing from the world's list";
                 if (!problem.empty()) return false;
             }

@@ -10,7 +10,9 @@ namespace {
 constexpr double kSlack = 1e-6;
 }  // namespace
 
-void Clock::SetTimeScale(float scale) { timeScale_ = std::max(0.0f, scale); }
+void Clock::SetTimeScale(float scale) {
+    timeScale_ = std::max(0.0f, scale);
+}
 
 void Clock::SetFixedDeltaTime(float seconds) {
     ENGINE_ASSERT(seconds > 0, "the fixed step must be positive");

@@ -34,9 +34,15 @@ RoutineState& StateOf(Routine::Handle h) {
     return *h.promise().state;
 }
 
-std::uint64_t Frame() { return Clock::TryCurrent() ? Clock::Current().FrameCount() : 0; }
-double Now() { return Clock::TryCurrent() ? Clock::Current().Time() : 0; }
-double RealNow() { return Clock::TryCurrent() ? Clock::Current().RealTime() : 0; }
+std::uint64_t Frame() {
+    return Clock::TryCurrent() ? Clock::Current().FrameCount() : 0;
+}
+double Now() {
+    return Clock::TryCurrent() ? Clock::Current().Time() : 0;
+}
+double RealNow() {
+    return Clock::TryCurrent() ? Clock::Current().RealTime() : 0;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -187,12 +193,24 @@ void Routines::Update() {
         if (s->frame >= frame && s->wait != RoutineState::Wait::None) continue;
         bool ready = false;
         switch (s->wait) {
-            case RoutineState::Wait::None: ready = false; break;
-            case RoutineState::Wait::Frame: ready = true; break;
-            case RoutineState::Wait::Scaled: ready = now + kSlack >= s->deadline; break;
-            case RoutineState::Wait::Real: ready = realNow + kSlack >= s->deadline; break;
-            case RoutineState::Wait::Until: ready = s->until && s->until(); break;
-            case RoutineState::Wait::Child: ready = false; break;
+            case RoutineState::Wait::None:
+                ready = false;
+                break;
+            case RoutineState::Wait::Frame:
+                ready = true;
+                break;
+            case RoutineState::Wait::Scaled:
+                ready = now + kSlack >= s->deadline;
+                break;
+            case RoutineState::Wait::Real:
+                ready = realNow + kSlack >= s->deadline;
+                break;
+            case RoutineState::Wait::Until:
+                ready = s->until && s->until();
+                break;
+            case RoutineState::Wait::Child:
+                ready = false;
+                break;
         }
         if (ready) Resume(*s);
     }
@@ -246,13 +264,19 @@ size_t Routines::Count() const {
     return n;
 }
 
-bool RoutineHandle::IsRunning() const { return id_ && Routines::TryCurrent() && Routines::Current().IsRunning(*this); }
+bool RoutineHandle::IsRunning() const {
+    return id_ && Routines::TryCurrent() && Routines::Current().IsRunning(*this);
+}
 
 void RoutineHandle::Stop() {
     if (id_ && Routines::TryCurrent()) Routines::Current().Stop(*this);
 }
 
-RoutineHandle Start(Component& owner, Routine routine) { return Routines::Current().Start(owner, std::move(routine)); }
-void StopAll(const Component& owner) { Routines::Current().StopAll(owner); }
+RoutineHandle Start(Component& owner, Routine routine) {
+    return Routines::Current().Start(owner, std::move(routine));
+}
+void StopAll(const Component& owner) {
+    Routines::Current().StopAll(owner);
+}
 
 }  // namespace engine::time

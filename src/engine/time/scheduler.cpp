@@ -12,12 +12,13 @@ bool Scheduler::Schedule(Component& target, std::string_view method, float delay
     const reflect::TypeInfo* type = reflect::Registry::Get().TypeOf(target);
     const reflect::MethodInfo* m = type ? type->FindMethod(method) : nullptr;
     if (!m || m->param != reflect::ParamKind::None) {
-        log::Error("time", "cannot schedule '{}' on '{}': {} publishes no parameterless method of that name", method,
-                   target.Name(), type ? type->shortName : "its type");
+        log::Error("time", "cannot schedule '{}' on '{}': {} publishes no parameterless method of that name",
+                   method, target.Name(), type ? type->shortName : "its type");
         return false;
     }
-    calls_.push_back({Ref<Component>(&target), std::string(method), Clock::Current().Time() + std::max(0.0f, delay),
-                      std::max(0.0f, repeatRate), nextId_++});
+    calls_.push_back({Ref<Component>(&target), std::string(method),
+                      Clock::Current().Time() + std::max(0.0f, delay), std::max(0.0f, repeatRate),
+                      nextId_++});
     return true;
 }
 

@@ -33,7 +33,6 @@ namespace engine::time {
 
 class Clock : public Installed<Clock> {
 public:
-
     // Seconds of the current frame, scaled (the fixed step inside a physics step).
     float DeltaTime() const { return inPhysicsStep_ ? fixedDeltaTime_ : deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -88,7 +87,9 @@ public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
         std::coroutine_handle<promise_type> continuation{};
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -200,7 +201,6 @@ void StopAll(const Component& owner);
 
 class Scheduler : public Installed<Scheduler> {
 public:
-
     // Calls the published parameterless method `method` of `target` after `delay`
     // scaled seconds; with repeatRate > 0, again every repeatRate seconds until
     // cancelled. False (with an error naming the type and method) when the method

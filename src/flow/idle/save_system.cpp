@@ -5,17 +5,23 @@
 namespace Game::Scripts::Play::Idle {
 
 namespace {
-engine::Prefs& Store() { return engine::Engine::Current().GetPrefs(); }
+engine::Prefs& Store() {
+    return engine::Engine::Current().GetPrefs();
+}
 }  // namespace
 
-int SaveSystem::GetUnitDegree(const std::string& id) const { return Store().GetInt(id + "unit", 0); }
+int SaveSystem::GetUnitDegree(const std::string& id) const {
+    return Store().GetInt(id + "unit", 0);
+}
 
 void SaveSystem::SetUnitDegree(const std::string& id, int value) {
     Store().SetInt(id + "unit", value);
     Store().Save();
 }
 
-float SaveSystem::GetFloatPrice(const std::string& id) const { return Store().GetFloat(id + "price", 0.0f); }
+float SaveSystem::GetFloatPrice(const std::string& id) const {
+    return Store().GetFloat(id + "price", 0.0f);
+}
 
 void SaveSystem::SetFloatPrice(const std::string& id, float value) {
     Store().SetFloat(id + "price", value);

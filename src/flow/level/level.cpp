@@ -53,9 +53,13 @@ void Level::OnFirstTouch() {
     Raise(levelEvents.onLevelStart, "onLevelStart");
 }
 
-void Level::OnLevelBeforeSuccess() { LevelManager::Instance()->SuccessCurrentLevel(); }
+void Level::OnLevelBeforeSuccess() {
+    LevelManager::Instance()->SuccessCurrentLevel();
+}
 
-void Level::OnLevelBeforeFail() { LevelManager::Instance()->FailCurrentLevel(); }
+void Level::OnLevelBeforeFail() {
+    LevelManager::Instance()->FailCurrentLevel();
+}
 
 namespace {
 const bool g_registered = [] {

@@ -8,7 +8,9 @@
 namespace Game::Scripts::LevelManagement {
 
 namespace {
-engine::Prefs& Store() { return engine::Engine::Current().GetPrefs(); }
+engine::Prefs& Store() {
+    return engine::Engine::Current().GetPrefs();
+}
 
 const engine::Template* Draw(const Game::Settings::LevelSettings::TemplateList& pool) {
     if (pool.empty()) return nullptr;
@@ -30,8 +32,8 @@ const engine::Template* LevelManager::ChooseTemplate(int levelIdx) {
         return levelIdx >= 0 ? sorted[static_cast<size_t>(levelIdx)].Get() : nullptr;
     }
     _isLevelRandomly = true;
-    const auto& pool =
-        _levelSettings->randomLevelTemplates.empty() ? _levelSettings->allLevelTemplates : _levelSettings->randomLevelTemplates;
+    const auto& pool = _levelSettings->randomLevelTemplates.empty() ? _levelSettings->allLevelTemplates
+                                                                    : _levelSettings->randomLevelTemplates;
     if (!_currentLevel) return Draw(pool);
     Game::Settings::LevelSettings::TemplateList others;
     std::copy_if(pool.begin(), pool.end(), std::back_inserter(others),
@@ -61,8 +63,9 @@ void LevelManager::LoadLevel(int levelIdx) {
     _currentLevelIdx = levelIdx;
     Store().SetInt(CurrentLevelIndexKey, levelIdx);
     Store().Save();
-    engine::log::Info("level", "loaded level index {} from '{}' ({}); stored {} = {}", levelIdx, chosen->Path(),
-                      _isLevelRandomly ? "random" : "in order", CurrentLevelIndexKey, levelIdx);
+    engine::log::Info("level", "loaded level index {} from '{}' ({}); stored {} = {}", levelIdx,
+                      chosen->Path(), _isLevelRandomly ? "random" : "in order", CurrentLevelIndexKey,
+                      levelIdx);
 }
 
 void LevelManager::RestartCurrentLevel() {
@@ -119,16 +122,17 @@ engine::time::Routine LevelManager::FinishLevelAfter(float delay, Level::State n
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<LevelManager>("Game::Scripts::LevelManagement::LevelManager")
-                              .Base<engine::Component>()
-                              .Field("dontDestroy", &LevelManager::dontDestroy)
-                              .Method("RestartCurrentLevel", &LevelManager::RestartCurrentLevel)
-                              .Method("LoadNextLevel", &LevelManager::LoadNextLevel)
-                              .Method("LoadLevel", &LevelManager::LoadLevel)
-                              .Method("StartCurrentLevelBeforeSuccess", &LevelManager::StartCurrentLevelBeforeSuccess)
-                              .Method("StartCurrentLevelBeforeFail", &LevelManager::StartCurrentLevelBeforeFail)
-                              .Method("SuccessCurrentLevel", &LevelManager::SuccessCurrentLevel)
-                              .Method("FailCurrentLevel", &LevelManager::FailCurrentLevel);
+const bool g_registered =
+    engine::reflect::Register<LevelManager>("Game::Scripts::LevelManagement::LevelManager")
+        .Base<engine::Component>()
+        .Field("dontDestroy", &LevelManager::dontDestroy)
+        .Method("RestartCurrentLevel", &LevelManager::RestartCurrentLevel)
+        .Method("LoadNextLevel", &LevelManager::LoadNextLevel)
+        .Method("LoadLevel", &LevelManager::LoadLevel)
+        .Method("StartCurrentLevelBeforeSuccess", &LevelManager::StartCurrentLevelBeforeSuccess)
+        .Method("StartCurrentLevelBeforeFail", &LevelManager::StartCurrentLevelBeforeFail)
+        .Method("SuccessCurrentLevel", &LevelManager::SuccessCurrentLevel)
+        .Method("FailCurrentLevel", &LevelManager::FailCurrentLevel);
 }
 
 }  // namespace Game::Scripts::LevelManagement

@@ -49,7 +49,8 @@ void LevelSettings::SortLevelsIfRemoteConfigExist() {
 
 void LevelSettings::LoadAllLevelTemplates() {
     const auto slash = levelTemplatesFolder.rfind('/');
-    const std::string folder = slash == std::string::npos ? levelTemplatesFolder : levelTemplatesFolder.substr(slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? levelTemplatesFolder : levelTemplatesFolder.substr(slash + 1);
     TemplateList list;
     engine::Assets& assets = engine::Assets::Current();
     for (const auto& path : assets.List(folder)) {
@@ -61,14 +62,15 @@ void LevelSettings::LoadAllLevelTemplates() {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<LevelSettings>("Game::Settings::LevelSettings")
-                              .Base<engine::Asset>()
-                              .Field("totalLevelCount", &LevelSettings::totalLevelCount)
-                              .Field("remoteLevelOrdersKey", &LevelSettings::remoteLevelOrdersKey)
-                              .Field("levelTemplatesFolder", &LevelSettings::levelTemplatesFolder)
-                              .Field("allLevelTemplates", &LevelSettings::allLevelTemplates)
-                              .Field("editorSortedLevelTemplates", &LevelSettings::editorSortedLevelTemplates)
-                              .Field("editorRandomLevelTemplates", &LevelSettings::editorRandomLevelTemplates);
+const bool g_registered =
+    engine::reflect::Register<LevelSettings>("Game::Settings::LevelSettings")
+        .Base<engine::Asset>()
+        .Field("totalLevelCount", &LevelSettings::totalLevelCount)
+        .Field("remoteLevelOrdersKey", &LevelSettings::remoteLevelOrdersKey)
+        .Field("levelTemplatesFolder", &LevelSettings::levelTemplatesFolder)
+        .Field("allLevelTemplates", &LevelSettings::allLevelTemplates)
+        .Field("editorSortedLevelTemplates", &LevelSettings::editorSortedLevelTemplates)
+        .Field("editorRandomLevelTemplates", &LevelSettings::editorRandomLevelTemplates);
 }
 
 }  // namespace Game::Settings

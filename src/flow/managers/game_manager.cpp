@@ -15,11 +15,17 @@ void GameManager::OnFirstFrame() {
     _defaultTimeScale = clock.TimeScale();
 }
 
-void GameManager::PauseGame() { engine::time::Clock::Current().SetTimeScale(0); }
+void GameManager::PauseGame() {
+    engine::time::Clock::Current().SetTimeScale(0);
+}
 
-void GameManager::ResumeGame() { engine::time::Clock::Current().SetTimeScale(_defaultTimeScale); }
+void GameManager::ResumeGame() {
+    engine::time::Clock::Current().SetTimeScale(_defaultTimeScale);
+}
 
-bool GameManager::IsPaused() const { return engine::time::Clock::Current().TimeScale() == 0.0f; }
+bool GameManager::IsPaused() const {
+    return engine::time::Clock::Current().TimeScale() == 0.0f;
+}
 
 void GameManager::CheckEventSystem() {
     // Work in progress: the event system arrives with the user-interface module.

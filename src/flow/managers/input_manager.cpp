@@ -2,7 +2,9 @@
 
 namespace VantorGame::Managers {
 
-void InputManager::OnCreate() { Singleton<InputManager>::OnCreate(); }
+void InputManager::OnCreate() {
+    Singleton<InputManager>::OnCreate();
+}
 
 // Work in progress: the touch reading and the selection test come with the input
 // module and the event system.

@@ -14,7 +14,9 @@ void LoadAsyncManager::OnDestroy() {
     _sceneLoadedListener = 0;
 }
 
-void LoadAsyncManager::OnSceneLoaded(engine::Scene& scene) { _scene = SceneHandle{scene.Name(), scene.BuildIndex()}; }
+void LoadAsyncManager::OnSceneLoaded(engine::Scene& scene) {
+    _scene = SceneHandle{scene.Name(), scene.BuildIndex()};
+}
 
 void LoadAsyncManager::LoadSceneAsync(int sceneIndex, LoadAsyncEvent loadAsyncEvent) {
     engine::time::Start(*this, LoadScene(sceneIndex, std::move(loadAsyncEvent)));
@@ -63,9 +65,10 @@ void LoadAsyncManager::OnAsyncOperation(engine::SceneLoad& op) {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<LoadAsyncManager>("VantorGame::Managers::LoadAsyncManager")
-                              .Base<engine::Component>()
-                              .Field("dontDestroy", &LoadAsyncManager::dontDestroy);
+const bool g_registered =
+    engine::reflect::Register<LoadAsyncManager>("VantorGame::Managers::LoadAsyncManager")
+        .Base<engine::Component>()
+        .Field("dontDestroy", &LoadAsyncManager::dontDestroy);
 }
 
 }  // namespace VantorGame::Managers

@@ -19,7 +19,8 @@ struct SceneHandle {
 };
 
 // (progress 0..1, done, the loaded scene: none in the per-frame reports)
-using LoadAsyncEvent = std::function<void(float progress, bool isDone, std::optional<SceneHandle> loadedScene)>;
+using LoadAsyncEvent =
+    std::function<void(float progress, bool isDone, std::optional<SceneHandle> loadedScene)>;
 
 class LoadAsyncManager : public VantorGame::Utilities::Singleton<LoadAsyncManager> {
 public:

@@ -5,7 +5,9 @@
 namespace VantorGame::Managers {
 
 namespace {
-engine::Prefs& Store() { return engine::Engine::Current().GetPrefs(); }
+engine::Prefs& Store() {
+    return engine::Engine::Current().GetPrefs();
+}
 }  // namespace
 
 void PersistManager::OnFirstFrame() {

@@ -6,7 +6,8 @@ namespace Game::Scripts::UI {
 
 void Splash::OnFirstFrame() {
     engine::log::Info("splash", "loading scene {}", sceneToLoad);
-    static const VantorGame::Managers::LoadAsyncEvent noop = [](float, bool, std::optional<VantorGame::Managers::SceneHandle>) {};
+    static const VantorGame::Managers::LoadAsyncEvent noop =
+        [](float, bool, std::optional<VantorGame::Managers::SceneHandle>) {};
     VantorGame::Managers::LoadAsyncManager::Instance()->LoadSceneAsync(sceneToLoad, noop);
 }
 

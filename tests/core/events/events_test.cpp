@@ -146,7 +146,8 @@ TEST(EventDataTest, IntResponseBoundInDataPassesThePayloadOrAFixedArgument) {
     testing_support::TestEngine env("EventData");
     env.Write("Events/Score", R"({"type": "IntEvent"})");
     env.Write("project", R"({"scenes": ["S"]})");
-    env.Write("S", R"({"scene": [{"name": "Board", "components": [{"type": "Scorer"}, {"type": "IntEventListener",
+    env.Write("S",
+              R"({"scene": [{"name": "Board", "components": [{"type": "Scorer"}, {"type": "IntEventListener",
         "gameEvent": "Events/Score", "eventResponse": [
           {"target": "Board", "method": "Scorer.Add"},
           {"target": "Board", "method": "Scorer.Add", "argument": 100},

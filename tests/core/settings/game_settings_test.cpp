@@ -9,7 +9,8 @@ namespace {
 
 TEST(GameSettingsTest, CurrentLoadsByTypeNameOnceAndWritesAreShared) {
     testing_support::TestEngine env("GameSettingsShared");
-    env.Write("GameSettings", R"({"type": "GameSettings", "followerSpeed": 3, "playerTransformClampX": [-2, 2]})");
+    env.Write("GameSettings",
+              R"({"type": "GameSettings", "followerSpeed": 3, "playerTransformClampX": [-2, 2]})");
     env.Start();
     GameSettings* s = GameSettings::Current();
     ASSERT_NE(s, nullptr);

@@ -107,7 +107,9 @@ TEST_F(SingletonTest, AfterDestructionInstanceSearchesAgainThenCreates) {
 }
 
 TEST_F(SingletonTest, ManagerWithDontDestroyOffGoesWithItsScene) {
-    env.Write("C", R"({"scene": [{"name": "Local", "components": [{"type": "TestManager", "dontDestroy": false}]}]})");
+    env.Write(
+        "C",
+        R"({"scene": [{"name": "Local", "components": [{"type": "TestManager", "dontDestroy": false}]}]})");
     env.Write("project", R"({"scenes": ["C", "B"]})");
     env.Get().GetAssets().LoadProject(world());
     ASSERT_TRUE(env.Get().Start(0));

@@ -6,7 +6,9 @@
 namespace {
 
 testing_support::Journal* g_journal = nullptr;
-void Note(const std::string& what) { g_journal->Add(what); }
+void Note(const std::string& what) {
+    g_journal->Add(what);
+}
 
 class Victim : public engine::Component {
 protected:
@@ -43,7 +45,9 @@ private:
 };
 
 const bool g_registered = [] {
-    engine::reflect::Register<OrderProbe>("Tests::OrderProbe").Base<engine::Component>().Method("Tick", &OrderProbe::Tick);
+    engine::reflect::Register<OrderProbe>("Tests::OrderProbe")
+        .Base<engine::Component>()
+        .Method("Tick", &OrderProbe::Tick);
     engine::reflect::Register<Victim>("Tests::Victim").Base<engine::Component>();
     return true;
 }();
@@ -61,8 +65,9 @@ TEST(FrameOrderTest, EveryStageRunsInTheDocumentedOrder) {
     journal.Clear();
     e.Step(1.0f / 60);  // frame 2: one physics step
     EXPECT_THAT(journal.Entries(),
-                testing::ElementsAre("physics-step hook", "physics stage", "frame hook", "routine", "scheduled call",
-                                     "tween", "late-frame hook", "animators stage", "render stage", "deferred destroy"));
+                testing::ElementsAre("physics-step hook", "physics stage", "frame hook", "routine",
+                                     "scheduled call", "tween", "late-frame hook", "animators stage",
+                                     "render stage", "deferred destroy"));
     g_journal = nullptr;
 }
 

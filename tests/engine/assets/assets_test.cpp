@@ -54,7 +54,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        Write("project", R"({"tags": ["Player"], "layers": ["Default", "Blocks"], "scenes": ["Scenes/Main"]})");
+        Write("project",
+              R"({"tags": ["Player"], "layers": ["Default", "Blocks"], "scenes": ["Scenes/Main"]})");
         assets = std::make_unique<Assets>(dir);
         assets->LoadProject(world);
     }
@@ -118,7 +119,8 @@ TEST_F(AssetsTest, TemplateWithReferencesAndNestedInstanceOverrides) {
 }
 
 TEST_F(AssetsTest, SceneLoadsFromTheBuildListWithAllObjectsPresentBeforeHooks) {
-    Write("Scenes/Main", R"({"scene": [{"name": "A", "components": [{"type": "Part", "buddy": "B"}]}, {"name": "B"}]})");
+    Write("Scenes/Main",
+          R"({"scene": [{"name": "A", "components": [{"type": "Part", "buddy": "B"}]}, {"name": "B"}]})");
     EXPECT_EQ(assets->SceneIndex("Main"), 0);
     auto load = world.LoadScene(0);
     ASSERT_TRUE(load);
@@ -129,7 +131,8 @@ TEST_F(AssetsTest, SceneLoadsFromTheBuildListWithAllObjectsPresentBeforeHooks) {
 
 TEST_F(AssetsTest, ListSortsNumbersNaturally) {
     for (int i : {10, 2, 0, 1}) Write("Levels/" + std::to_string(i), R"({"type": "Settingsish"})");
-    EXPECT_THAT(assets->List("Levels"), testing::ElementsAre("Levels/0", "Levels/1", "Levels/2", "Levels/10"));
+    EXPECT_THAT(assets->List("Levels"),
+                testing::ElementsAre("Levels/0", "Levels/1", "Levels/2", "Levels/10"));
 }
 
 struct BadCase {
@@ -149,7 +152,8 @@ TEST_P(BadDataTest, RefusedWithOneMessageNamingFilePathAndExpectation) {
     const auto errors = log.Texts("assets");
     ASSERT_EQ(errors.size(), 1u);
     std::string expected = c.message;
-    for (size_t at; (at = expected.find("%DIR%")) != std::string::npos;) expected.replace(at, 5, dir.string());
+    for (size_t at; (at = expected.find("%DIR%")) != std::string::npos;)
+        expected.replace(at, 5, dir.string());
     EXPECT_EQ(errors[0], (dir / "Bad.json").string() + ": " + expected);
     EXPECT_EQ(assets->ErrorCount(), 1);
     // Nothing half-loaded is kept: a second attempt reads the file again.
@@ -161,34 +165,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"UnknownComponent", R"({"template": {"components": [{"type": "Prat"}]}})",
                 "/template/components/0/type (object 'Bad'): unknown component type 'Prat'"},
-        BadCase{"UnknownField", R"({"template": {"children": [{"name": "X", "components": [{"type": "Part", "helth": 1}]}]}})",
-                "/template/children/0/components/0/helth (object 'Bad/X'): Part has no field 'helth' (fields: health, "
-                "offset, buddy, partner, settings, spawn)"},
-        BadCase{"WrongValueType", R"({"template": {"components": [{"type": "Part", "health": "lots"}]}})",
-                "/template/components/0/health (object 'Bad'): expected a whole number, got the string \"lots\""},
+        BadCase{
+            "UnknownField",
+            R"({"template": {"children": [{"name": "X", "components": [{"type": "Part", "helth": 1}]}]}})",
+            "/template/children/0/components/0/helth (object 'Bad/X'): Part has no field 'helth' (fields: "
+            "health, "
+            "offset, buddy, partner, settings, spawn)"},
+        BadCase{
+            "WrongValueType", R"({"template": {"components": [{"type": "Part", "health": "lots"}]}})",
+            "/template/components/0/health (object 'Bad'): expected a whole number, got the string \"lots\""},
         BadCase{"WrongVectorSize", R"({"template": {"components": [{"type": "Part", "offset": [1, 2]}]}})",
                 "/template/components/0/offset (object 'Bad'): expected a list of 3 numbers, got a list"},
         BadCase{"MissingPath", R"({"template": {"components": [{"type": "Part", "buddy": "Nobody"}]}})",
                 "/template/components/0/buddy (object 'Bad'): no object at path 'Nobody' in this file"},
         BadCase{"MissingAsset", R"({"template": {"components": [{"type": "Part", "settings": "Nope"}]}})",
-                "/template/components/0/settings (object 'Bad'): cannot use asset 'Nope': %DIR%/Nope.json: no such data file"},
-        BadCase{"AssetOfWrongType", R"({"template": {"components": [{"type": "Part", "spawn": "Tuning"}]}})",
-                "/template/components/0/spawn (object 'Bad'): cannot use asset 'Tuning': %DIR%/Tuning.json: is a "
-                "Settingsish, expected a Template"},
+                "/template/components/0/settings (object 'Bad'): cannot use asset 'Nope': %DIR%/Nope.json: "
+                "no such data file"},
+        BadCase{
+            "AssetOfWrongType", R"({"template": {"components": [{"type": "Part", "spawn": "Tuning"}]}})",
+            "/template/components/0/spawn (object 'Bad'): cannot use asset 'Tuning': %DIR%/Tuning.json: is a "
+            "Settingsish, expected a Template"},
         BadCase{"UnknownTag", R"({"template": {"tag": "Enemy"}})",
                 "/template/tag (object 'Bad'): unknown tag 'Enemy' (tags: Untagged, Player)"},
         BadCase{"UnknownLayer", R"({"template": {"layer": "Water"}})",
                 "/template/layer (object 'Bad'): unknown layer 'Water' (layers: Default, Blocks)"},
         BadCase{"UnknownNodeKey", R"({"template": {"positon": [0, 0, 0]}})",
-                "/template/positon (object 'Bad'): unknown key 'positon' (expected one of: name, tag, layer, active, "
+                "/template/positon (object 'Bad'): unknown key 'positon' (expected one of: name, tag, layer, "
+                "active, "
                 "position, rotation, scale, components, children)"},
         BadCase{"BadEnum", R"({"type": "Settingsish", "shape": "Cone"})",
                 "/shape: expected one of Shape (Cube, Ball), got the string \"Cone\""},
-        BadCase{"SelfInstance", R"({"template": {"children": [{"instance": "Bad"}]}})",
-                "/template/children/0/instance (object 'Bad/Object'): cannot use template 'Bad': %DIR%/Bad.json: "
-                "refers to itself through its own instances"},
+        BadCase{
+            "SelfInstance", R"({"template": {"children": [{"instance": "Bad"}]}})",
+            "/template/children/0/instance (object 'Bad/Object'): cannot use template 'Bad': %DIR%/Bad.json: "
+            "refers to itself through its own instances"},
         BadCase{"BadOverride", R"({"template": {"children": [{"instance": "Tuning"}]}})",
-                "/template/children/0/instance (object 'Bad/Object'): cannot use template 'Tuning': %DIR%/Tuning.json: "
+                "/template/children/0/instance (object 'Bad/Object'): cannot use template 'Tuning': "
+                "%DIR%/Tuning.json: "
                 "is a Settingsish, expected a Template"}),
     [](const testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
 

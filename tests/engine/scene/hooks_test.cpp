@@ -34,7 +34,8 @@ TEST_F(HooksTest, AddComponentRunsCreateAndEnableAtOnceThenFirstFrameNextFrame) 
     EXPECT_THAT(journal.Entries(), ElementsAre("probe.OnCreate", "probe.OnEnable"));
     journal.Clear();
     StepWorld(world);
-    EXPECT_THAT(journal.Entries(), ElementsAre("a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnLateFrame"));
+    EXPECT_THAT(journal.Entries(),
+                ElementsAre("a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnLateFrame"));
 }
 
 TEST_F(HooksTest, ComponentOnInactiveObjectIsCreatedWhenTheObjectFirstBecomesActive) {
@@ -80,8 +81,8 @@ TEST_F(HooksTest, DisabledComponentGetsNoTicksAndStartsOnlyOnceEnabled) {
     EXPECT_THAT(journal.Entries(), ElementsAre());
     p->SetEnabled(true);
     StepWorld(world);
-    EXPECT_THAT(journal.Entries(), ElementsAre("a.OnEnable", "a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame",
-                                               "a.OnLateFrame"));
+    EXPECT_THAT(journal.Entries(),
+                ElementsAre("a.OnEnable", "a.OnFirstFrame", "a.OnPhysicsStep", "a.OnFrame", "a.OnLateFrame"));
 }
 
 TEST_F(HooksTest, DeactivatingAParentDisablesDescendantsAndReactivatingEnablesThem) {
@@ -126,7 +127,7 @@ TEST_F(HooksTest, ImmediateDestroyInsideOwnHookIsSafe) {
     auto* c = o.AddComponent<SelfDestroyer>();
     EXPECT_FALSE(ref);
     EXPECT_FALSE(engine::Ref<SelfDestroyer>(c));  // Refs read none at once
-    StepWorld(world);                               // memory released here; no use after free under asan
+    StepWorld(world);                             // memory released here; no use after free under asan
     EXPECT_EQ(world.Validate(), "");
 }
 

@@ -196,7 +196,8 @@ TEST(SceneTest, SurvivorsOutliveSceneLoadsAndOthersGo) {
         progress.push_back(load->Progress());
     }
     EXPECT_TRUE(load->IsDone());
-    EXPECT_THAT(progress, testing::ElementsAre(testing::FloatNear(1.0f / 3, 1e-5f), testing::FloatNear(2.0f / 3, 1e-5f), 1.0f));
+    EXPECT_THAT(progress, testing::ElementsAre(testing::FloatNear(1.0f / 3, 1e-5f),
+                                               testing::FloatNear(2.0f / 3, 1e-5f), 1.0f));
     EXPECT_FALSE(first);
     EXPECT_NE(world.FindObject("FromSecond"), nullptr);
     EXPECT_NE(world.FindObject("Keep"), nullptr);

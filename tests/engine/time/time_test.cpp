@@ -62,8 +62,9 @@ public:
         return std::string(what) + "@" + std::to_string(Clock::Current().FrameCount());
     }
 };
-const bool g_registered =
-    engine::reflect::Register<Waiter>("Tests::Waiter").Base<engine::Component>().Method("Ping", &Waiter::Ping);
+const bool g_registered = engine::reflect::Register<Waiter>("Tests::Waiter")
+                              .Base<engine::Component>()
+                              .Method("Ping", &Waiter::Ping);
 
 TEST_F(TimeTest, RoutineRunsAtOnceThenResumesOnItsWaits) {
     Step();  // frame 1
@@ -102,8 +103,10 @@ TEST_F(TimeTest, RoutinesEndWithTheirObject) {
     };
     const Case cases[] = {
         {"deactivated", [](World&, engine::SceneObject& o, Waiter&, RoutineHandle&) { o.SetActive(false); }},
-        {"destroyed", [](World& w, engine::SceneObject& o, Waiter&, RoutineHandle&) { w.DestroyImmediate(o); }},
-        {"component destroyed", [](World& w, engine::SceneObject&, Waiter& c, RoutineHandle&) { w.DestroyImmediate(c); }},
+        {"destroyed",
+         [](World& w, engine::SceneObject& o, Waiter&, RoutineHandle&) { w.DestroyImmediate(o); }},
+        {"component destroyed",
+         [](World& w, engine::SceneObject&, Waiter& c, RoutineHandle&) { w.DestroyImmediate(c); }},
         {"stopped", [](World&, engine::SceneObject&, Waiter&, RoutineHandle& h) { h.Stop(); }},
         {"all stopped", [](World&, engine::SceneObject&, Waiter& c, RoutineHandle&) { StopAll(c); }},
     };
