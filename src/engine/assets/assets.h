@@ -85,7 +85,8 @@ public:
     Asset* Load(std::string_view path, const reflect::TypeInfo& expected);
     // Like Load, but returns the error instead of logging it.
     Asset* TryLoad(std::string_view path, const reflect::TypeInfo& expected, std::string& error);
-    // Paths of the data files directly inside `folder` ("Levels" gives "Levels/0", ...), sorted.
+    // Paths of the data files directly inside `folder` ("Levels" gives "Levels/0", ...;
+    // "" the top of the data folder), in natural order.
     std::vector<std::string> List(std::string_view folder) const;
     // Adds an asset made in code under a path, as if it had been loaded.
     void Add(std::string path, std::unique_ptr<Asset> asset);

@@ -496,9 +496,11 @@ std::vector<std::string> Assets::List(std::string_view folder) const {
     std::error_code ec;
     const auto dir = dataDir_ / std::string(folder);
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
-            out.push_back(std::string(folder) + "/" + entry.path().stem().string());
-        }
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        const std::string stem = entry.path().stem().string();
+        // The project file is no asset.
+        if (folder.empty() && stem == "project") continue;
+        out.push_back(folder.empty() ? stem : std::string(folder) + "/" + stem);
     }
     std::sort(out.begin(), out.end(), NaturalLess);
     return out;

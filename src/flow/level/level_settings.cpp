@@ -53,8 +53,11 @@ void LevelSettings::LoadAllLevelTemplates() {
         slash == std::string::npos ? levelTemplatesFolder : levelTemplatesFolder.substr(slash + 1);
     TemplateList list;
     engine::Assets& assets = engine::Assets::Current();
+    // Like a load-all by type: other kinds of asset in the folder are passed over.
     for (const auto& path : assets.List(folder)) {
-        if (auto* t = assets.Load<engine::Template>(path)) list.emplace_back(t);
+        if (auto* t = dynamic_cast<engine::Template*>(assets.Load(path, engine::reflect::TypeOf<engine::Asset>()))) {
+            list.emplace_back(t);
+        }
     }
     allLevelTemplates = list;
     _allLevelTemplates = list;
