@@ -140,6 +140,9 @@ struct MethodInfo {
     ParamKind param = ParamKind::None;
     // The return value, if any, wrapped (a timed routine, for instance).
     std::function<std::any(Object&, const Arg&)> invoke;
+    // What invoke returns (typeid(void) for nothing), so a caller can tell a
+    // value-returning method from one to run only for its effect without calling it.
+    std::type_index result = typeid(void);
 };
 
 enum class TypeKind { Component, Asset, Other };
@@ -214,7 +217,10 @@ namespace detail {
 
 template <class T>
 T ArgAs(const Arg& a) {
-    if constexpr (std::is_same_v<T, int>) {
+    if constexpr (std::is_enum_v<T>) {
+        // Enumerations travel as their number.
+        return static_cast<T>(ArgAs<int>(a));
+    } else if constexpr (std::is_same_v<T, int>) {
         if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
         if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
         return std::holds_alternative<int>(a) ? std::get<int>(a) : 0;
@@ -232,7 +238,7 @@ T ArgAs(const Arg& a) {
 template <class P>
 constexpr ParamKind KindOf() {
     using D = std::remove_cvref_t<P>;
-    if constexpr (std::is_same_v<D, int>)
+    if constexpr (std::is_same_v<D, int> || std::is_enum_v<D>)
         return ParamKind::Int;
     else if constexpr (std::is_same_v<D, float>)
         return ParamKind::Float;
@@ -240,7 +246,7 @@ constexpr ParamKind KindOf() {
         return ParamKind::Bool;
     else {
         static_assert(std::is_same_v<D, std::string>,
-                      "published methods take int, float, bool or std::string");
+                      "published methods take int, an enumeration, float, bool or std::string");
         return ParamKind::String;
     }
 }
@@ -296,9 +302,23 @@ public:
     template <class R, class Owner>
     TypeBuilder& Method(std::string name, R (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Owner, T>);
-        info_.methods.push_back({std::move(name), ParamKind::None, [fn](Object& o, const Arg&) {
+        info_.methods.push_back({std::move(name), ParamKind::None,
+                                 [fn](Object& o, const Arg&) {
                                      return detail::Wrap<R>([&] { return (static_cast<T&>(o).*fn)(); });
-                                 }});
+                                 },
+                                 typeid(R)});
+        return *this;
+    }
+
+    // A const parameterless method: typically a read-only property.
+    template <class R, class Owner>
+    TypeBuilder& Method(std::string name, R (Owner::*fn)() const) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        info_.methods.push_back({std::move(name), ParamKind::None,
+                                 [fn](Object& o, const Arg&) {
+                                     return detail::Wrap<R>([&] { return (static_cast<const T&>(o).*fn)(); });
+                                 },
+                                 typeid(R)});
         return *this;
     }
 
@@ -306,10 +326,12 @@ public:
     TypeBuilder& Method(std::string name, R (Owner::*fn)(P)) {
         static_assert(std::is_base_of_v<Owner, T>);
         using D = std::remove_cvref_t<P>;
-        info_.methods.push_back({std::move(name), detail::KindOf<P>(), [fn](Object& o, const Arg& a) {
+        info_.methods.push_back({std::move(name), detail::KindOf<P>(),
+                                 [fn](Object& o, const Arg& a) {
                                      return detail::Wrap<R>(
                                          [&] { return (static_cast<T&>(o).*fn)(detail::ArgAs<D>(a)); });
-                                 }});
+                                 },
+                                 typeid(R)});
         return *this;
     }
 
