@@ -136,12 +136,14 @@ public:
     // Glyph quads of one line, starting at x = 0 on the baseline.
     std::vector<GlyphQuad> Layout(std::string_view utf8, float size) const;
 
-    // The atlas: a single-channel distance field, 0.5 on the glyph outline.
+    // The atlas: a single-channel distance field, 128 on the glyph outline,
+    // rising inwards. Its `rgba` holds ONE byte per texel.
     const Image& Atlas() const;
     const std::string& Path() const { return path_; }
 
 private:
     Font() = default;
+    static std::unique_ptr<Font> LoadFile(const std::filesystem::path& file, std::string_view path);
     struct Data;
     std::unique_ptr<Data> data_;
     std::string path_;
@@ -283,6 +285,7 @@ public:
     // "primitive": "Sphere", "segments": 24}); the geometry is built at load.
     Primitive primitive = Primitive::None;
     int segments = 0;
+    void OnLoaded() override;
 
 private:
     void UpdateBounds();

@@ -1,0 +1,689 @@
+#include "engine/render/gpu.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/shaders.h"
+
+namespace engine::render {
+
+struct Gpu::MeshBuffers {
+    Ref<const Mesh> mesh;
+    GLuint vao = 0, vertices = 0, indices = 0;
+    std::uint64_t version = 0;
+    std::uint64_t editVersion = 0;
+    GLsizei indexCount = 0;
+    std::uint64_t lastUsed = 0;
+};
+
+GLint Gpu::Program::operator[](const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    return uniforms[name] = -1;
+}
+
+std::unique_ptr<Gpu> Gpu::Create(GetProcAddress getProc, bool gles, std::string& error) {
+    std::unique_ptr<Gpu> gpu(new Gpu());
+    gpu->gles_ = gles;
+    std::string missing;
+    if (!gpu->gl_.Load(getProc, missing)) {
+        error = "the GL context has no " + missing;
+        return nullptr;
+    }
+    if (!gpu->Build(error)) return nullptr;
+    return gpu;
+}
+
+GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error) {
+    const char* header =
+        gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    auto stage = [&](GLenum kind, const char* source) -> GLuint {
+        const GLuint s = gl_.CreateShader(kind);
+        const char* parts[] = {header, source};
+        gl_.ShaderSource(s, 2, parts, nullptr);
+        gl_.CompileShader(s);
+        GLint ok = 0;
+        gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+            gl_.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint vs = stage(GL_VERTEX_SHADER, vertex);
+    if (!vs) return 0;
+    const GLuint fs = stage(GL_FRAGMENT_SHADER, fragment);
+    if (!fs) {
+        gl_.DeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = gl_.CreateProgram();
+    gl_.AttachShader(program, vs);
+    gl_.AttachShader(program, fs);
+    gl_.LinkProgram(program);
+    gl_.DeleteShader(vs);
+    gl_.DeleteShader(fs);
+    GLint ok = 0;
+    gl_.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        gl_.GetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        gl_.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+bool Gpu::Build(std::string& error) {
+    mesh_.id = Compile(shaders::kMeshVertex, shaders::kMeshFragment, error);
+    if (!mesh_.id) return false;
+    sprite_.id = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
+    if (!sprite_.id) return false;
+    for (Program* p : {&mesh_, &sprite_}) {
+        for (const char* name : {"uViewProjection", "uLit", "uTextured", "uOpaque", "uLightDirection",
+                                 "uLightColour", "uAmbient", "uTexture", "uTransform"}) {
+            p->uniforms[name] = gl_.GetUniformLocation(p->id, name);
+        }
+    }
+    gl_.GenBuffers(1, &instanceBuffer_);
+    gl_.GenBuffers(1, &spriteBuffer_);
+    gl_.GenVertexArrays(1, &spriteVao_);
+    gl_.BindVertexArray(spriteVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+    auto attrib = [&](GLuint index, GLint size, size_t offset) {
+        gl_.EnableVertexAttribArray(index);
+        gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 3, offsetof(SpriteVertex, position));
+    attrib(1, 2, offsetof(SpriteVertex, uv));
+    attrib(2, 4, offsetof(SpriteVertex, colour));
+    attrib(3, 2, offsetof(SpriteVertex, local));
+    attrib(4, 4, offsetof(SpriteVertex, shape));
+    attrib(5, 4, offsetof(SpriteVertex, fill));
+    gl_.BindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    gl_.GenTextures(1, &whiteTexture_);
+    gl_.BindTexture(GL_TEXTURE_2D, whiteTexture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    GLint maxSamples = 0;
+    gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::min(4, static_cast<int>(maxSamples));
+    if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
+        error = fmt::format("GL error 0x{:x} while setting up", e);
+        return false;
+    }
+    return true;
+}
+
+Gpu::~Gpu() {
+    FreeTargets();
+    for (auto& [mesh, b] : meshes_) {
+        gl_.DeleteVertexArrays(1, &b->vao);
+        gl_.DeleteBuffers(1, &b->vertices);
+        gl_.DeleteBuffers(1, &b->indices);
+    }
+    for (auto& [t, e] : textures_) gl_.DeleteTextures(1, &e.id);
+    for (auto& [f, id] : atlases_) gl_.DeleteTextures(1, &id);
+    gl_.DeleteTextures(1, &whiteTexture_);
+    gl_.DeleteBuffers(1, &instanceBuffer_);
+    gl_.DeleteBuffers(1, &spriteBuffer_);
+    gl_.DeleteVertexArrays(1, &spriteVao_);
+    gl_.DeleteProgram(mesh_.id);
+    gl_.DeleteProgram(sprite_.id);
+}
+
+std::string Gpu::Description() const {
+    auto str = [&](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(gl_.GetString(name));
+        return std::string(s ? s : "?");
+    };
+    return fmt::format("{} ({}, {})", str(GL_VERSION), str(GL_RENDERER), gles_ ? "GLSL ES 300" : "GLSL 330");
+}
+
+// ---------------------------------------------------------------------------
+// Targets
+
+void Gpu::FreeTargets() {
+    gl_.DeleteFramebuffers(1, &msFbo_);
+    gl_.DeleteRenderbuffers(1, &msColour_);
+    gl_.DeleteRenderbuffers(1, &msDepth_);
+    gl_.DeleteFramebuffers(1, &fbo_);
+    gl_.DeleteTextures(1, &colour_);
+    gl_.DeleteRenderbuffers(1, &depth_);
+    msFbo_ = msColour_ = msDepth_ = fbo_ = colour_ = depth_ = 0;
+    width_ = height_ = 0;
+}
+
+void Gpu::EnsureTargets(int width, int height) {
+    if (width == width_ && height == height_ && fbo_) return;
+    FreeTargets();
+    width_ = width;
+    height_ = height;
+    gl_.GenTextures(1, &colour_);
+    gl_.BindTexture(GL_TEXTURE_2D, colour_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.GenFramebuffers(1, &fbo_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    if (samples_ > 1) {
+        gl_.GenRenderbuffers(1, &msColour_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, msColour_);
+        gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        gl_.GenRenderbuffers(1, &msDepth_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+        gl_.GenFramebuffers(1, &msFbo_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour_);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+    } else {
+        gl_.GenRenderbuffers(1, &depth_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, depth_);
+        gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH_COMPONENT24, width, height);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    }
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        log::Error("render", "the {}x{} frame buffer is incomplete", width, height);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+Gpu::MeshBuffers& Gpu::Upload(const Mesh& mesh, FrameStats& stats) {
+    auto& slot = meshes_[&mesh];
+    // A new mesh may reuse the address of a destroyed one: the Ref tells them apart.
+    if (slot && slot->mesh.Get() != &mesh) {
+        gl_.DeleteVertexArrays(1, &slot->vao);
+        gl_.DeleteBuffers(1, &slot->vertices);
+        gl_.DeleteBuffers(1, &slot->indices);
+        slot.reset();
+    }
+    if (!slot) {
+        slot = std::make_unique<MeshBuffers>();
+        slot->mesh = Ref<const Mesh>(&mesh);
+        gl_.GenVertexArrays(1, &slot->vao);
+        gl_.GenBuffers(1, &slot->vertices);
+        gl_.GenBuffers(1, &slot->indices);
+        gl_.BindVertexArray(slot->vao);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, slot->vertices);
+        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+        auto attrib = [&](GLuint index, GLint size, size_t offset) {
+            gl_.EnableVertexAttribArray(index);
+            gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<const void*>(offset));
+        };
+        attrib(0, 3, offsetof(Vertex, position));
+        attrib(1, 3, offsetof(Vertex, normal));
+        attrib(2, 2, offsetof(Vertex, uv));
+        attrib(3, 4, offsetof(Vertex, colour));
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot->indices);
+        for (GLuint i = 4; i <= 8; ++i) {
+            gl_.EnableVertexAttribArray(i);
+            gl_.VertexAttribDivisor(i, 1);
+        }
+        gl_.BindVertexArray(0);
+    }
+    MeshBuffers& b = *slot;
+    b.lastUsed = frame_;
+    auto& m = const_cast<Mesh&>(mesh);
+    if (b.version != mesh.Version()) {
+        gl_.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size_bytes()),
+                       mesh.Vertices().data(), GL_DYNAMIC_DRAW);
+        gl_.BindVertexArray(0);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size_bytes()),
+                       mesh.Indices().data(), GL_STATIC_DRAW);
+        b.indexCount = static_cast<GLsizei>(mesh.Indices().size());
+        b.version = mesh.Version();
+        b.editVersion = mesh.EditVersion();
+        m.TakeDirtyRange();
+        ++stats.meshesUploaded;
+    } else if (b.editVersion != mesh.EditVersion()) {
+        const auto [first, count] = m.TakeDirtyRange();
+        if (count > 0) {
+            gl_.BindBuffer(GL_ARRAY_BUFFER, b.vertices);
+            gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
+                              static_cast<GLsizeiptr>(count * sizeof(Vertex)),
+                              mesh.Vertices().data() + first);
+            ++stats.rangesUploaded;
+        }
+        b.editVersion = mesh.EditVersion();
+    }
+    return b;
+}
+
+GLuint Gpu::TextureFor(const Texture& texture) {
+    TextureEntry& e = textures_[&texture];
+    if (e.id && e.version == texture.Version()) return e.id;
+    if (!e.id) gl_.GenTextures(1, &e.id);
+    gl_.BindTexture(GL_TEXTURE_2D, e.id);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, texture.Pixels().rgba.data());
+    gl_.GenerateMipmap(GL_TEXTURE_2D);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    e.version = texture.Version();
+    return e.id;
+}
+
+GLuint Gpu::AtlasFor(const Font& font) {
+    GLuint& id = atlases_[&font];
+    if (id) return id;
+    const Image& atlas = font.Atlas();
+    gl_.GenTextures(1, &id);
+    gl_.BindTexture(GL_TEXTURE_2D, id);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   atlas.rgba.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+void Gpu::Prune() {
+    // Buffers of meshes that are gone, or unused for a while, are freed.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        MeshBuffers& b = *it->second;
+        if (b.mesh.Get() != it->first || frame_ - b.lastUsed > 600) {
+            gl_.DeleteVertexArrays(1, &b.vao);
+            gl_.DeleteBuffers(1, &b.vertices);
+            gl_.DeleteBuffers(1, &b.indices);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Passes
+
+namespace {
+
+constexpr float kGlyphKind = 3;
+
+// Four corners of a quad (two triangles) into sprite vertices.
+template <class V>
+void PushQuad(std::vector<V>& out, const Vector3 corners[4], const Rect& uv, const Colour& colour,
+              Vector2 half, Vector4 shape, Vector4 fill) {
+    const Vector2 locals[4] = {{-half.x, -half.y}, {-half.x, half.y}, {half.x, half.y}, {half.x, -half.y}};
+    const Vector2 uvs[4] = {uv.min, {uv.min.x, uv.Max().y}, uv.Max(), {uv.Max().x, uv.min.y}};
+    for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corners[i], uvs[i], colour, locals[i], shape, fill});
+}
+
+struct TransparentItem {
+    enum Kind { MeshItem, TextItem, ParticleItem } kind;
+    float depth;
+    Component* component;
+};
+
+}  // namespace
+
+void Gpu::DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
+                      bool glyphs, FrameStats& stats) {
+    if (vertices.empty()) return;
+    (void)glyphs;
+    gl_.UseProgram(sprite_.id);
+    gl_.UniformMatrix4fv(sprite_["uTransform"], 1, GL_FALSE, glm::value_ptr(transform));
+    gl_.Uniform1i(sprite_["uTexture"], 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
+    gl_.BindVertexArray(spriteVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+                   vertices.data(), GL_STREAM_DRAW);
+    gl_.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(vertices.size() / 3);
+}
+
+void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameStats& stats) {
+    const Matrix4 view = camera.View();
+    const Matrix4 viewProjection =
+        camera.Projection(static_cast<float>(width) / static_cast<float>(height)) * view;
+    const Vector3 cameraPosition = camera.GetTransform().Position();
+    const Vector3 cameraForward = camera.GetTransform().Forward();
+    const Vector3 cameraRight = camera.GetTransform().Right();
+    const Vector3 cameraUp = camera.GetTransform().Up();
+
+    if (camera.clear == ClearMode::Colour) {
+        const Colour& bg = camera.background;
+        // The frame holds premultiplied colour, so blending keeps alpha exact.
+        gl_.ClearColor(bg.r * bg.a, bg.g * bg.a, bg.b * bg.a, bg.a);
+        gl_.DepthMask(GL_TRUE);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clear == ClearMode::DepthOnly) {
+        gl_.DepthMask(GL_TRUE);
+        gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    // The light.
+    Vector3 lightDirection(0, -1, 0);
+    Vector3 lightColour(0);
+    Vector3 ambient(1);
+    std::vector<Component*> all = world.AllComponents();
+    for (Component* c : all) {
+        auto* light = dynamic_cast<DirectionalLight*>(c);
+        if (light && light->IsActiveAndEnabled()) {
+            lightDirection = light->GetTransform().Forward();
+            lightColour = Vector3(light->colour) * light->intensity;
+            ambient = Vector3(light->ambient);
+            break;
+        }
+    }
+
+    // Opaque renderers, grouped by mesh and look: one instanced draw per group.
+    struct GroupKey {
+        const Mesh* mesh;
+        bool lit;
+        const Texture* texture;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct Group {
+        GroupKey key;
+        std::vector<Instance> instances;
+    };
+    std::vector<Group> groups;
+    std::vector<TransparentItem> transparent;
+    for (Component* c : all) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+            const Mesh* mesh = r->DrawnMesh();
+            if (!mesh || mesh->Indices().empty()) continue;
+            const Material& m = r->DrawnMaterial();
+            const Vector3 p = r->GetTransform().Position();
+            if (m.mode == BlendMode::Transparent) {
+                if (m.colour.a * r->colour.a > 0)
+                    transparent.push_back(
+                        {TransparentItem::MeshItem, glm::dot(p - cameraPosition, cameraForward), r});
+                continue;
+            }
+            const GroupKey key{mesh, m.lit, m.texture.empty() ? nullptr : Texture::Load(m.texture)};
+            auto it =
+                std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.key == key; });
+            if (it == groups.end()) {
+                groups.push_back({key, {}});
+                it = groups.end() - 1;
+            }
+            it->instances.push_back({r->GetTransform().LocalToWorld(), m.colour * r->colour});
+        } else if (auto* t = dynamic_cast<WorldText*>(c)) {
+            if (!t->text.empty() && t->colour.a > 0) {
+                transparent.push_back({TransparentItem::TextItem,
+                                       glm::dot(t->GetTransform().Position() - cameraPosition, cameraForward),
+                                       t});
+            }
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            if (!ps->Particles().empty()) {
+                transparent.push_back(
+                    {TransparentItem::ParticleItem,
+                     glm::dot(ps->GetTransform().Position() - cameraPosition, cameraForward), ps});
+            }
+        }
+    }
+
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+    gl_.FrontFace(GL_CW);
+    gl_.Disable(GL_BLEND);
+    gl_.DepthMask(GL_TRUE);
+
+    gl_.UseProgram(mesh_.id);
+    gl_.UniformMatrix4fv(mesh_["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    gl_.Uniform3f(mesh_["uLightDirection"], lightDirection.x, lightDirection.y, lightDirection.z);
+    gl_.Uniform3f(mesh_["uLightColour"], lightColour.x, lightColour.y, lightColour.z);
+    gl_.Uniform3f(mesh_["uAmbient"], ambient.x, ambient.y, ambient.z);
+    gl_.Uniform1i(mesh_["uTexture"], 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+
+    auto drawInstances = [&](const Mesh& mesh, const std::vector<Instance>& instances, size_t first,
+                             size_t count) {
+        MeshBuffers& b = Upload(mesh, stats);
+        gl_.BindVertexArray(b.vao);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        const size_t base = first * sizeof(Instance);
+        for (GLuint i = 0; i < 4; ++i) {
+            gl_.VertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                    reinterpret_cast<const void*>(base + i * sizeof(Vector4)));
+        }
+        gl_.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(base + offsetof(Instance, colour)));
+        gl_.DrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+        stats.triangles += b.indexCount / 3 * static_cast<int>(count);
+        (void)instances;
+    };
+
+    // All instances of every group go up in one buffer.
+    std::vector<Instance> instances;
+    std::vector<size_t> starts;
+    for (const Group& g : groups) {
+        starts.push_back(instances.size());
+        instances.insert(instances.end(), g.instances.begin(), g.instances.end());
+    }
+    if (!instances.empty()) {
+        gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                       instances.data(), GL_STREAM_DRAW);
+    }
+    gl_.Uniform1i(mesh_["uOpaque"], 1);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        gl_.Uniform1i(mesh_["uLit"], g.key.lit ? 1 : 0);
+        gl_.Uniform1i(mesh_["uTextured"], g.key.texture ? 1 : 0);
+        gl_.BindTexture(GL_TEXTURE_2D, g.key.texture ? TextureFor(*g.key.texture) : whiteTexture_);
+        drawInstances(*g.key.mesh, instances, starts[i], g.instances.size());
+    }
+
+    // Transparent things, far to near, blended without writing depth.
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+    gl_.Enable(GL_BLEND);
+    gl_.BlendEquation(GL_FUNC_ADD);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.DepthMask(GL_FALSE);
+    std::vector<SpriteVertex> sprites;
+    for (const TransparentItem& item : transparent) {
+        if (item.kind == TransparentItem::MeshItem) {
+            auto* r = static_cast<MeshRenderer*>(item.component);
+            const Material& m = r->DrawnMaterial();
+            const Texture* texture = m.texture.empty() ? nullptr : Texture::Load(m.texture);
+            const std::vector<Instance> one{{r->GetTransform().LocalToWorld(), m.colour * r->colour}};
+            gl_.UseProgram(mesh_.id);
+            gl_.Enable(GL_CULL_FACE);
+            gl_.Uniform1i(mesh_["uOpaque"], 0);
+            gl_.Uniform1i(mesh_["uLit"], m.lit ? 1 : 0);
+            gl_.Uniform1i(mesh_["uTextured"], texture ? 1 : 0);
+            gl_.ActiveTexture(GL_TEXTURE0);
+            gl_.BindTexture(GL_TEXTURE_2D, texture ? TextureFor(*texture) : whiteTexture_);
+            gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+            gl_.BufferData(GL_ARRAY_BUFFER, sizeof(Instance), one.data(), GL_STREAM_DRAW);
+            drawInstances(*r->DrawnMesh(), one, 0, 1);
+            continue;
+        }
+        gl_.Disable(GL_CULL_FACE);
+        sprites.clear();
+        if (item.kind == TransparentItem::TextItem) {
+            auto* t = static_cast<WorldText*>(item.component);
+            const Font& font = t->GetFont();
+            const Matrix4& model = t->GetTransform().LocalToWorld();
+            const float size = t->size;
+            const auto lines = font.BreakLines(t->text, size);
+            const float ascent = font.Ascent(size), descent = font.Descent(size),
+                        lineHeight = font.LineHeight(size);
+            const float block = ascent + descent + lineHeight * static_cast<float>(lines.size() - 1);
+            float top = 0;
+            if (t->valign == VAlign::Middle) top = block * 0.5f;
+            if (t->valign == VAlign::Bottom) top = block;
+            float baseline = top - ascent;
+            for (const auto& line : lines) {
+                const float w = font.Measure(line, size);
+                const float x = t->align == HAlign::Left ? 0 : t->align == HAlign::Centre ? -w * 0.5f : -w;
+                for (const GlyphQuad& g : font.Layout(line, size)) {
+                    const Vector2 lo = g.rect.min + Vector2(x, baseline), hi = lo + g.rect.size;
+                    const Vector3 corners[4] = {Vector3(model * Vector4(lo.x, lo.y, 0, 1)),
+                                                Vector3(model * Vector4(lo.x, hi.y, 0, 1)),
+                                                Vector3(model * Vector4(hi.x, hi.y, 0, 1)),
+                                                Vector3(model * Vector4(hi.x, lo.y, 0, 1))};
+                    PushQuad(sprites, corners, g.uv, t->colour, g.rect.size * 0.5f, {0, 0, 0, kGlyphKind},
+                             {0, 0, 0, 0});
+                }
+                baseline -= lineHeight;
+            }
+            DrawSprites(sprites, viewProjection, AtlasFor(font), true, stats);
+        } else {
+            auto* ps = static_cast<ParticleSystem*>(item.component);
+            for (const auto& p : ps->Particles()) {
+                const float t = p.age / p.lifetime;
+                const float half = ps->SizeAt(t) * 0.5f;
+                const Colour colour = ps->ColourAt(t);
+                const Vector3 r = cameraRight * half, u = cameraUp * half;
+                const Vector3 corners[4] = {p.position - r - u, p.position - r + u, p.position + r + u,
+                                            p.position + r - u};
+                PushQuad(sprites, corners, Rect{{0, 0}, {1, 1}}, colour, {half, half}, {half, half, 0, 2},
+                         {0, 0, 0, 0});
+            }
+            DrawSprites(sprites, viewProjection, 0, false, stats);
+        }
+    }
+    gl_.DepthMask(GL_TRUE);
+    gl_.BindVertexArray(0);
+}
+
+void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats) {
+    const auto& items = canvas.Items();
+    if (items.empty()) return;
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendEquation(GL_FUNC_ADD);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.Enable(GL_SCISSOR_TEST);
+    // Canvas units are target pixels; a canvas of another size is stretched to fit.
+    const Matrix4 ortho = glm::ortho(0.0f, canvas.Size().x, 0.0f, canvas.Size().y, -1.0f, 1.0f);
+    const Vector2 toPixels(static_cast<float>(width) / canvas.Size().x,
+                           static_cast<float>(height) / canvas.Size().y);
+    std::vector<SpriteVertex> batch;
+    size_t i = 0;
+    while (i < items.size()) {
+        // Neighbours with the same texture and clip share one draw.
+        const auto& first = items[i];
+        GLuint texture = first.font           ? AtlasFor(*first.font)
+                         : first.quad.texture ? TextureFor(*first.quad.texture)
+                                              : 0;
+        const Rect clip = first.clip;
+        batch.clear();
+        for (; i < items.size(); ++i) {
+            const auto& it = items[i];
+            GLuint t = it.font ? AtlasFor(*it.font) : it.quad.texture ? TextureFor(*it.quad.texture) : 0;
+            if (t != texture || it.clip.min != clip.min || it.clip.size != clip.size) break;
+            const Quad& q = it.quad;
+            const Vector2 lo = q.rect.min, hi = q.rect.Max();
+            const Vector3 corners[4] = {{lo.x, lo.y, 0}, {lo.x, hi.y, 0}, {hi.x, hi.y, 0}, {hi.x, lo.y, 0}};
+            const Vector2 half = q.rect.size * 0.5f;
+            const float kind = it.font ? kGlyphKind : static_cast<float>(static_cast<int>(q.shape));
+            const float flags = (q.fillFromEnd ? 1.0f : 0.0f) + (q.fillClockwise ? 2.0f : 0.0f);
+            PushQuad(batch, corners, q.uv, q.colour, half, {half.x, half.y, q.cornerRadius, kind},
+                     {static_cast<float>(static_cast<int>(q.fill)), std::clamp(q.fillAmount, 0.0f, 1.0f),
+                      flags, q.fillStartAngle});
+        }
+        const Vector2 c0 = glm::floor(clip.min * toPixels), c1 = glm::ceil(clip.Max() * toPixels);
+        gl_.Scissor(static_cast<GLint>(c0.x), static_cast<GLint>(c0.y), static_cast<GLsizei>(c1.x - c0.x),
+                    static_cast<GLsizei>(c1.y - c0.y));
+        DrawSprites(batch, ortho, texture, false, stats);
+    }
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.BindVertexArray(0);
+}
+
+void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats) {
+    ++frame_;
+    stats = {};
+    EnsureTargets(width, height);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? msFbo_ : fbo_);
+    gl_.Viewport(0, 0, width, height);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<Camera*> cameras;
+    for (Component* c : world.AllComponents()) {
+        auto* camera = dynamic_cast<Camera*>(c);
+        if (camera && camera->IsActiveAndEnabled()) cameras.push_back(camera);
+    }
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* camera : cameras) DrawCamera(world, *camera, width, height, stats);
+    DrawCanvas(canvas, width, height, stats);
+
+    if (samples_ > 1) {
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (frame_ % 60 == 0) Prune();
+}
+
+void Gpu::Present(int width, int height) {
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Image Gpu::Read() {
+    Image image;
+    if (!fbo_) return image;
+    image.width = width_;
+    image.height = height_;
+    image.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL rows run bottom up, PNG rows top down; the frame holds premultiplied colour.
+    const size_t row = static_cast<size_t>(width_) * 4;
+    std::vector<std::uint8_t> flipped(image.rgba.size());
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(&image.rgba[static_cast<size_t>(height_ - 1 - y) * row], row,
+                    &flipped[static_cast<size_t>(y) * row]);
+    }
+    for (size_t p = 0; p < flipped.size(); p += 4) {
+        const int a = flipped[p + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            flipped[p + c] = static_cast<std::uint8_t>(std::min(255, (flipped[p + c] * 255 + a / 2) / a));
+    }
+    image.rgba = std::move(flipped);
+    return image;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,92 @@
+// The drawing code behind Graphics: shaders, GPU copies of meshes, textures and
+// font atlases, the frame buffer objects, and the passes of one frame. It needs
+// only a current context and the table of its entry points.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/gl.h"
+#include "engine/render/render.h"
+
+namespace engine::render {
+
+class Gpu {
+public:
+    // Compiles the shaders (GLSL 330 core, or GLSL ES 300 when `gles`). nullptr,
+    // with the reason in `error`, when an entry point is missing or a shader
+    // does not build.
+    static std::unique_ptr<Gpu> Create(GetProcAddress getProc, bool gles, std::string& error);
+    ~Gpu();
+    Gpu(const Gpu&) = delete;
+    Gpu& operator=(const Gpu&) = delete;
+
+    // Draws the world's cameras, then the canvas, into the frame buffer object
+    // of `width` x `height` pixels, and resolves it for reading and showing.
+    void DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats);
+    // Copies the last frame into the bound window's framebuffer 0.
+    void Present(int width, int height);
+    Image Read();
+    std::string Description() const;
+
+private:
+    Gpu() = default;
+    struct MeshBuffers;
+    struct Program {
+        GLuint id = 0;
+        std::unordered_map<std::string, GLint> uniforms;
+        GLint operator[](const char* name);
+    };
+    struct SpriteVertex {
+        Vector3 position;
+        Vector2 uv;
+        Colour colour;
+        Vector2 local;  // from the quad's centre, in its own units
+        Vector4 shape;  // half width, half height, corner radius, kind
+        Vector4 fill;   // method, amount, flags (1 from end, 2 clockwise), start angle
+    };
+    struct Instance {
+        Matrix4 model;
+        Colour colour;
+    };
+    struct Batch;
+
+    bool Build(std::string& error);
+    GLuint Compile(const char* vertex, const char* fragment, std::string& error);
+    void EnsureTargets(int width, int height);
+    void FreeTargets();
+    MeshBuffers& Upload(const Mesh& mesh, FrameStats& stats);
+    GLuint TextureFor(const Texture& texture);
+    GLuint AtlasFor(const Font& font);
+    void DrawCamera(World& world, Camera& camera, int width, int height, FrameStats& stats);
+    void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
+                     bool glyphs, FrameStats& stats);
+    void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
+    void Prune();
+
+    GlFunctions gl_;
+    bool gles_ = false;
+    Program mesh_;
+    Program sprite_;
+    GLuint instanceBuffer_ = 0;
+    GLuint spriteVao_ = 0;
+    GLuint spriteBuffer_ = 0;
+    GLuint whiteTexture_ = 0;
+    // Multisampled target, and the single-sampled one it resolves into.
+    GLuint msFbo_ = 0, msColour_ = 0, msDepth_ = 0;
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    int samples_ = 0;
+    int width_ = 0, height_ = 0;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<const Mesh*, std::unique_ptr<MeshBuffers>> meshes_;
+    struct TextureEntry {
+        GLuint id = 0;
+        std::uint64_t version = 0;
+    };
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<const Font*, GLuint> atlases_;
+};
+
+}  // namespace engine::render

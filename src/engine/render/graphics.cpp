@@ -1,0 +1,291 @@
+// The graphics service: a context to draw with (an SDL window, or EGL with no
+// surface at all), the per-frame work of the render components, and the frame.
+#include <algorithm>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <SDL.h>
+
+#include "engine/render/gpu.h"
+
+namespace engine::render {
+
+namespace {
+
+// EGL displays are shared by every offscreen context of the process; the last
+// context to close terminates it.
+int g_eglUsers = 0;
+
+void* SdlProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+void* EglProc(const char* name) {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+bool HasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    const std::string_view all(list), want(name);
+    for (size_t pos = 0; (pos = all.find(want, pos)) != std::string_view::npos; pos += want.size()) {
+        const bool startOk = pos == 0 || all[pos - 1] == ' ';
+        const bool endOk = pos + want.size() == all.size() || all[pos + want.size()] == ' ';
+        if (startOk && endOk) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct Graphics::Context {
+    SDL_Window* window = nullptr;
+    SDL_GLContext sdlContext = nullptr;
+    bool sdlVideo = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    bool gles = false;
+
+    ~Context() {
+        if (sdlContext) SDL_GL_DeleteContext(sdlContext);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (eglContext != EGL_NO_CONTEXT) {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, eglContext);
+            if (--g_eglUsers == 0) eglTerminate(display);
+        }
+    }
+
+    void MakeCurrent() const {
+        if (window) {
+            if (SDL_GL_GetCurrentContext() != sdlContext) SDL_GL_MakeCurrent(window, sdlContext);
+        } else if (eglGetCurrentContext() != eglContext) {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext);
+        }
+    }
+
+    bool OpenEgl(std::string& error) {
+        const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        }
+        if (display == EGL_NO_DISPLAY) display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        EGLint major = 0, minor = 0;
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+            error = "no EGL display (is Mesa's libegl-mesa0 installed?)";
+            return false;
+        }
+        ++g_eglUsers;
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        if (!HasExtension(extensions, "EGL_KHR_surfaceless_context")) {
+            error = "the EGL display cannot make a context current without a surface";
+            return false;
+        }
+        // Desktop GL 3.3 core first, GLES 3.0 where that is all there is.
+        for (const bool es : {false, true}) {
+            if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) continue;
+            const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                            EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_NONE};
+            EGLConfig config = nullptr;
+            EGLint count = 0;
+            if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
+                if (!HasExtension(extensions, "EGL_KHR_no_config_context")) continue;
+                config = nullptr;  // EGL_NO_CONFIG_KHR
+            }
+            const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                      3,
+                                      EGL_CONTEXT_MINOR_VERSION,
+                                      3,
+                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                      EGL_NONE};
+            const EGLint embedded[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+            eglContext = eglCreateContext(display, config, EGL_NO_CONTEXT, es ? embedded : desktop);
+            if (eglContext == EGL_NO_CONTEXT) continue;
+            if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext)) {
+                eglDestroyContext(display, eglContext);
+                eglContext = EGL_NO_CONTEXT;
+                continue;
+            }
+            gles = es;
+            return true;
+        }
+        error = fmt::format("EGL {}.{} made neither an OpenGL 3.3 core nor a GLES 3.0 context (error 0x{:x})",
+                            major, minor, eglGetError());
+        return false;
+    }
+
+    bool OpenSdl(const WindowOptions& options, std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = fmt::format("no display for a window ({})", SDL_GetError());
+            return false;
+        }
+        sdlVideo = true;
+        for (const bool es : {false, true}) {
+            SDL_GL_ResetAttributes();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+            // Drawing happens in a frame buffer object; the window only shows it.
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+            window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, flags);
+            if (!window) continue;
+            sdlContext = SDL_GL_CreateContext(window);
+            if (!sdlContext) {
+                SDL_DestroyWindow(window);
+                window = nullptr;
+                continue;
+            }
+            SDL_GL_MakeCurrent(window, sdlContext);
+            SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+            gles = es;
+            return true;
+        }
+        error = fmt::format("no OpenGL 3.3 core or GLES 3.0 context for a window ({})", SDL_GetError());
+        return false;
+    }
+};
+
+Graphics::Graphics() = default;
+
+Graphics::~Graphics() {
+    Close();
+}
+
+void Graphics::Close() {
+    if (context_) context_->MakeCurrent();
+    gpu_.reset();
+    context_.reset();
+    target_ = TargetKind::None;
+    drawn_ = false;
+}
+
+bool Graphics::StartGpu() {
+    std::string error;
+    gpu_ = Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
+    if (!gpu_) {
+        log::Error("render", "cannot draw: {}", error);
+        context_.reset();
+        target_ = TargetKind::None;
+        return false;
+    }
+    log::Info("render", "drawing with {}", gpu_->Description());
+    return true;
+}
+
+bool Graphics::OpenWindow(const WindowOptions& options) {
+    Close();
+    context_ = std::make_unique<Context>();
+    std::string error;
+    if (!context_->OpenSdl(options, error)) {
+        log::Error("render", "cannot open a window: {}", error);
+        context_.reset();
+        return false;
+    }
+    target_ = TargetKind::Window;
+    return StartGpu();
+}
+
+bool Graphics::OpenOffscreen(int width, int height) {
+    ENGINE_ASSERT(width > 0 && height > 0, "an offscreen target needs a size");
+    Close();
+    context_ = std::make_unique<Context>();
+    std::string error;
+    if (!context_->OpenEgl(error)) {
+        log::Error("render", "cannot draw offscreen: {}", error);
+        context_.reset();
+        return false;
+    }
+    offscreenSize_ = {width, height};
+    target_ = TargetKind::Offscreen;
+    return StartGpu();
+}
+
+std::string Graphics::Description() const {
+    return gpu_ ? gpu_->Description() : std::string();
+}
+
+Vector2 Graphics::ScreenSize() const {
+    if (target_ == TargetKind::Window && context_ && context_->window) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(context_->window, &w, &h);
+        if (w > 0 && h > 0) return {w, h};
+    }
+    return offscreenSize_;
+}
+
+int Graphics::AddOverlay(int order, std::function<void(Canvas2D&)> draw) {
+    const int id = nextOverlay_++;
+    overlays_.push_back({id, order, std::move(draw)});
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    return id;
+}
+
+void Graphics::RemoveOverlay(int id) {
+    std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+}
+
+void Graphics::UpdateScene(World& world, float dt) {
+    Camera* main = nullptr;
+    bool mainLooked = false;
+    for (Component* c : world.AllComponents()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            ps->Simulate(dt);
+        } else if (auto* text = dynamic_cast<WorldText*>(c); text && text->faceCamera) {
+            if (!mainLooked) {
+                main = Camera::Main();
+                mainLooked = true;
+            }
+            if (main) text->GetTransform().SetRotation(main->GetTransform().Rotation());
+        }
+    }
+}
+
+void Graphics::Frame(World& world, float dt) {
+    UpdateScene(world, dt);
+    Draw(world);
+}
+
+void Graphics::Draw(World& world) {
+    if (!gpu_) return;
+    context_->MakeCurrent();
+    const Vector2 size = ScreenSize();
+    canvas_.Reset(size);
+    // Overlays may add or remove overlays while drawing; walk a copy.
+    const auto overlays = overlays_;
+    for (const Overlay& o : overlays) o.draw(canvas_);
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    gpu_->DrawFrame(world, canvas_, w, h, stats_);
+    drawn_ = true;
+    if (target_ == TargetKind::Window) {
+        gpu_->Present(w, h);
+        SDL_GL_SwapWindow(context_->window);
+    }
+}
+
+Image Graphics::ReadFrame() {
+    if (!gpu_ || !drawn_) return {};
+    context_->MakeCurrent();
+    return gpu_->Read();
+}
+
+bool Graphics::SaveScreenshot(const std::filesystem::path& file) {
+    Image image = ReadFrame();
+    if (image.width == 0) {
+        log::Error("render", "cannot write {}: no frame has been drawn", file.string());
+        return false;
+    }
+    if (!image.WritePng(file)) return false;
+    log::Info("render", "wrote {} ({}x{})", file.string(), image.width, image.height);
+    return true;
+}
+
+}  // namespace engine::render

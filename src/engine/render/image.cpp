@@ -1,0 +1,77 @@
+// Images, PNG files and textures loaded from the data folder.
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/render/render.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace engine::render {
+
+Rect Rect::Intersect(const Rect& other) const {
+    const Vector2 lo = glm::max(min, other.min);
+    const Vector2 hi = glm::min(Max(), other.Max());
+    return {lo, glm::max(hi - lo, Vector2(0, 0))};
+}
+
+Colour Image::Pixel(int x, int y) const {
+    ENGINE_ASSERT(x >= 0 && y >= 0 && x < width && y < height, "pixel outside the image");
+    const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return Colour(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+bool Image::WritePng(const std::filesystem::path& file) const {
+    if (width <= 0 || height <= 0) {
+        log::Error("render", "cannot write {}: the image is empty", file.string());
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+        log::Error("render", "cannot write {}: the file cannot be created", file.string());
+        return false;
+    }
+    return true;
+}
+
+Image Image::ReadPng(const std::filesystem::path& file) {
+    Image out;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        log::Error("render", "cannot read {}: {}", file.string(), stbi_failure_reason());
+        return out;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return out;
+}
+
+void Texture::SetPixels(Image image) {
+    image_ = std::move(image);
+    ++version_;
+}
+
+const Texture* Texture::Load(std::string_view path) {
+    // Textures are few and small; they live as long as the process.
+    static std::map<std::filesystem::path, std::unique_ptr<Texture>> cache;
+    const auto file = Font::DataDir() / std::filesystem::path(path);
+    if (auto it = cache.find(file); it != cache.end()) return it->second.get();
+    Image image = Image::ReadPng(file);
+    if (image.width == 0) return nullptr;
+    auto& slot = cache[file];
+    slot = std::make_unique<Texture>(std::move(image));
+    return slot.get();
+}
+
+}  // namespace engine::render

@@ -1,0 +1,137 @@
+// Shader sources, written once for GLSL 330 core and GLSL ES 300: the version
+// line (and precision for ES) is put in front when they are compiled.
+#pragma once
+
+namespace engine::render::shaders {
+
+// Lit or unlit meshes, one model matrix and colour per instance.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColour;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColour;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColour;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    // Normals follow non-uniform scales through the inverse transpose.
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUv = aUv;
+    vColour = aColour * iColour;
+    gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColour;
+uniform int uLit;
+uniform int uTextured;
+uniform int uOpaque;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
+uniform sampler2D uTexture;
+out vec4 oColour;
+void main() {
+    vec4 c = vColour;
+    if (uTextured == 1) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    if (uLit == 1) {
+        float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+        c.rgb *= uAmbient + uLightColour * facing;
+    }
+    if (uOpaque == 1) c.a = 1.0;
+    oColour = c;
+}
+)";
+
+// Screen quads, glyphs, world texts and particles: coloured (optionally
+// textured) quads whose shape, fill and glyph coverage are worked out per pixel.
+inline constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in vec4 aFill;
+uniform mat4 uTransform;
+out vec2 vUv;
+out vec4 vColour;
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vFill;
+void main() {
+    vUv = aUv;
+    vColour = aColour;
+    vLocal = aLocal;
+    vShape = aShape;
+    vFill = aFill;
+    gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColour;
+in vec2 vLocal;
+in vec4 vShape;
+in vec4 vFill;
+uniform sampler2D uTexture;
+out vec4 oColour;
+// Coverage of a signed distance (negative inside) with one pixel of smoothing.
+float Cover(float dist) {
+    float aa = max(fwidth(dist), 1e-6);
+    return clamp(0.5 - dist / aa, 0.0, 1.0);
+}
+void main() {
+    vec4 c = vColour;
+    float kind = vShape.w;
+    vec2 uv = vec2(vUv.x, 1.0 - vUv.y);
+    vec2 h = max(vShape.xy, vec2(1e-6));
+    float coverage = 1.0;
+    if (kind > 2.5) {
+        // Glyph: the atlas holds a distance field with the outline at 0.5.
+        float d = texture(uTexture, uv).r;
+        float aa = max(fwidth(d), 1e-4) * 0.75;
+        coverage = smoothstep(0.5 - aa, 0.5 + aa, d);
+    } else {
+        c *= texture(uTexture, uv);
+        if (kind > 1.5) {
+            coverage = Cover((length(vLocal / h) - 1.0) * min(h.x, h.y));
+        } else if (kind > 0.5) {
+            float r = min(vShape.z, min(h.x, h.y));
+            vec2 q = abs(vLocal) - h + r;
+            coverage = Cover(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r);
+        }
+        if (vFill.x > 0.5) {
+            bool fromEnd = mod(vFill.z, 2.0) > 0.5;
+            bool clockwise = vFill.z > 1.5;
+            float t;
+            if (vFill.x < 1.5) {
+                t = (vLocal.x + h.x) / (2.0 * h.x);
+                if (fromEnd) t = 1.0 - t;
+            } else if (vFill.x < 2.5) {
+                t = (vLocal.y + h.y) / (2.0 * h.y);
+                if (fromEnd) t = 1.0 - t;
+            } else {
+                float a = degrees(atan(vLocal.y, vLocal.x));
+                t = mod(clockwise ? vFill.w - a : a - vFill.w, 360.0) / 360.0;
+            }
+            if (t > vFill.y) discard;
+        }
+    }
+    c.a *= coverage;
+    if (c.a <= 0.0) discard;
+    oColour = c;
+}
+)";
+
+}  // namespace engine::render::shaders

@@ -1,0 +1,68 @@
+// A world and an offscreen target for drawing tests. Skips (with the reason)
+// only when no GL context at all can be made.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "engine/render/render.h"
+
+namespace render_test {
+
+using engine::Vector2;
+using engine::Vector3;
+using engine::render::Colour;
+namespace render = engine::render;
+
+class RenderFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+
+    void SetUp() override {
+        engine::log::Capture capture;
+        if (!graphics.OpenOffscreen(kWidth, kHeight)) {
+            std::string reason = capture.Texts("render").empty() ? "unknown" : capture.Texts("render").back();
+            GTEST_SKIP() << "no GL context can be made here: " << reason;
+        }
+    }
+
+    // A camera at the origin looking along +z.
+    render::Camera& AddCamera(Colour background = {0, 0, 1, 1}) {
+        auto& o = world.CreateObject("Camera");
+        auto* c = o.AddComponent<render::Camera>();
+        c->background = background;
+        return *c;
+    }
+
+    render::MeshRenderer& AddMesh(render::Primitive primitive, Vector3 position, Colour colour,
+                                  float scale = 1, bool lit = false) {
+        auto& o = world.CreateObject("Mesh");
+        o.GetTransform().SetPosition(position);
+        o.GetTransform().SetLocalScale(Vector3(scale));
+        auto* r = o.AddComponent<render::MeshRenderer>();
+        r->primitive = primitive;
+        r->MaterialInstance().lit = lit;
+        r->MaterialInstance().colour = colour;
+        return *r;
+    }
+
+    engine::render::Image Draw() {
+        graphics.Draw(world);
+        return graphics.ReadFrame();
+    }
+
+    engine::World world;
+    render::Graphics graphics;
+};
+
+// Colour of a pixel (x from the left, y from the TOP), compared with a tolerance.
+MATCHER_P2(NearColour, expected, tolerance, "") {
+    const Colour d = glm::abs(arg - expected);
+    if (d.r > tolerance || d.g > tolerance || d.b > tolerance || d.a > tolerance) {
+        *result_listener << "is (" << arg.r << ", " << arg.g << ", " << arg.b << ", " << arg.a << ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace render_test

@@ -1,0 +1,140 @@
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+using ::testing::Ge;
+
+constexpr float kTol = 0.03f;
+
+class SceneRender : public RenderFixture {};
+
+TEST_F(SceneRender, KnownSceneHasExpectedColoursWherePlaced) {
+    AddCamera({0, 0, 1, 1});
+    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1}, 1.0f);
+    // +x is to the right on screen and +y up.
+    AddMesh(render::Primitive::Cube, {2, 0, 5}, {0, 1, 0, 1}, 0.5f);
+    AddMesh(render::Primitive::Cube, {0, 2, 5}, {1, 1, 0, 1}, 0.5f);
+    const auto image = Draw();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    struct Probe {
+        int x, y;
+        Colour colour;
+    };
+    // Camera fov 60 at distance 5 (front faces at 4.5..4.75): 1 unit is about 11-12 pixels.
+    const Probe probes[] = {
+        {32, 32, {1, 0, 0, 1}},  // centre: the red cube
+        {2, 2, {0, 0, 1, 1}},    // corner: background
+        {56, 32, {0, 1, 0, 1}},  // right: the green cube
+        {32, 8, {1, 1, 0, 1}},   // top: the yellow cube
+        {8, 32, {0, 0, 1, 1}},   // left: nothing
+        {32, 56, {0, 0, 1, 1}},  // bottom: nothing
+    };
+    for (const Probe& p : probes) {
+        EXPECT_THAT(image.Pixel(p.x, p.y), NearColour(p.colour, kTol)) << "at " << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(SceneRender, BackFacesAreCulledAndFrontFacesFaceTheirNormal) {
+    AddCamera();
+    // A quad faces -z, towards the camera; turned half round it shows its back.
+    auto& front = AddMesh(render::Primitive::Quad, {-1, 0, 4}, {1, 0, 0, 1});
+    auto& back = AddMesh(render::Primitive::Quad, {1, 0, 4}, {0, 1, 0, 1});
+    back.GetTransform().SetEulerAngles({0, 180, 0});
+    (void)front;
+    const auto image = Draw();
+    EXPECT_THAT(image.Pixel(24, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+    EXPECT_THAT(image.Pixel(40, 32), NearColour(Colour(0, 0, 1, 1), kTol));
+}
+
+TEST_F(SceneRender, DirectionalLightBrightensFacesTurnedToIt) {
+    AddCamera();
+    auto& lightObject = world.CreateObject("Light");
+    auto* light = lightObject.AddComponent<render::DirectionalLight>();
+    light->colour = {1, 1, 1, 1};
+    light->intensity = 0.6f;
+    light->ambient = {0.4f, 0.4f, 0.4f, 1};
+    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 1, 1, 1}, 1, true);
+    // Light along +z falls on the face turned to the camera: ambient + light.
+    const auto lit = Draw();
+    EXPECT_THAT(lit.Pixel(32, 32), NearColour(Colour(1, 1, 1, 1), kTol));
+    // Turned to travel along -z, only the ambient part remains on that face.
+    lightObject.GetTransform().SetEulerAngles({0, 180, 0});
+    const auto unlit = Draw();
+    EXPECT_THAT(unlit.Pixel(32, 32), NearColour(Colour(0.4f, 0.4f, 0.4f, 1), kTol));
+}
+
+TEST_F(SceneRender, TransparentMaterialBlendsOverWhatIsBehind) {
+    AddCamera({0, 0, 1, 1});
+    auto& glass = AddMesh(render::Primitive::Quad, {0, 0, 3}, {1, 0, 0, 0.5f});
+    glass.MaterialInstance().mode = render::BlendMode::Transparent;
+    const auto image = Draw();
+    EXPECT_THAT(image.Pixel(32, 32), NearColour(Colour(0.5f, 0, 0.5f, 1), kTol));
+}
+
+TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
+    AddCamera({0, 0, 0, 0});
+    auto& glass = AddMesh(render::Primitive::Quad, {0, 0, 3}, {1, 0.5f, 0, 0.5f});
+    glass.MaterialInstance().mode = render::BlendMode::Transparent;
+    graphics.Draw(world);
+    const auto file = std::filesystem::temp_directory_path() / "sinkhole-render-alpha.png";
+    ASSERT_TRUE(graphics.SaveScreenshot(file));
+    const auto png = render::Image::ReadPng(file);
+    std::filesystem::remove(file);
+    ASSERT_EQ(png.width, kWidth);
+    EXPECT_THAT(png.Pixel(32, 32), NearColour(Colour(1, 0.5f, 0, 0.5f), kTol));
+    EXPECT_THAT(png.Pixel(1, 1), NearColour(Colour(0, 0, 0, 0), kTol));
+}
+
+TEST_F(SceneRender, VertexRangeEditUploadsOnlyThatRange) {
+    AddCamera();
+    auto& r = AddMesh(render::Primitive::None, {0, 0, 3}, {1, 1, 1, 1}, 3);
+    auto& mesh = r.SetOwnMesh(render::Mesh::Make(render::Primitive::Quad));
+    auto first = Draw();
+    EXPECT_EQ(graphics.Stats().meshesUploaded, 1);
+    EXPECT_THAT(first.Pixel(20, 32), NearColour(Colour(1, 1, 1, 1), kTol));
+    // Squeeze the left edge (vertices 0 and 1) to the centre line.
+    for (auto& v : mesh.EditVertices(0, 2)) v.position.x = 0;
+    auto second = Draw();
+    EXPECT_EQ(graphics.Stats().meshesUploaded, 0);
+    EXPECT_EQ(graphics.Stats().rangesUploaded, 1);
+    EXPECT_THAT(second.Pixel(20, 32), NearColour(Colour(0, 0, 1, 1), kTol));
+    EXPECT_THAT(second.Pixel(40, 32), NearColour(Colour(1, 1, 1, 1), kTol));
+    // Untouched frames upload nothing.
+    Draw();
+    EXPECT_EQ(graphics.Stats().rangesUploaded + graphics.Stats().meshesUploaded, 0);
+}
+
+TEST_F(SceneRender, ManyBlocksSharingAMeshDrawInOneCall) {
+    AddCamera();
+    for (int i = 0; i < 1000; ++i) {
+        auto& o = world.CreateObject("Block");
+        o.GetTransform().SetPosition({(i % 40) * 0.5f - 10, (i / 40) * 0.5f - 6, 20});
+        o.GetTransform().SetLocalScale(Vector3(0.4f));
+        auto* r = o.AddComponent<render::MeshRenderer>();
+        r->colour = {i % 2 ? 1.0f : 0.0f, 1, 0, 1};
+    }
+    Draw();
+    EXPECT_EQ(graphics.Stats().drawCalls, 1);
+    EXPECT_THAT(graphics.Stats().triangles, Ge(12000));
+}
+
+TEST_F(SceneRender, RenderersCopyTheirMaterialSoTheSharedOneKeepsItsLook) {
+    render::Material shared;
+    shared.colour = {0, 1, 0, 1};
+    shared.lit = false;
+    AddCamera();
+    auto& a = AddMesh(render::Primitive::Cube, {-1, 0, 4}, {1, 1, 1, 1});
+    auto& b = AddMesh(render::Primitive::Cube, {1, 0, 4}, {1, 1, 1, 1});
+    a.SetSharedMaterial(&shared);
+    b.SetSharedMaterial(&shared);
+    a.MaterialInstance().colour.a = 0.25f;
+    EXPECT_EQ(shared.colour.a, 1.0f);
+    EXPECT_EQ(b.DrawnMaterial().colour.a, 1.0f);
+    EXPECT_EQ(a.DrawnMaterial().colour.a, 0.25f);
+    EXPECT_EQ(a.SharedMaterial(), &shared);
+}
+
+}  // namespace
+}  // namespace render_test
