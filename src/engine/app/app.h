@@ -33,6 +33,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
@@ -59,6 +60,8 @@ public:
     tween::Tweens& Tweens() { return *tweens_; }
     Assets& GetAssets() { return *assets_; }
     Prefs& GetPrefs() { return *prefs_; }
+    // Draws nothing until a window or offscreen target is opened on it.
+    render::Graphics& Graphics() { return *graphics_; }
     const EngineOptions& Options() const { return options_; }
 
     // Adds work to a stage of every frame; stages run their work in the order added.
@@ -93,6 +96,7 @@ private:
     std::unique_ptr<tween::Tweens> tweens_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<render::Graphics> graphics_;
     std::vector<std::pair<Stage, std::function<void()>>> stages_;
     std::optional<int> quitCode_;
     double simulated_ = 0;

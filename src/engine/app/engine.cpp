@@ -11,6 +11,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     tweens_ = std::make_unique<tween::Tweens>();
     assets_ = std::make_unique<Assets>(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
+    graphics_ = std::make_unique<render::Graphics>();
+    AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
 }
 
 Engine::~Engine() {
