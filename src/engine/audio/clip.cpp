@@ -1,0 +1,94 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/audio.h"
+
+namespace engine::audio {
+
+float DecibelsToGain(float decibels) {
+    if (decibels <= kSilentDecibels) return 0;
+    return std::pow(10.0f, decibels / 20.0f);
+}
+
+float GainToDecibels(float gain) {
+    if (gain <= 0) return kSilentDecibels;
+    return std::max(kSilentDecibels, 20.0f * std::log10(gain));
+}
+
+std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+        error = fmt::format("not a WAV file SDL can read ({})", SDL_GetError());
+        return nullptr;
+    }
+    // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the resampler's
+    // last few hundred frames on flush, which would clip the end of every sound.
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, kSampleRate) <
+        0) {
+        error = fmt::format("cannot convert its samples ({})", SDL_GetError());
+        SDL_FreeWAV(buffer);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+    std::copy(buffer, buffer + length, work.begin());
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        error = fmt::format("cannot convert its samples ({})", SDL_GetError());
+        return nullptr;
+    }
+    const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : static_cast<size_t>(length);
+    auto samples = std::make_shared<Samples>();
+    samples->data.resize(converted / sizeof(float));
+    std::memcpy(samples->data.data(), work.data(), samples->data.size() * sizeof(float));
+    return samples;
+}
+
+std::unique_ptr<AudioClip> AudioClip::FromSamples(Samples samples) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->file.samples = std::make_shared<const Samples>(std::move(samples));
+    return clip;
+}
+
+float AudioClip::Length() const {
+    return static_cast<float>(Frames()) / static_cast<float>(kSampleRate);
+}
+
+}  // namespace engine::audio
+
+namespace engine::reflect {
+
+void FieldCodec<audio::WavFile>::Read(const Json& j, audio::WavFile& v, ReadContext& ctx) {
+    if (!j.is_string()) ctx.Expected("the path of a WAV file under the data folder", j);
+    const std::string path = j.get<std::string>();
+    if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) {
+        ctx.Fail(fmt::format("'{}' is not a path under the data folder (no leading '/', no \"..\")", path));
+    }
+    const Assets* assets = Assets::TryCurrent();
+    const std::filesystem::path file = (assets ? assets->DataDir() : std::filesystem::path("data")) / path;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) ctx.Fail(fmt::format("no such sound file: {}", file.string()));
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    std::string error;
+    auto samples = audio::AudioClip::DecodeWav(bytes, error);
+    if (!samples) ctx.Fail(fmt::format("{}: {}", file.string(), error));
+    v.path = path;
+    v.samples = std::move(samples);
+}
+
+}  // namespace engine::reflect
