@@ -27,6 +27,80 @@ std::filesystem::path DefaultDataDir(const char* argv0) {
     return SINKHOLE_SOURCE_DATA_DIR;
 }
 
+constexpr int kScreenWidth = 720;
+constexpr int kScreenHeight = 1280;
+
+// The loop of one run: fixed frame times headless, real ones paced to the
+// target frame rate in a window; the screenshot taken after the first frame
+// whose game time reaches its time.
+struct Run {
+    engine::Engine& engine;
+    bool headless;
+    std::string screenshot;
+    double screenshotAt;
+    bool screenshotTaken = false;
+    bool screenshotFailed = false;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
+
+    void Frame() {
+        if (headless) {
+            engine.Step(engine.FixedFrameTime());
+        } else {
+            if (!engine.Graphics().PollEvents()) {
+                engine.RequestQuit(0);
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            const float real = std::chrono::duration<float>(now - last).count();
+            last = now;
+            engine.Step(real);
+            Pace();
+        }
+        // Game time is read at the start of a frame: this frame shows that moment.
+        if (!screenshot.empty() && !screenshotTaken && engine.Clock().Time() + 1e-6 >= screenshotAt) {
+            screenshotTaken = true;
+            screenshotFailed = !engine.Graphics().SaveScreenshot(screenshot);
+        }
+    }
+
+    // Sleeps out the rest of the frame when a target frame rate is set.
+    void Pace() {
+        const int fps = engine.Clock().TargetFrameRate();
+        if (fps <= 0) return;
+        const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / fps));
+        const auto next = last + frame;
+        if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
+    }
+
+    void Frames(std::uint64_t count) {
+        for (std::uint64_t i = 0; i < count && Live(); ++i) Frame();
+    }
+    void Seconds(double seconds) {
+        const double end = engine.SimulatedSeconds() + seconds;
+        while (Live() && engine.SimulatedSeconds() + 1e-6 < end) Frame();
+    }
+    void UntilScreenshot() {
+        while (Live() && !screenshotTaken) Frame();
+    }
+    void Forever() {
+        if (headless) {
+            // Real time without a window: fixed steps, slept out.
+            auto next = std::chrono::steady_clock::now();
+            while (Live()) {
+                Frame();
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(engine.FixedFrameTime()));
+                std::this_thread::sleep_until(next);
+            }
+        } else {
+            while (Live()) Frame();
+        }
+    }
+};
+
 }  // namespace
 
 int RunGame(int argc, const char* const* argv) {
@@ -43,6 +117,14 @@ int RunGame(int argc, const char* const* argv) {
     auto* framesOpt =
         cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     secondsOpt->excludes(framesOpt);
+    std::string screenshot;
+    double screenshotAt = 0;
+    auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
+                                         "Write a PNG of the frame at --at seconds of game time, then stop "
+                                         "(unless --seconds or --frames says how long to run)");
+    cli.add_option("--at", screenshotAt, "Game time of the --screenshot frame (default 0: the first frame)")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(screenshotOpt);
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: from the clock)");
     cli.add_option("--data", dataDir, "Data folder (default: the installed or in-tree data/)")
         ->check(CLI::ExistingDirectory);
@@ -61,10 +143,6 @@ int RunGame(int argc, const char* const* argv) {
     engine::log::SetLevel(level);
     if (!seedOpt->count()) {
         seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
-    if (!headless) {
-        engine::log::Warning("app", "this build has no window yet; running headless");
-        headless = true;
     }
 
     engine::EngineOptions options;
@@ -91,25 +169,42 @@ int RunGame(int argc, const char* const* argv) {
                            (options.dataDir / "project.json").string());
         return 1;
     }
+    // Headless runs draw only when a picture is wanted, offscreen; the window
+    // draws every frame.
+    auto& graphics = engine.Graphics();
+    if (!headless) {
+        if (!graphics.OpenWindow({})) {
+            engine::log::Error("app",
+                               "no window can be opened here; run with --headless (add --screenshot for "
+                               "pictures)");
+            return 1;
+        }
+    } else if (!screenshot.empty()) {
+        if (!graphics.OpenOffscreen(kScreenWidth, kScreenHeight)) return 1;
+    }
     if (!engine.Start(buildIndex)) return 2;
 
+    Run run{engine, headless, screenshot, screenshotAt};
     const auto wallStart = std::chrono::steady_clock::now();
     if (frames >= 0) {
-        engine.RunFrames(static_cast<std::uint64_t>(frames));
+        run.Frames(static_cast<std::uint64_t>(frames));
     } else if (seconds >= 0) {
-        engine.RunSeconds(seconds);
+        run.Seconds(seconds);
+    } else if (!screenshot.empty()) {
+        run.UntilScreenshot();
     } else {
-        // No limit: play in real time until interrupted.
+        // No limit: play until interrupted (or the window is closed).
         std::signal(SIGINT, [](int) { g_interrupted = 1; });
         std::signal(SIGTERM, [](int) { g_interrupted = 1; });
-        auto next = std::chrono::steady_clock::now();
-        while (!g_interrupted && !engine.QuitRequested()) {
-            engine.Step(engine.FixedFrameTime());
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(engine.FixedFrameTime()));
-            std::this_thread::sleep_until(next);
-        }
+        run.Forever();
     }
+    if (!screenshot.empty() && !run.screenshotTaken) {
+        engine::log::Error("app",
+                           "the run ended at {:.3f} s of game time, before --at {} s: no {} was written",
+                           engine.Clock().Time(), screenshotAt, screenshot);
+        return 1;
+    }
+    if (run.screenshotFailed) return 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds\n",
                 static_cast<unsigned long long>(engine.Clock().FrameCount()), engine.Clock().Time(), wall);

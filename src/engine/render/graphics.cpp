@@ -221,7 +221,7 @@ Vector2 Graphics::ScreenSize() const {
 }
 
 int Graphics::AddOverlay(int order, std::function<void(Canvas2D&)> draw) {
-    const int id = nextOverlay_++;
+    const int id = nextId_++;
     overlays_.push_back({id, order, std::move(draw)});
     std::stable_sort(overlays_.begin(), overlays_.end(),
                      [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
@@ -230,6 +230,29 @@ int Graphics::AddOverlay(int order, std::function<void(Canvas2D&)> draw) {
 
 void Graphics::RemoveOverlay(int id) {
     std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+}
+
+bool Graphics::PollEvents() {
+    if (target_ != TargetKind::Window) return true;
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) open = false;
+        // Handlers may add or remove handlers; walk a copy.
+        const auto handlers = eventHandlers_;
+        for (const auto& [id, handler] : handlers) handler(event);
+    }
+    return open;
+}
+
+int Graphics::AddEventHandler(std::function<void(const SDL_Event&)> handler) {
+    const int id = nextId_++;
+    eventHandlers_.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void Graphics::RemoveEventHandler(int id) {
+    std::erase_if(eventHandlers_, [id](const auto& h) { return h.first == id; });
 }
 
 void Graphics::UpdateScene(World& world, float dt) {

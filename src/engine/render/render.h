@@ -40,6 +40,8 @@
 #include "engine/base/base.h"
 #include "engine/scene/scene.h"
 
+union SDL_Event;
+
 namespace engine::render {
 
 using Colour = Vector4;
@@ -525,6 +527,13 @@ public:
     // 720 x 1280 when nothing is open. Read by the UI for its layout.
     Vector2 ScreenSize() const;
 
+    // Hands the window's pending events (keys, touches, mouse) to every handler,
+    // in the order added. False once the window has been asked to close. With
+    // no window it does nothing and returns true.
+    bool PollEvents();
+    int AddEventHandler(std::function<void(const SDL_Event&)> handler);
+    void RemoveEventHandler(int id);
+
     // Draws in screen space after the 3D scene each frame, lower `order` first.
     // Returns an id for RemoveOverlay.
     int AddOverlay(int order, std::function<void(Canvas2D&)> draw);
@@ -561,7 +570,8 @@ private:
         std::function<void(Canvas2D&)> draw;
     };
     std::vector<Overlay> overlays_;
-    int nextOverlay_ = 1;
+    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> eventHandlers_;
+    int nextId_ = 1;
     Canvas2D canvas_;
     FrameStats stats_;
     bool drawn_ = false;
