@@ -1,6 +1,7 @@
 // The graphics service: a context to draw with (an SDL window, or EGL with no
 // surface at all), the per-frame work of the render components, and the frame.
 #include <algorithm>
+#include <cstdlib>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -144,6 +145,14 @@ struct Graphics::Context {
             }
             SDL_GL_MakeCurrent(window, sdlContext);
             SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+            const std::string_view driver = SDL_GetCurrentVideoDriver();
+            log::Info("render", "window of {}x{} through SDL's {} video driver", options.width,
+                      options.height, driver);
+            if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+                log::Warning("render",
+                             "there is no display: the window cannot be seen (use --headless for runs "
+                             "without one)");
+            }
             gles = es;
             return true;
         }

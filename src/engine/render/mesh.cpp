@@ -17,7 +17,7 @@ void Mesh::Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
     indices_ = std::move(indices);
     dirtyFirst_ = dirtyEnd_ = 0;
     ++version_;
-    UpdateBounds();
+    boundsDirty_ = true;
 }
 
 std::span<Vertex> Mesh::EditVertices(size_t first, size_t count) {
@@ -31,11 +31,7 @@ std::span<Vertex> Mesh::EditVertices(size_t first, size_t count) {
         dirtyEnd_ = std::max(dirtyEnd_, first + count);
     }
     ++editVersion_;
-    // Bounds may grow with the edit; they are cheap to widen, and culling is loose.
-    for (size_t i = first; i < first + count; ++i) {
-        boundsMin_ = glm::min(boundsMin_, vertices_[i].position);
-        boundsMax_ = glm::max(boundsMax_, vertices_[i].position);
-    }
+    boundsDirty_ = true;
     return std::span<Vertex>(vertices_).subspan(first, count);
 }
 
@@ -62,7 +58,19 @@ void Mesh::RecalculateNormals() {
     if (!vertices_.empty()) EditVertices(0, vertices_.size());
 }
 
-void Mesh::UpdateBounds() {
+Vector3 Mesh::BoundsMin() const {
+    UpdateBounds();
+    return boundsMin_;
+}
+
+Vector3 Mesh::BoundsMax() const {
+    UpdateBounds();
+    return boundsMax_;
+}
+
+void Mesh::UpdateBounds() const {
+    if (!boundsDirty_) return;
+    boundsDirty_ = false;
     if (vertices_.empty()) {
         boundsMin_ = boundsMax_ = Vector3(0);
         return;

@@ -262,8 +262,8 @@ public:
     // Recomputes smooth normals from the triangles (for the whole mesh).
     void RecalculateNormals();
     // Corners of the box around every vertex (both zero for an empty mesh).
-    Vector3 BoundsMin() const { return boundsMin_; }
-    Vector3 BoundsMax() const { return boundsMax_; }
+    Vector3 BoundsMin() const;
+    Vector3 BoundsMax() const;
 
     // -- For the GPU copy
     std::uint64_t Version() const { return version_; }          // grows on Set
@@ -290,11 +290,13 @@ public:
     void OnLoaded() override;
 
 private:
-    void UpdateBounds();
+    void UpdateBounds() const;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
-    Vector3 boundsMin_{0, 0, 0};
-    Vector3 boundsMax_{0, 0, 0};
+    // Worked out when asked for: edits write the vertices after EditVertices returns.
+    mutable Vector3 boundsMin_{0, 0, 0};
+    mutable Vector3 boundsMax_{0, 0, 0};
+    mutable bool boundsDirty_ = false;
     std::uint64_t version_ = 1;
     std::uint64_t editVersion_ = 0;
     size_t dirtyFirst_ = 0;

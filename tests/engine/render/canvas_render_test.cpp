@@ -1,0 +1,189 @@
+// What the UI's drawing API puts on screen: shapes, fills, clips, text, overlays.
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+constexpr float kTol = 0.03f;
+const Colour kBlack{0, 0, 0, 1};
+const Colour kWhite{1, 1, 1, 1};
+
+class CanvasRender : public RenderFixture {
+protected:
+    // Draws `draw` over a black camera-less frame.
+    render::Image DrawCanvas(std::function<void(render::Canvas2D&)> draw) {
+        const int id = graphics.AddOverlay(0, std::move(draw));
+        auto image = Draw();
+        graphics.RemoveOverlay(id);
+        return image;
+    }
+    // Canvas y is measured from the bottom, image rows from the top.
+    static Colour At(const render::Image& image, int x, int canvasY) {
+        return image.Pixel(x, kHeight - 1 - canvasY);
+    }
+};
+
+render::Quad WholeQuad() {
+    render::Quad q;
+    q.rect = {{0, 0}, {64, 64}};
+    q.colour = kWhite;
+    return q;
+}
+
+struct FillCase {
+    const char* name;
+    render::FillMethod method;
+    float amount;
+    bool fromEnd;
+    bool clockwise;
+    // Canvas pixels that must be filled, and ones that must not.
+    std::vector<std::pair<int, int>> filled, empty;
+};
+
+TEST_F(CanvasRender, FillAmountsShowTheRightPartOfAQuad) {
+    const FillCase cases[] = {
+        {"horizontal quarter",
+         render::FillMethod::Horizontal,
+         0.25f,
+         false,
+         true,
+         {{4, 32}, {12, 60}},
+         {{20, 32}, {60, 32}}},
+        {"horizontal from the right",
+         render::FillMethod::Horizontal,
+         0.25f,
+         true,
+         true,
+         {{60, 32}},
+         {{4, 32}, {40, 32}}},
+        {"vertical half",
+         render::FillMethod::Vertical,
+         0.5f,
+         false,
+         true,
+         {{32, 4}, {32, 28}},
+         {{32, 36}, {32, 60}}},
+        {"vertical from the top", render::FillMethod::Vertical, 0.5f, true, true, {{32, 60}}, {{32, 4}}},
+        // Radial from the top: clockwise half is the right half.
+        {"radial half clockwise",
+         render::FillMethod::Radial,
+         0.5f,
+         false,
+         true,
+         {{48, 32}, {48, 50}},
+         {{16, 32}, {16, 50}}},
+        {"radial half anticlockwise", render::FillMethod::Radial, 0.5f, false, false, {{16, 32}}, {{48, 32}}},
+        {"radial quarter clockwise",
+         render::FillMethod::Radial,
+         0.25f,
+         false,
+         true,
+         {{48, 48}},
+         {{48, 16}, {16, 16}, {16, 48}}},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = DrawCanvas([&](render::Canvas2D& canvas) {
+            render::Quad q = WholeQuad();
+            q.fill = c.method;
+            q.fillAmount = c.amount;
+            q.fillFromEnd = c.fromEnd;
+            q.fillClockwise = c.clockwise;
+            canvas.DrawQuad(q);
+        });
+        for (auto [x, y] : c.filled) EXPECT_THAT(At(image, x, y), NearColour(kWhite, kTol)) << x << ", " << y;
+        for (auto [x, y] : c.empty) EXPECT_THAT(At(image, x, y), NearColour(kBlack, kTol)) << x << ", " << y;
+    }
+}
+
+TEST_F(CanvasRender, ShapesCutTheirCorners) {
+    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+        render::Quad circle;
+        circle.rect = {{0, 0}, {32, 32}};
+        circle.shape = render::QuadShape::Circle;
+        canvas.DrawQuad(circle);
+        render::Quad rounded;
+        rounded.rect = {{32, 32}, {32, 32}};
+        rounded.shape = render::QuadShape::Rounded;
+        rounded.cornerRadius = 10;
+        canvas.DrawQuad(rounded);
+    });
+    EXPECT_THAT(At(image, 16, 16), NearColour(kWhite, kTol));  // circle centre
+    EXPECT_THAT(At(image, 1, 1), NearColour(kBlack, kTol));    // outside its rim
+    EXPECT_THAT(At(image, 16, 1), NearColour(kWhite, kTol));   // inside, at the bottom of the rim
+    EXPECT_THAT(At(image, 48, 48), NearColour(kWhite, kTol));  // rounded centre
+    EXPECT_THAT(At(image, 33, 33), NearColour(kBlack, kTol));  // cut corner
+    EXPECT_THAT(At(image, 48, 33), NearColour(kWhite, kTol));  // straight edge
+}
+
+TEST_F(CanvasRender, LaterItemsCoverEarlierOnesAndAlphaBlends) {
+    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+        canvas.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1});
+        canvas.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1});
+        canvas.DrawRect({{32, 0}, {32, 64}}, {0, 0, 1, 0.5f});
+    });
+    EXPECT_THAT(At(image, 16, 32), NearColour(Colour(0, 1, 0, 1), kTol));
+    EXPECT_THAT(At(image, 48, 32), NearColour(Colour(0.5f, 0, 0.5f, 1), kTol));
+}
+
+TEST_F(CanvasRender, ClipHidesWhatFallsOutsideIt) {
+    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+        canvas.PushClip({{0, 0}, {32, 64}});
+        canvas.PushClip({{16, 0}, {48, 32}});  // intersected: x 16..32, y 0..32
+        canvas.DrawRect({{0, 0}, {64, 64}}, kWhite);
+        canvas.PopClip();
+        canvas.PopClip();
+    });
+    EXPECT_THAT(At(image, 24, 16), NearColour(kWhite, kTol));
+    EXPECT_THAT(At(image, 8, 16), NearColour(kBlack, kTol));
+    EXPECT_THAT(At(image, 40, 16), NearColour(kBlack, kTol));
+    EXPECT_THAT(At(image, 24, 48), NearColour(kBlack, kTol));
+}
+
+TEST_F(CanvasRender, TexturedQuadShowsItsTexture) {
+    render::Image pixels;
+    pixels.width = 2;
+    pixels.height = 1;
+    pixels.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+    render::Texture texture(pixels);
+    const auto image = DrawCanvas([&](render::Canvas2D& canvas) {
+        render::Quad q = WholeQuad();
+        q.texture = &texture;
+        canvas.DrawQuad(q);
+    });
+    EXPECT_THAT(At(image, 4, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+    EXPECT_THAT(At(image, 60, 32), NearColour(Colour(0, 1, 0, 1), kTol));
+}
+
+TEST_F(CanvasRender, TextInkLandsInsideItsBox) {
+    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+        render::TextStyle style;
+        style.size = 40;
+        style.colour = kWhite;
+        style.align = render::HAlign::Centre;
+        style.valign = render::VAlign::Middle;
+        canvas.DrawText("H", {{0, 0}, {64, 64}}, style);
+    });
+    // The H's crossbar sits at the centre; the top corners stay dark.
+    int lit = 0;
+    for (int x = 0; x < 64; ++x) lit += At(image, x, 32).r > 0.5f;
+    EXPECT_GT(lit, 10);
+    EXPECT_THAT(At(image, 2, 62), NearColour(kBlack, kTol));
+    EXPECT_THAT(At(image, 62, 62), NearColour(kBlack, kTol));
+}
+
+TEST_F(CanvasRender, OverlaysDrawInOrderOverTheScene) {
+    AddCamera({0, 0, 1, 1});
+    graphics.AddOverlay(2, [](render::Canvas2D& c) { c.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1}); });
+    graphics.AddOverlay(1, [](render::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1}); });
+    const int removed = graphics.AddOverlay(3, [](render::Canvas2D& c) {
+        c.DrawRect({{0, 0}, {64, 64}}, kWhite);
+    });
+    graphics.RemoveOverlay(removed);
+    const auto image = Draw();
+    EXPECT_THAT(At(image, 16, 32), NearColour(Colour(0, 1, 0, 1), kTol));
+    EXPECT_THAT(At(image, 48, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,85 @@
+#include <gmock/gmock.h>
+
+#include "engine/render/render.h"
+
+namespace {
+
+namespace render = engine::render;
+using engine::Vector3;
+
+// Every primitive is wound so that its triangles face along its normals: the
+// normals recomputed from the winding agree with the authored ones.
+TEST(Mesh, PrimitivesAreWoundTowardsTheirNormals) {
+    for (auto p : {render::Primitive::Cube, render::Primitive::Plane, render::Primitive::Cylinder,
+                   render::Primitive::Sphere, render::Primitive::Quad}) {
+        SCOPED_TRACE(static_cast<int>(p));
+        auto mesh = render::Mesh::Make(p);
+        ASSERT_GT(mesh->Indices().size(), 0u);
+        for (size_t t = 0; t < mesh->Indices().size(); t += 3) {
+            const auto& a = mesh->Vertices()[mesh->Indices()[t]];
+            const auto& b = mesh->Vertices()[mesh->Indices()[t + 1]];
+            const auto& c = mesh->Vertices()[mesh->Indices()[t + 2]];
+            const Vector3 face = glm::cross(b.position - a.position, c.position - a.position);
+            if (glm::length(face) < 1e-7f) continue;  // sphere poles
+            ASSERT_GT(glm::dot(face, a.normal + b.normal + c.normal), 0) << "triangle " << t / 3;
+        }
+    }
+}
+
+TEST(Mesh, PrimitiveSizes) {
+    auto cube = render::Mesh::Make(render::Primitive::Cube);
+    EXPECT_EQ(cube->BoundsMin(), Vector3(-0.5f));
+    EXPECT_EQ(cube->BoundsMax(), Vector3(0.5f));
+    auto cylinder = render::Mesh::Make(render::Primitive::Cylinder);
+    EXPECT_FLOAT_EQ(cylinder->BoundsMax().y, 1);
+    EXPECT_NEAR(cylinder->BoundsMax().x, 0.5f, 1e-5f);
+    auto plane = render::Mesh::Make(render::Primitive::Plane);
+    EXPECT_EQ(plane->BoundsMax(), Vector3(5, 0, 5));
+}
+
+TEST(Mesh, GridVerticesRunInRowsAlongX) {
+    auto grid = render::Mesh::Grid({4, 2}, 4, 2);
+    ASSERT_EQ(grid->VertexCount(), 15u);
+    EXPECT_EQ(grid->Indices().size(), 4u * 2 * 6);
+    // Vertex (i, j) is at index j * (cellsX + 1) + i.
+    EXPECT_EQ(grid->Vertices()[0].position, Vector3(-2, 0, -1));
+    EXPECT_EQ(grid->Vertices()[1 * 5 + 3].position, Vector3(1, 0, 0));
+    EXPECT_EQ(grid->Vertices()[14].position, Vector3(2, 0, 1));
+}
+
+TEST(Mesh, EditedRangesMergeUntilTaken) {
+    auto grid = render::Mesh::Grid({1, 1}, 3, 3);
+    const auto version = grid->Version();
+    grid->EditVertices(4, 2)[0].position.y = 1;
+    grid->EditVertices(10, 1)[0].position.y = -2;
+    EXPECT_EQ(grid->Version(), version);  // no full upload
+    EXPECT_EQ(grid->TakeDirtyRange(), std::make_pair(size_t{4}, size_t{7}));
+    EXPECT_EQ(grid->TakeDirtyRange().second, 0u);
+    // Edits widen the bounds.
+    EXPECT_FLOAT_EQ(grid->BoundsMax().y, 1);
+    EXPECT_FLOAT_EQ(grid->BoundsMin().y, -2);
+}
+
+TEST(Mesh, RecalculateNormalsFollowsDeformation) {
+    auto grid = render::Mesh::Grid({2, 2}, 2, 2);
+    // Lift the +x edge: the surface tilts, its normals lean towards -x.
+    for (int j = 0; j < 3; ++j) grid->EditVertices(j * 3 + 2, 1)[0].position.y = 1;
+    grid->RecalculateNormals();
+    EXPECT_LT(grid->Vertices()[4].normal.x, -0.1f);
+    EXPECT_GT(grid->Vertices()[4].normal.y, 0.5f);
+}
+
+TEST(MeshRenderer, OwnMeshIsACopyLeavingTheSharedOneAlone) {
+    engine::World world;
+    auto* r = world.CreateObject("Ground").AddComponent<render::MeshRenderer>();
+    r->primitive = render::Primitive::Plane;
+    const render::Mesh* shared = r->DrawnMesh();
+    ASSERT_EQ(shared, &render::Mesh::Builtin(render::Primitive::Plane));
+    render::Mesh& own = r->OwnMesh();
+    EXPECT_EQ(r->DrawnMesh(), &own);
+    own.EditVertices(0, 1)[0].position.y = 3;
+    EXPECT_EQ(shared->Vertices()[0].position.y, 0);
+    EXPECT_EQ(own.VertexCount(), shared->VertexCount());
+}
+
+}  // namespace
