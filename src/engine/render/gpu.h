@@ -29,6 +29,7 @@ public:
     // Copies the last frame into the bound window's framebuffer 0.
     void Present(int width, int height);
     Image Read();
+    void Finish() { gl_.Finish(); }
     std::string Description() const;
 
 private:

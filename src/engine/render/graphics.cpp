@@ -303,6 +303,12 @@ void Graphics::Draw(World& world) {
     }
 }
 
+void Graphics::Finish() {
+    if (!gpu_) return;
+    context_->MakeCurrent();
+    gpu_->Finish();
+}
+
 Image Graphics::ReadFrame() {
     if (!gpu_ || !drawn_) return {};
     context_->MakeCurrent();

@@ -548,6 +548,9 @@ public:
     // Shows it in the window when there is one. Nothing when closed.
     void Draw(World& world);
 
+    // Waits until the GPU has finished everything asked of it (for measurements).
+    void Finish();
+
     // The last drawn frame, read back from the framebuffer object (straight
     // alpha, rows top down). Empty when nothing was drawn.
     Image ReadFrame();
