@@ -13,10 +13,6 @@ namespace engine::render {
 
 namespace {
 
-// EGL displays are shared by every offscreen context of the process; the last
-// context to close terminates it.
-int g_eglUsers = 0;
-
 void* SdlProc(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
@@ -52,7 +48,9 @@ struct Graphics::Context {
         if (eglContext != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, eglContext);
-            if (--g_eglUsers == 0) eglTerminate(display);
+            // The display stays initialised: it is shared by every offscreen
+            // context of the process, and terminating it unloads the driver
+            // while its allocations are still live.
         }
     }
 
@@ -77,7 +75,6 @@ struct Graphics::Context {
             error = "no EGL display (is Mesa's libegl-mesa0 installed?)";
             return false;
         }
-        ++g_eglUsers;
         const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
         if (!HasExtension(extensions, "EGL_KHR_surfaceless_context")) {
             error = "the EGL display cannot make a context current without a surface";
@@ -106,6 +103,9 @@ struct Graphics::Context {
             if (eglContext == EGL_NO_CONTEXT) continue;
             if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext)) {
                 eglDestroyContext(display, eglContext);
+                // The display stays initialised: it is shared by every offscreen
+                // context of the process, and terminating it unloads the driver
+                // while its allocations are still live.
                 eglContext = EGL_NO_CONTEXT;
                 continue;
             }
