@@ -62,7 +62,7 @@ struct Graphics::Context {
         }
     }
 
-    bool OpenEgl(std::string& error) {
+    bool OpenEgl(bool embeddedOnly, std::string& error) {
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -82,6 +82,7 @@ struct Graphics::Context {
         }
         // Desktop GL 3.3 core first, GLES 3.0 where that is all there is.
         for (const bool es : {false, true}) {
+            if (embeddedOnly && !es) continue;
             if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) continue;
             const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
                                             EGL_SURFACE_TYPE, EGL_DONT_CARE, EGL_NONE};
@@ -201,12 +202,16 @@ bool Graphics::OpenWindow(const WindowOptions& options) {
     return StartGpu();
 }
 
-bool Graphics::OpenOffscreen(int width, int height) {
+bool Graphics::IsEmbedded() const {
+    return context_ && context_->gles;
+}
+
+bool Graphics::OpenOffscreen(int width, int height, bool embeddedOnly) {
     ENGINE_ASSERT(width > 0 && height > 0, "an offscreen target needs a size");
     Close();
     context_ = std::make_unique<Context>();
     std::string error;
-    if (!context_->OpenEgl(error)) {
+    if (!context_->OpenEgl(embeddedOnly, error)) {
         log::Error("render", "cannot draw offscreen: {}", error);
         context_.reset();
         return false;

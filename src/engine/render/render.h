@@ -516,9 +516,11 @@ public:
     // there is). False, with a logged error, when no display or context exists.
     bool OpenWindow(const WindowOptions& options);
     // A framebuffer of width x height with no window: EGL without a surface
-    // (desktop GL 3.3, else GLES 3.0). False, with a logged error, when no
-    // context can be made.
-    bool OpenOffscreen(int width, int height);
+    // (desktop GL 3.3, else GLES 3.0; only GLES 3.0 with `embeddedOnly`, as a
+    // phone has). False, with a logged error, when no context can be made.
+    bool OpenOffscreen(int width, int height, bool embeddedOnly = false);
+    // True when the context is GLES (shaders in GLSL ES 300).
+    bool IsEmbedded() const;
     void Close();
     TargetKind Target() const { return target_; }
     bool IsOpen() const { return target_ != TargetKind::None; }

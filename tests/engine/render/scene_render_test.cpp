@@ -106,6 +106,30 @@ TEST_F(SceneRender, VertexRangeEditUploadsOnlyThatRange) {
     EXPECT_EQ(graphics.Stats().rangesUploaded + graphics.Stats().meshesUploaded, 0);
 }
 
+// The same shader sources serve GLES 3.0, as on a phone.
+TEST_F(SceneRender, EmbeddedContextDrawsTheSameScene) {
+    graphics.Close();
+    ASSERT_TRUE(graphics.OpenOffscreen(kWidth, kHeight, true))
+        << "Mesa offers GLES 3.0 wherever it offers GL 3.3";
+    EXPECT_TRUE(graphics.IsEmbedded());
+    AddCamera({0, 0, 1, 1});
+    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1});
+    graphics.AddOverlay(0, [](render::Canvas2D& canvas) {
+        render::Quad q;
+        q.rect = {{0, 0}, {16, 16}};
+        q.shape = render::QuadShape::Circle;
+        q.colour = {0, 1, 0, 1};
+        canvas.DrawQuad(q);
+        render::TextStyle style;
+        style.colour = {1, 1, 1, 1};
+        canvas.DrawText("W", {{40, 40}, {24, 24}}, style);
+    });
+    const auto image = Draw();
+    EXPECT_THAT(image.Pixel(32, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+    EXPECT_THAT(image.Pixel(8, 56), NearColour(Colour(0, 1, 0, 1), kTol));
+    EXPECT_THAT(image.Pixel(1, 1), NearColour(Colour(0, 0, 1, 1), kTol));
+}
+
 TEST_F(SceneRender, ManyBlocksSharingAMeshDrawInOneCall) {
     AddCamera();
     for (int i = 0; i < 1000; ++i) {
