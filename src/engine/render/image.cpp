@@ -57,9 +57,15 @@ Image Image::ReadPng(const std::filesystem::path& file) {
     return out;
 }
 
+namespace {
+std::uint64_t g_textureVersions = 0;
+}
+
+Texture::Texture(Image image) : image_(std::move(image)), version_(++g_textureVersions) {}
+
 void Texture::SetPixels(Image image) {
     image_ = std::move(image);
-    ++version_;
+    version_ = ++g_textureVersions;
 }
 
 const Texture* Texture::Load(std::string_view path) {

@@ -80,11 +80,12 @@ struct Image {
 // An image for textured quads. Loaded once per path and kept for the process.
 class Texture {
 public:
-    explicit Texture(Image image) : image_(std::move(image)) {}
+    explicit Texture(Image image);
     const Image& Pixels() const { return image_; }
     int Width() const { return image_.width; }
     int Height() const { return image_.height; }
-    // Grows when the pixels change, so the GPU copy follows.
+    // Changes when the pixels change, so the GPU copy follows. Unique in the
+    // process, so a texture made where a destroyed one lived is not mistaken for it.
     std::uint64_t Version() const { return version_; }
     void SetPixels(Image image);
 
@@ -94,7 +95,7 @@ public:
 
 private:
     Image image_;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_;
 };
 
 enum class HAlign { Left, Centre, Right };
