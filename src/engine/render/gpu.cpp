@@ -508,7 +508,13 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DepthMask(GL_FALSE);
     std::vector<SpriteVertex> sprites;
-    for (const TransparentItem& item : transparent) {
+    // Neighbouring texts of one font (floating labels come in crowds) share a draw.
+    auto textFont = [&](size_t k) -> const Font* {
+        if (k >= transparent.size() || transparent[k].kind != TransparentItem::TextItem) return nullptr;
+        return &static_cast<WorldText*>(transparent[k].component)->GetFont();
+    };
+    for (size_t k = 0; k < transparent.size(); ++k) {
+        const TransparentItem& item = transparent[k];
         if (item.kind == TransparentItem::MeshItem) {
             auto* r = static_cast<MeshRenderer*>(item.component);
             const Material& m = r->DrawnMaterial();
@@ -527,7 +533,6 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
             continue;
         }
         gl_.Disable(GL_CULL_FACE);
-        sprites.clear();
         if (item.kind == TransparentItem::TextItem) {
             auto* t = static_cast<WorldText*>(item.component);
             const Font& font = t->GetFont();
@@ -555,7 +560,10 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
                 }
                 baseline -= lineHeight;
             }
-            DrawSprites(sprites, viewProjection, AtlasFor(font), true, stats);
+            if (textFont(k + 1) != &font) {
+                DrawSprites(sprites, viewProjection, AtlasFor(font), true, stats);
+                sprites.clear();
+            }
         } else {
             auto* ps = static_cast<ParticleSystem*>(item.component);
             for (const auto& p : ps->Particles()) {
@@ -569,6 +577,7 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
                          {0, 0, 0, 0});
             }
             DrawSprites(sprites, viewProjection, 0, false, stats);
+            sprites.clear();
         }
     }
     gl_.DepthMask(GL_TRUE);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "render_fixture.h"
 
 namespace render_test {
@@ -104,6 +106,42 @@ TEST_F(SceneRender, VertexRangeEditUploadsOnlyThatRange) {
     // Untouched frames upload nothing.
     Draw();
     EXPECT_EQ(graphics.Stats().rangesUploaded + graphics.Stats().meshesUploaded, 0);
+}
+
+TEST_F(SceneRender, WorldTextIsReadableFromTheCameraAndFadesWithItsAlpha) {
+    AddCamera({0, 0, 0, 1});
+    auto& o = world.CreateObject("Label");
+    o.GetTransform().SetPosition({0, 0, 3});
+    auto* text = o.AddComponent<render::WorldText>();
+    text->text = "L";
+    text->size = 2;
+    text->colour = {1, 1, 1, 1};
+    // An L's stem is on the left of the centre and its foot at the bottom; the
+    // top right stays empty. Mirrored (seen from behind) it would be the other way.
+    auto MostInk = [](const render::Image& image, int fromX, int toX, int fromY, int toY) {
+        float most = 0;
+        for (int y = fromY; y < toY; ++y) {
+            for (int x = fromX; x < toX; ++x) most = std::max(most, image.Pixel(x, y).r);
+        }
+        return most;
+    };
+    const auto image = Draw();
+    EXPECT_GT(MostInk(image, 16, 30, 20, 40), 0.9f);  // the stem, above the foot
+    EXPECT_LT(MostInk(image, 34, 64, 16, 40), 0.1f);  // nothing right of it
+    text->colour.a = 0.5f;
+    const auto faded = Draw();
+    EXPECT_NEAR(MostInk(faded, 16, 30, 20, 40), 0.5f, kTol);
+}
+
+TEST_F(SceneRender, NeighbouringTextsOfOneFontShareADraw) {
+    AddCamera();
+    for (int i = 0; i < 5; ++i) {
+        auto& o = world.CreateObject("Label");
+        o.GetTransform().SetPosition({i - 2.0f, 0, 6});
+        o.AddComponent<render::WorldText>()->text = "+15xp";
+    }
+    Draw();
+    EXPECT_EQ(graphics.Stats().drawCalls, 1);
 }
 
 // The same shader sources serve GLES 3.0, as on a phone.
