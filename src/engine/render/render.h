@@ -17,8 +17,8 @@
 // Ownership: meshes and materials loaded from data belong to Assets; a
 // renderer's own copies (MeshRenderer::OwnMesh, MeshRenderer::MaterialInstance)
 // belong to the renderer. GPU copies of meshes, textures and fonts live in
-// Graphics and follow the CPU objects (a destroyed mesh's buffers are freed at
-// the next frame). Components never touch GL, so they can be created,
+// Graphics and follow the CPU objects (a destroyed mesh's buffers are freed
+// within a second). Components never touch GL, so they can be created,
 // destroyed and simulated with no context at all.
 //
 // Conventions: world space as in base.h (left-handed, +x right, +y up, +z
