@@ -2,6 +2,8 @@
 // only when no GL context at all can be made.
 #pragma once
 
+#include <cstdlib>
+
 #include <gmock/gmock.h>
 
 #include "engine/render/render.h"
@@ -19,6 +21,9 @@ protected:
     static constexpr int kHeight = 64;
 
     void SetUp() override {
+        // Mesa writes its shader cache from a worker thread that can still be
+        // busy at exit, where the sanitizer build's leak checker trips over it.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         engine::log::Capture capture;
         if (!graphics.OpenOffscreen(kWidth, kHeight)) {
             std::string reason = capture.Texts("render").empty() ? "unknown" : capture.Texts("render").back();
