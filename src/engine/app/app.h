@@ -7,6 +7,7 @@
 //
 // One frame, in this order (docs/ARCHITECTURE.md):
 //   1. first-frame hooks of components enabled since the last frame
+//      then the Input stage (touches and keys, the UI's layout and pointer events)
 //   2. physics steps, as many as the fixed step fits into the scaled time:
 //      physics-step hooks, then the Physics stage (simulation, contact reports)
 //   3. frame hooks
@@ -32,11 +33,14 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "engine/sdk/sdk.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -46,7 +50,9 @@ struct EngineOptions {
     std::uint64_t seed = 1;
 };
 
-enum class Stage { Physics, Animators, Render };
+// Input runs after the first-frame hooks and before the physics steps and frame
+// hooks, so that everything of the frame sees its pointers, keys and UI events.
+enum class Stage { Input, Physics, Animators, Render };
 
 class Engine : public Installed<Engine> {
 public:
@@ -62,6 +68,14 @@ public:
     Prefs& GetPrefs() { return *prefs_; }
     // Draws nothing until a window or offscreen target is opened on it.
     render::Graphics& Graphics() { return *graphics_; }
+    // Canvases, widgets and animators: routed in the Input stage, animated in the
+    // Animators stage, drawn as an overlay of Graphics.
+    ui::Ui& Ui() { return *ui_; }
+    // Opens the sound device when the first sound plays; mixes in the Render stage.
+    audio::Audio& Audio() { return *audio_; }
+    // Ads, analytics, social, haptics, device info and the debug console (desktop
+    // stand-ins); advances them and the camera brains in the Animators stage.
+    sdk::Platform& Platform() { return *platform_; }
     const EngineOptions& Options() const { return options_; }
 
     // Adds work to a stage of every frame; stages run their work in the order added.
@@ -97,6 +111,9 @@ private:
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<render::Graphics> graphics_;
+    std::unique_ptr<audio::Audio> audio_;
+    std::unique_ptr<ui::Ui> ui_;  // after graphics_: it leaves the overlays before graphics goes
+    std::unique_ptr<sdk::Platform> platform_;  // after graphics_: it leaves the overlays first
     std::vector<std::pair<Stage, std::function<void()>>> stages_;
     std::optional<int> quitCode_;
     double simulated_ = 0;

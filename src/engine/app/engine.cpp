@@ -13,6 +13,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
     graphics_ = std::make_unique<render::Graphics>();
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
+    platform_ = std::make_unique<sdk::Platform>(options_.seed, graphics_.get());
+    AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime(), clock_->DeltaTime()); });
+    // ui and audio
+    audio_ = std::make_unique<audio::Audio>();
+    ui_ = std::make_unique<ui::Ui>(*world_, graphics_.get());
+    AddStage(Stage::Input, [this] { ui_->Route(); });
+    AddStage(Stage::Animators, [this] { ui_->Animate(); });
+    AddStage(Stage::Render, [this] { audio_->Update(clock_->UnscaledDeltaTime()); });
 }
 
 Engine::~Engine() {
@@ -40,6 +48,7 @@ void Engine::Step(float realSeconds) {
     clock_->BeginFrame(realSeconds);
     world_->BeginFrame(clock_->FrameCount());
     world_->RunFirstFrames();
+    RunStage(Stage::Input);
     while (clock_->TakePhysicsStep()) {
         clock_->SetInPhysicsStep(true);
         world_->RunPhysicsStepHooks();
