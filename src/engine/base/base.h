@@ -169,22 +169,23 @@ class Installed {
 public:
     static T& Current() {
         ENGINE_ASSERT(current_, "no instance of this service exists");
-        return *current_;
+        return *static_cast<T*>(current_);
     }
-    static T* TryCurrent() { return current_; }
+    static T* TryCurrent() { return static_cast<T*>(current_); }
 
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
 
 protected:
-    Installed() : previous_(current_) { current_ = static_cast<T*>(this); }
+    // Kept as the base: the cast to T is only valid once T is constructed.
+    Installed() : previous_(current_) { current_ = this; }
     ~Installed() {
-        if (current_ == static_cast<T*>(this)) current_ = previous_;
+        if (current_ == this) current_ = previous_;
     }
 
 private:
-    inline static T* current_ = nullptr;
-    T* previous_;
+    inline static Installed* current_ = nullptr;
+    Installed* previous_;
 };
 
 // ---------------------------------------------------------------------------
