@@ -1,6 +1,7 @@
 #include "flow/managers/game_manager.h"
 
 #include "engine/time/time.h"
+#include "engine/ui/ui.h"
 
 namespace VantorGame::Managers {
 
@@ -28,7 +29,9 @@ bool GameManager::IsPaused() const {
 }
 
 void GameManager::CheckEventSystem() {
-    // Work in progress: the event system arrives with the user-interface module.
+    // Two usually means a second scene brought its own; more is left alone.
+    auto systems = Owner().GetWorld()->FindAll<engine::ui::EventSystem>();
+    if (systems.size() == 2) Owner().GetWorld()->Destroy(systems[1]->Owner());
 }
 
 namespace {

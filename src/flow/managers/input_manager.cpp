@@ -1,18 +1,44 @@
 #include "flow/managers/input_manager.h"
 
+#include "flow/managers/universal_input.h"
+
 namespace VantorGame::Managers {
 
 void InputManager::OnCreate() {
     Singleton<InputManager>::OnCreate();
+    if (!joystick) joystick = engine::ui::Joystick::Find("Movement");
 }
 
-// Work in progress: the touch reading and the selection test come with the input
-// module and the event system.
-void InputManager::OnFrame() {}
+void InputManager::OnFrame() {
+    using VantorGame::Utilities::UniversalInput;
+    if (didFirstTouch) return;
+    if (UniversalInput::touchCount() < 1) return;
+    if (UniversalInput::GetTouch(0).phase == engine::TouchPhase::Began) TouchCheck();
+}
 
 void InputManager::TouchCheck() {
+    // The event system has already routed this frame's press: a touch on a
+    // selected widget is the widget's, not the level's.
+    if (auto* events = engine::ui::EventSystem::Current()) {
+        engine::SceneObject* selected = events->SelectedObject();
+        if (selected && selected->GetComponent<engine::ui::RectTransform>()) return;
+    }
     didFirstTouch = true;
-    if (onFirstTouch) onFirstTouch->Raise();
+    engine::log::Info("input", "first touch");
+    if (onFirstTouch) {
+        onFirstTouch->Raise();
+    } else {
+        engine::log::Error("input", "'{}' has no onFirstTouch event to raise", Name());
+    }
+}
+
+void InputManager::SetJoystickActive(bool state) {
+    if (!joystick) return;
+    if (state) {
+        joystick->SetEnabled(true);
+    } else if (joystick->IsActiveAndEnabled()) {
+        joystick->SetEnabled(false);
+    }
 }
 
 namespace {
@@ -20,7 +46,9 @@ const bool g_registered = engine::reflect::Register<InputManager>("VantorGame::M
                               .Base<engine::Component>()
                               .Field("dontDestroy", &InputManager::dontDestroy)
                               .Field("onFirstTouch", &InputManager::onFirstTouch)
-                              .Method("OnLevelLoad", &InputManager::OnLevelLoad);
+                              .Field("joystick", &InputManager::joystick)
+                              .Method("OnLevelLoad", &InputManager::OnLevelLoad)
+                              .Method("SetJoystickActive", &InputManager::SetJoystickActive);
 }
 
 }  // namespace VantorGame::Managers

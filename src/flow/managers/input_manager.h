@@ -4,6 +4,7 @@
 
 #include "core/events/events.h"
 #include "core/utilities/singleton.h"
+#include "engine/ui/ui.h"
 
 namespace VantorGame::Managers {
 
@@ -11,6 +12,8 @@ class InputManager : public VantorGame::Utilities::Singleton<InputManager> {
 public:
     // Raised at the first accepted touch of a level.
     engine::Ref<VantorGame::EventBroadcastSystem::Events::GameEvent> onFirstTouch;
+    // The movement joystick; looked up by the name "Movement" when not set.
+    engine::Ref<engine::ui::Joystick> joystick;
     // A touch has been accepted since the last level load.
     bool didFirstTouch = false;
 
@@ -18,6 +21,8 @@ public:
     void OnLevelLoad() { didFirstTouch = false; }
     // Accepts the touch unless it lands on the selected user-interface element.
     void TouchCheck();
+    // true: enables the joystick; false: disables it if it is active and enabled.
+    void SetJoystickActive(bool state);
 
 protected:
     void OnCreate() override;
