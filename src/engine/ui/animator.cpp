@@ -226,8 +226,11 @@ void Animator::Advance(float dt) {
 
     if (!s.clip.loop && !ended_ && time_ >= s.clip.length) {
         ended_ = true;
-        onAnimationEnd.Invoke(s.name);
-        if (!self || epoch != epoch_ || !IsActiveAndEnabled()) return;
+        // A pose (a clip of no length) has nothing to finish.
+        if (s.clip.length > 0) {
+            onAnimationEnd.Invoke(s.name);
+            if (!self || epoch != epoch_ || !IsActiveAndEnabled()) return;
+        }
         const auto it =
             std::find_if(m.transitions.begin(), m.transitions.end(),
                          [&](const AnimatorTransition& t) { return t.trigger.empty() && t.from == state_; });

@@ -85,41 +85,44 @@ void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payloa
             object = dynamic_cast<SceneObject*>(ctx.Resolve(c["target"], reflect::TypeOf<SceneObject>()));
             if (!object) ctx.Fail("expected the path of a scene object");
         }
-        reflect::ContextKey km(ctx, "method");
-        if (!c["method"].is_string())
-            ctx.Expected("\"Component.Method\" or a scene object's method", c["method"]);
         ResponseCall call;
-        call.methodName = c["method"].get<std::string>();
-        const auto dot = call.methodName.rfind('.');
-        const reflect::TypeInfo* type = &reflect::TypeOf<SceneObject>();
-        std::string method = call.methodName;
         call.target = Ref<Object>(object);
-        if (dot != std::string::npos) {
-            const std::string typeName = call.methodName.substr(0, dot);
-            method = call.methodName.substr(dot + 1);
-            bool ambiguous = false;
-            type = reflect::Registry::Get().FindByName(typeName, &ambiguous);
-            if (ambiguous) ctx.Fail(fmt::format("'{}' names several types; give its full name", typeName));
-            if (!type || type->kind != reflect::TypeKind::Component) {
-                ctx.Fail(
-                    fmt::format("unknown component type '{}' in method '{}'", typeName, call.methodName));
+        {
+            reflect::ContextKey km(ctx, "method");
+            if (!c["method"].is_string())
+                ctx.Expected("\"Component.Method\" or a scene object's method", c["method"]);
+            call.methodName = c["method"].get<std::string>();
+            const auto dot = call.methodName.rfind('.');
+            const reflect::TypeInfo* type = &reflect::TypeOf<SceneObject>();
+            std::string method = call.methodName;
+            if (dot != std::string::npos) {
+                const std::string typeName = call.methodName.substr(0, dot);
+                method = call.methodName.substr(dot + 1);
+                bool ambiguous = false;
+                type = reflect::Registry::Get().FindByName(typeName, &ambiguous);
+                if (ambiguous)
+                    ctx.Fail(fmt::format("'{}' names several types; give its full name", typeName));
+                if (!type || type->kind != reflect::TypeKind::Component) {
+                    ctx.Fail(
+                        fmt::format("unknown component type '{}' in method '{}'", typeName, call.methodName));
+                }
+                Component* component = object->GetComponent(*type);
+                if (!component) {
+                    ctx.Fail(fmt::format("object '{}' has no {} component for method '{}'", object->Name(),
+                                         type->shortName, call.methodName));
+                }
+                call.target = Ref<Object>(component);
             }
-            Component* component = object->GetComponent(*type);
-            if (!component) {
-                ctx.Fail(fmt::format("object '{}' has no {} component for method '{}'", object->Name(),
-                                     type->shortName, call.methodName));
+            call.method = type->FindMethod(method);
+            if (!call.method) ctx.Fail(fmt::format("{} publishes no method '{}'", type->shortName, method));
+            if (!c.contains("argument") && call.method->param != ParamKind::None &&
+                call.method->param != payload) {
+                ctx.Fail(fmt::format("method '{}' takes {} and this list gives {}; give an \"argument\"",
+                                     call.methodName, reflect::ParamKindName(call.method->param),
+                                     reflect::ParamKindName(payload)));
             }
-            call.target = Ref<Object>(component);
         }
-        call.method = type->FindMethod(method);
-        if (!call.method) ctx.Fail(fmt::format("{} publishes no method '{}'", type->shortName, method));
-        if (c.contains("argument")) {
-            call.argument = ReadArgument(c["argument"], call.method->param, ctx);
-        } else if (call.method->param != ParamKind::None && call.method->param != payload) {
-            ctx.Fail(fmt::format("method '{}' takes {} and this list gives {}; give an \"argument\"",
-                                 call.methodName, reflect::ParamKindName(call.method->param),
-                                 reflect::ParamKindName(payload)));
-        }
+        if (c.contains("argument")) call.argument = ReadArgument(c["argument"], call.method->param, ctx);
         out.push_back(std::move(call));
     }
     calls = std::move(out);

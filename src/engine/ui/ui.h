@@ -742,7 +742,7 @@ public:
 
     Ref<AnimatorController> controller;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Scaled;
-    // Runs with the state's name when a state's clip (not looping) reaches its end.
+    // Runs with the state's name when its clip (of some length, not looping) reaches its end.
     ResponseList<std::string> onAnimationEnd;
 
 protected:

@@ -2,6 +2,7 @@
 // helpers to build widgets, and a scratch data folder for data-driven cases.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,6 +30,10 @@ public:
                ("sinkhole-ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
+        // Texts need the shipped font, looked up in the current data folder.
+        const char* shipped = std::getenv("SINKHOLE_DATA");
+        std::filesystem::create_directory_symlink(std::filesystem::path(shipped ? shipped : "data") / "fonts",
+                                                  dir_ / "fonts");
         assets = std::make_unique<Assets>(dir_);
         ui.SetScreenSize(Vector2(720, 1280));
     }
