@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/app/app.h"
+#include "engine/input/input.h"
 
 namespace sinkhole {
 
@@ -42,9 +44,30 @@ struct Run {
     bool screenshotFailed = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
+    // Scripted taps: game times at which the primary mouse button goes down in the
+    // middle of the screen (and up a frame later).
+    std::vector<double> taps;
+    size_t nextTap = 0;
+    bool tapHeld = false;
+
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
 
+    void ScriptedInput() {
+        engine::Input& input = engine::Input::Current();
+        if (tapHeld) {
+            input.InjectMouseButton(0, false);
+            tapHeld = false;
+        } else if (nextTap < taps.size() && engine.Clock().Time() + 1e-6 >= taps[nextTap]) {
+            ++nextTap;
+            engine::log::Info("app", "scripted tap at {:.3f}", engine.Clock().Time());
+            input.InjectMouseMove({kScreenWidth / 2.0f, kScreenHeight / 2.0f});
+            input.InjectMouseButton(0, true);
+            tapHeld = true;
+        }
+    }
+
     void Frame() {
+        ScriptedInput();
         if (headless) {
             engine.Step(engine.FixedFrameTime());
         } else {
@@ -126,6 +149,14 @@ int RunGame(int argc, const char* const* argv) {
         ->check(CLI::NonNegativeNumber)
         ->needs(screenshotOpt);
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: from the clock)");
+    std::vector<double> taps;
+    auto* tapsOpt = cli.add_option("--taps", taps,
+                                   "Game times (seconds) of scripted taps in the middle of the screen; "
+                                   "headless runs tap once at 1 s unless given, none with --no-taps")
+                        ->delimiter(',')
+                        ->check(CLI::NonNegativeNumber);
+    bool noTaps = false;
+    cli.add_flag("--no-taps", noTaps, "No scripted taps")->excludes(tapsOpt);
     cli.add_option("--data", dataDir, "Data folder (default: the installed or in-tree data/)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--prefs", prefsPath, "Preference file (default: in the user's data folder)");
@@ -184,7 +215,9 @@ int RunGame(int argc, const char* const* argv) {
     }
     if (!engine.Start(buildIndex)) return 2;
 
-    Run run{engine, headless, screenshot, screenshotAt};
+    Run run{engine, headless, screenshot, screenshotAt, false, false, std::chrono::steady_clock::now(), {}, 0, false};
+    if (!noTaps) run.taps = tapsOpt->count() ? taps : headless ? std::vector<double>{1.0} : std::vector<double>{};
+    std::sort(run.taps.begin(), run.taps.end());
     const auto wallStart = std::chrono::steady_clock::now();
     if (frames >= 0) {
         run.Frames(static_cast<std::uint64_t>(frames));

@@ -5,6 +5,7 @@
 
 #include "app/game.h"
 #include "engine/base/base.h"
+#include "engine/prefs/prefs.h"
 
 namespace {
 
@@ -103,6 +104,47 @@ TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
     EXPECT_EQ(Run({"--scene", "Nowhere"}), 1);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecondRunResumes) {
+    const auto prefs = std::filesystem::temp_directory_path() / "sinkhole-game-flow-prefs.json";
+    std::filesystem::remove(prefs);
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"sinkhole", "--headless", "--seed", "3", "--prefs", prefs.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<const char*> argv;
+        for (auto& a : args) argv.push_back(a.c_str());
+        testing::internal::CaptureStdout();
+        const int rc = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        return rc;
+    };
+    {
+        engine::log::Capture log;
+        ASSERT_EQ(run({"--seconds", "5"}), 0);
+        EXPECT_TRUE(log.Contains("loading scene 1"));
+        EXPECT_TRUE(log.Contains("loaded scene 'Game'"));
+        EXPECT_TRUE(log.Contains("stored CurrentLevelIndex = 0"));
+        EXPECT_TRUE(log.Contains("level 'Level 1' started"));
+    }
+    {
+        auto store = engine::Prefs::Open(prefs);
+        EXPECT_EQ(store.GetInt("CurrentLevelIndex", -1), 0);
+        store.SetInt("CurrentLevelIndex", 1);
+        store.SetInt("DisplayingLevel", 2);
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        engine::log::Capture log;
+        ASSERT_EQ(run({"--seconds", "2", "--no-taps"}), 0);
+        EXPECT_TRUE(log.Contains("loaded level index 1 from 'LevelTemplates/Level2' (in order), shown as level 2"));
+        EXPECT_FALSE(log.Contains("started"));
+    }
+    std::filesystem::remove(prefs);
 }
 
 }  // namespace

@@ -63,9 +63,9 @@ void LevelManager::LoadLevel(int levelIdx) {
     _currentLevelIdx = levelIdx;
     Store().SetInt(CurrentLevelIndexKey, levelIdx);
     Store().Save();
-    engine::log::Info("level", "loaded level index {} from '{}' ({}); stored {} = {}", levelIdx,
-                      chosen->Path(), _isLevelRandomly ? "random" : "in order", CurrentLevelIndexKey,
-                      levelIdx);
+    engine::log::Info("level", "loaded level index {} from '{}' ({}), shown as level {}; stored {} = {}", levelIdx,
+                      chosen->Path(), _isLevelRandomly ? "random" : "in order", _displayingLevelIdx,
+                      CurrentLevelIndexKey, levelIdx);
 }
 
 void LevelManager::RestartCurrentLevel() {
