@@ -1,0 +1,163 @@
+// What the desktop can tell about itself.
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include <EGL/egl.h>
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include "engine/sdk/sdk.h"
+
+namespace engine::sdk {
+
+const char* DeviceTypeName(DeviceType type) {
+    switch (type) {
+        case DeviceType::Unknown:
+            return "Unknown";
+        case DeviceType::Handheld:
+            return "Handheld";
+        case DeviceType::Console:
+            return "Console";
+        case DeviceType::Desktop:
+            return "Desktop";
+    }
+    return "Unknown";
+}
+
+namespace {
+
+std::string Trim(std::string s) {
+    const auto notSpace = [](unsigned char c) { return c > ' '; };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    // Device-tree strings end in a NUL.
+    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
+    return s;
+}
+
+std::string FirstLine(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    if (in) std::getline(in, line);
+    return Trim(line);
+}
+
+std::string HostName() {
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0) return {};
+    return buffer;
+}
+
+// FNV-1a, then a 64-bit finaliser so nearby inputs land far apart.
+std::uint64_t Hash(std::string_view salt, std::string_view text) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::string_view part : {salt, text}) {
+        for (unsigned char c : part) {
+            h ^= c;
+            h *= 0x100000001b3ull;
+        }
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Dedicated video memory through GL_NVX_gpu_memory_info, asked of the context
+// render made current on this thread; 0 when there is none or it does not say.
+int MemoryFromGl() {
+    using GetProc = void* (*)(const char*);
+    GetProc getProc = nullptr;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        getProc = [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); };
+    } else if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) {
+        getProc = [](const char* name) { return SDL_GL_GetProcAddress(name); };
+    }
+    if (!getProc) return 0;
+    auto getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(getProc("glGetIntegerv"));
+    auto getStringi = reinterpret_cast<PFNGLGETSTRINGIPROC>(getProc("glGetStringi"));
+    auto getError = reinterpret_cast<PFNGLGETERRORPROC>(getProc("glGetError"));
+    if (!getIntegerv || !getStringi || !getError) return 0;
+    GLint extensions = 0;
+    getIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    bool nvx = false;
+    for (GLint i = 0; i < extensions && !nvx; ++i) {
+        const auto* name = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        nvx = name && std::string_view(name) == "GL_NVX_gpu_memory_info";
+    }
+    while (getError() != GL_NO_ERROR) {
+    }
+    if (!nvx) return 0;
+    constexpr GLenum kDedicatedKb = 0x9047;  // GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX
+    GLint kb = 0;
+    getIntegerv(kDedicatedKb, &kb);
+    return getError() == GL_NO_ERROR ? kb / 1024 : 0;
+}
+
+// The largest video memory the kernel's DRM drivers report (amdgpu and others).
+int MemoryFromDrm() {
+    std::error_code ec;
+    long long best = 0;
+    for (const auto& card : std::filesystem::directory_iterator("/sys/class/drm", ec)) {
+        const std::string total = FirstLine(card.path() / "device" / "mem_info_vram_total");
+        if (total.empty()) continue;
+        try {
+            best = std::max(best, std::stoll(total));
+        } catch (const std::exception&) {
+        }
+    }
+    return static_cast<int>(best / (1024 * 1024));
+}
+
+}  // namespace
+
+std::string DesktopDeviceInfo::IdentifierFromMachineId(std::string_view machineId) {
+    // Salted, so the id tells nothing about the machine id that other programs see.
+    return fmt::format("{:08X}-{:016X}", Hash("sinkhole-device-a", machineId) >> 32,
+                       Hash("sinkhole-device-b", machineId));
+}
+
+std::string DesktopDeviceInfo::UniqueIdentifier() const {
+    if (id_) return *id_;
+    std::string fromSettings = PlatformSettings::Current().deviceUniqueId;
+    if (!fromSettings.empty()) return *(id_ = std::move(fromSettings));
+    std::string source = FirstLine("/etc/machine-id");
+    if (source.empty()) source = FirstLine("/var/lib/dbus/machine-id");
+    if (source.empty()) {
+        source = HostName();
+        log::Warning("sdk", "device: no machine id on this system; the device id comes from the host name");
+    }
+    return *(id_ = IdentifierFromMachineId(source));
+}
+
+std::string DesktopDeviceInfo::Model() const {
+    if (model_) return *model_;
+    std::string vendor = FirstLine("/sys/class/dmi/id/sys_vendor");
+    std::string product = FirstLine("/sys/class/dmi/id/product_name");
+    std::string model;
+    if (!product.empty()) {
+        model = vendor.empty() || product.rfind(vendor, 0) == 0 ? product : vendor + " " + product;
+    } else {
+        model = FirstLine("/proc/device-tree/model");
+    }
+    if (model.empty()) model = "Desktop computer";
+    return *(model_ = model);
+}
+
+std::string DesktopDeviceInfo::Name() const {
+    const std::string host = HostName();
+    return host.empty() ? "desktop" : host;
+}
+
+int DesktopDeviceInfo::GraphicsMemoryMB() const {
+    if (const int gl = MemoryFromGl(); gl > 0) return gl;
+    return MemoryFromDrm();
+}
+
+}  // namespace engine::sdk

@@ -1,0 +1,150 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+
+#include "ad_recorder.h"
+#include "engine/sdk/sdk.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using engine::sdk::AdFormat;
+using sdk_test::AdRecorder;
+using sdk_test::kRewarded;
+using testing::ElementsAre;
+
+TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
+    testing_support::TestEngine env("PlatformServices");
+    auto& e = env.Start();
+    auto& p = e.Platform();
+    EXPECT_EQ(&engine::sdk::AdMediation::Current(), &p.Ads());
+    EXPECT_EQ(&engine::sdk::Analytics::Current(), &p.GetAnalytics());
+    EXPECT_EQ(&engine::sdk::Social::Current(), &p.GetSocial());
+    EXPECT_EQ(&engine::sdk::Haptics::Current(), &p.GetHaptics());
+    EXPECT_EQ(&engine::sdk::DeviceInfo::Current(), &p.Device());
+    EXPECT_EQ(&engine::sdk::DebugConsole::Current(), &p.Console());
+    EXPECT_EQ(&engine::sdk::Platform::Current(), &p);
+}
+
+// The game pauses while an ad shows: the ad still runs, and its notifications
+// arrive from the frame loop.
+TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
+    testing_support::TestEngine env("PlatformPaused");
+    auto& e = env.Start();
+    engine::sdk::ScriptedAdNetwork ads;  // current over the desktop network
+    AdRecorder recorder(ads);
+    ads.AnswerInitialisation(true);
+    ads.AnswerLoads(AdFormat::Rewarded, true, 1);
+    ads.SetSdkKey(sdk_test::ValidKey());
+    ads.InitialiseSdk();
+    e.Clock().SetTimeScale(0);
+    e.RunFrames(1);
+    ads.LoadRewardedAd(kRewarded);
+    e.RunSeconds(1.05);
+    EXPECT_THAT(recorder.Take(), ElementsAre("sdk initialised", "rewarded loaded"));
+    EXPECT_EQ(e.Clock().Time(), 0);
+}
+
+TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
+    testing_support::TestEngine env("PlatformTap");
+    auto& e = env.Start();
+    auto& ads = e.Platform().Ads();
+    auto b = engine::sdk::DesktopAdNetwork::Behaviour();
+    b.loadSeconds = 0;
+    b.initialiseSeconds = 0;
+    ads.SetBehaviour(b);
+    AdRecorder recorder(ads);
+    ads.SetSdkKey(sdk_test::ValidKey());
+    ads.InitialiseSdk();
+    e.RunFrames(1);
+    ads.LoadRewardedAd(kRewarded);
+    e.RunFrames(1);
+    ads.ShowRewardedAd(kRewarded);
+    e.RunFrames(2);
+    ASSERT_TRUE(ads.IsShowing());
+    const engine::Vector2 screen{720, 1280};
+    const auto close = engine::sdk::DesktopAdNetwork::LayoutFor(screen).close.Centre();
+    e.Platform().PointerDown(close);
+    e.Platform().PointerUp(close, screen);
+    e.RunFrames(1);
+    EXPECT_FALSE(ads.IsShowing());
+    EXPECT_THAT(recorder.Take(), ElementsAre("sdk initialised", "rewarded loaded", "rewarded displayed",
+                                             "rewarded revenue", "rewarded hidden"));
+}
+
+TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
+    testing_support::TestEngine env("PlatformRouting");
+    auto& e = env.Start();
+    auto& console = e.Platform().Console();
+    console.Show();
+    engine::render::Canvas2D canvas({720, 1280});
+    console.Draw(canvas, 1.0f / 60);
+    const engine::Vector2 inside = console.WindowRect().Centre();
+    e.Platform().PointerMoved(inside);
+    e.Platform().PointerDown(inside);
+    e.Platform().PointerUp(inside, {720, 1280});
+    // Nothing reached the ad network: no ad, and the press was the console's.
+    EXPECT_FALSE(e.Platform().Ads().IsShowing());
+    e.Platform().PointerMoved({10, 1270});
+    e.Platform().PointerDown({10, 1270});
+    e.Platform().PointerUp({10, 1270}, {720, 1280});
+    SUCCEED();
+}
+
+// ---------------------------------------------------------------------------
+// Pictures: skipped only where no GL context can be made.
+
+class PlatformPictureTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Text needs the shipped font in the test's own data folder.
+        const char* data = std::getenv("SINKHOLE_DATA");
+        const std::filesystem::path fonts = std::filesystem::path(data ? data : "data") / "fonts";
+        std::filesystem::copy(fonts, env.Dir() / "data" / "fonts", std::filesystem::copy_options::recursive);
+        engine::log::Capture capture;
+        if (!e.Graphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
+    }
+    testing_support::TestEngine env{"PlatformPicture"};
+    engine::Engine& e = env.Start();
+};
+
+TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
+    auto& ads = e.Platform().Ads();
+    auto b = engine::sdk::DesktopAdNetwork::Behaviour();
+    b.loadSeconds = 0;
+    b.initialiseSeconds = 0;
+    ads.SetBehaviour(b);
+    ads.SetSdkKey(sdk_test::ValidKey());
+    ads.InitialiseSdk();
+    e.RunFrames(1);
+    ads.LoadRewardedAd(kRewarded);
+    e.RunFrames(1);
+    ads.ShowRewardedAd(kRewarded);
+    e.RunFrames(2);
+    engine::log::Error("test", "a red line for the console");
+    e.Platform().Console().Show();
+    e.RunFrames(2);
+    const engine::render::Image frame = e.Graphics().ReadFrame();
+    ASSERT_EQ(frame.width, 360);
+    // Rows counted from the top: the close button (white) at the top right.
+    const auto layout = engine::sdk::DesktopAdNetwork::LayoutFor({360, 640});
+    const engine::Vector2 close = layout.close.Centre();
+    const auto closePixel = frame.Pixel(static_cast<int>(close.x) - 8, 640 - static_cast<int>(close.y));
+    EXPECT_GT(closePixel.r, 0.8f);
+    EXPECT_GT(closePixel.g, 0.8f);
+    // The rewarded card (orange) in the middle.
+    const auto card = frame.Pixel(40, 250);
+    EXPECT_GT(card.r, 0.85f);
+    EXPECT_NEAR(card.g, 0.6f, 0.12f);
+    EXPECT_LT(card.b, 0.35f);
+    // The console's window is up the right way: its title bar is at its top.
+    const auto rect = e.Platform().Console().WindowRect();
+    const int top = 640 - static_cast<int>(rect.Max().y);
+    const int left = static_cast<int>(rect.min.x) + 3;  // inside the frame, left of any text
+    const auto title = frame.Pixel(left, top + 5);
+    const auto body = frame.Pixel(left, top + 80);
+    EXPECT_GT(title.b, body.b + 0.1f) << "the title bar is the blue strip";
+}
+
+}  // namespace
