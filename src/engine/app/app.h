@@ -6,6 +6,7 @@
 // animators, rendering) plug into the loop as stages.
 //
 // One frame, in this order (docs/ARCHITECTURE.md):
+//   0. input: the frame's touches, mouse and keys from the events since the last
 //   1. first-frame hooks of components enabled since the last frame
 //      then the Input stage (touches and keys, the UI's layout and pointer events)
 //   2. physics steps, as many as the fixed step fits into the scaled time:
@@ -34,6 +35,8 @@
 
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
@@ -66,6 +69,10 @@ public:
     tween::Tweens& Tweens() { return *tweens_; }
     Assets& GetAssets() { return *assets_; }
     Prefs& GetPrefs() { return *prefs_; }
+    // Stepped in the Physics stage; reads the "physics" section of project.json.
+    PhysicsWorld& Physics() { return *physics_; }
+    // Fed by the window's event pump or by Inject* calls; updated at the top of Step.
+    Input& GetInput() { return *input_; }
     // Draws nothing until a window or offscreen target is opened on it.
     render::Graphics& Graphics() { return *graphics_; }
     // Canvases, widgets and animators: routed in the Input stage, animated in the
@@ -110,6 +117,8 @@ private:
     std::unique_ptr<tween::Tweens> tweens_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<Input> input_;
     std::unique_ptr<render::Graphics> graphics_;
     std::unique_ptr<audio::Audio> audio_;
     std::unique_ptr<ui::Ui> ui_;  // after graphics_: it leaves the overlays before graphics goes

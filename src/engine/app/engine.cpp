@@ -11,6 +11,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     tweens_ = std::make_unique<tween::Tweens>();
     assets_ = std::make_unique<Assets>(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
+    // physics and input
+    physics_ = std::make_unique<PhysicsWorld>();
+    assets_->AddProjectSection("physics", [this](const reflect::Json& section, const NameTable& names) {
+        return physics_->Configure(section, names);
+    });
+    AddStage(Stage::Physics, [this] { physics_->Step(clock_->FixedDeltaTime()); });
+    input_ = std::make_unique<Input>();
+    input_->LoadBindings(*assets_);
     graphics_ = std::make_unique<render::Graphics>();
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
     platform_ = std::make_unique<sdk::Platform>(options_.seed, graphics_.get());
@@ -46,6 +54,7 @@ bool Engine::Start(int buildIndex) {
 
 void Engine::Step(float realSeconds) {
     clock_->BeginFrame(realSeconds);
+    input_->BeginFrame(clock_->UnscaledDeltaTime());
     world_->BeginFrame(clock_->FrameCount());
     world_->RunFirstFrames();
     RunStage(Stage::Input);

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,6 +95,12 @@ public:
     // Reads data/project.json (tags, layers, the build list of scenes) into the
     // world's name table. False, with a logged error, when it cannot.
     bool LoadProject(World& world);
+    // Lets a module read its own top-level section of project.json ("physics"),
+    // once the layer and tag names are known. The reader gets the section (null
+    // when the file has none) and returns "" or an error placed inside it
+    // ("/ignore/0: ..."), which fails the load.
+    using ProjectSection = std::function<std::string(const reflect::Json& section, const NameTable& names)>;
+    void AddProjectSection(std::string key, ProjectSection reader);
     // The build index of the scene named `name` (its file name), or -1.
     int SceneIndex(std::string_view name) const;
 
@@ -113,6 +120,7 @@ private:
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> cache_;
     std::set<std::string, std::less<>> loading_;
     std::vector<std::string> buildList_;
+    std::vector<std::pair<std::string, ProjectSection>> sections_;
     NameTable* names_ = nullptr;
     int errors_ = 0;
 };

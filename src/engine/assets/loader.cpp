@@ -543,7 +543,9 @@ bool Assets::LoadProject(World& world) {
         return true;
     };
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() != "tags" && it.key() != "layers" && it.key() != "scenes" && it.key() != "physics") {
+        const bool section = std::any_of(sections_.begin(), sections_.end(),
+                                         [&](const auto& entry) { return entry.first == it.key(); });
+        if (it.key() != "tags" && it.key() != "layers" && it.key() != "scenes" && it.key() != "physics" && !section) {
             return fail(fmt::format("/{}: unknown key (expected tags, layers, scenes or physics)", it.key()));
         }
     }
@@ -552,10 +554,21 @@ bool Assets::LoadProject(World& world) {
         !strings("scenes", scenes, 1000)) {
         return false;
     }
-    world.Names().SetTags(std::move(tags));
-    if (!layers.empty()) world.Names().SetLayers(std::move(layers));
+    NameTable names = world.Names();
+    names.SetTags(std::move(tags));
+    if (!layers.empty()) names.SetLayers(std::move(layers));
+    // Sections read against the new names; the names are kept only if all agree.
+    for (const auto& [key, reader] : sections_) {
+        const std::string problem = reader(doc.contains(key) ? doc[key] : Json(), names);
+        if (!problem.empty()) return fail("/" + key + problem);
+    }
+    world.Names() = std::move(names);
     buildList_ = std::move(scenes);
     return true;
+}
+
+void Assets::AddProjectSection(std::string key, ProjectSection reader) {
+    sections_.emplace_back(std::move(key), std::move(reader));
 }
 
 int Assets::SceneIndex(std::string_view name) const {

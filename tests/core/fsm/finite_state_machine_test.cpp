@@ -12,6 +12,8 @@ namespace {
 
 enum class Light { Off = 0, On = 1, Broken = 2 };
 enum class Unrelated { Elsewhere = 7 };
+// Two names for one number: the platform lists the number twice.
+enum class Twin { First = 0, Alias = 0, Second = 1 };
 
 std::string NameOf(Light l) {
     return EnumValue(l).Name();
@@ -48,6 +50,11 @@ public:
     void UpdateOff(int) {}
 };
 
+class TwinMachine : public FiniteStateMachine {
+public:
+    void Init() { InitializeFiniteStateMachine<Twin>(Twin::First, true); }
+};
+
 const bool g_registered = [] {
     engine::reflect::RegisterEnum<Light>("Tests::Fsm::Light",
                                          {{"Off", Light::Off}, {"On", Light::On}, {"Broken", Light::Broken}});
@@ -61,6 +68,9 @@ const bool g_registered = [] {
         .Method("PhysicsUpdateOn", &Lamp::PhysicsUpdateOn)
         .Method("PostUpdateOn", &Lamp::PostUpdateOn)
         .Method("ExitOn", &Lamp::ExitOn);
+    engine::reflect::RegisterEnum<Twin>(
+        "Tests::Fsm::Twin", {{"First", Twin::First}, {"Alias", Twin::Alias}, {"Second", Twin::Second}});
+    engine::reflect::Register<TwinMachine>("Tests::Fsm::TwinMachine").Base<FiniteStateMachine>();
     engine::reflect::Register<WrongLamp>("Tests::Fsm::WrongLamp")
         .Base<FiniteStateMachine>()
         .Method("UpdateOff", &WrongLamp::UpdateOff);
@@ -218,6 +228,24 @@ TEST_F(FsmTest, EverythingNeedsInitialisationFirst) {
 TEST_F(FsmTest, InitialisingWithAStateOfAnotherEnumerationThrows) {
     Lamp& lamp = MakeLamp();
     EXPECT_THROW(lamp.Init(Unrelated::Elsewhere, false), KeyNotFoundException);
+}
+
+// A state registered twice fails its creation, which leaves the machine
+// uninitialised: the later creations and every operation then fail the test.
+TEST_F(FsmTest, AStateRegisteredTwiceLeavesTheMachineUninitialised) {
+    auto* machine = engine->GetWorld().CreateObject("Twin").AddComponent<TwinMachine>();
+    machine->Init();
+    const std::string notInitialised =
+        "Tests::Fsm::TwinMachine: FiniteStateMachine is not initialized. You need to call "
+        "InitializeFiniteStateMachine().";
+    EXPECT_THAT(
+        log.Texts("fsm"),
+        testing::ElementsAre("State First is already registered in Tests::Fsm::TwinMachine.", notInitialised,
+                             "FiniteStateMachine : Tests::Fsm::TwinMachine initialized with First state."));
+    EXPECT_EQ(machine->CurrentState(), Twin::First);
+    log.Clear();
+    EXPECT_FALSE(machine->ChangeCurrentState(Twin::Second, true));
+    EXPECT_THAT(log.Texts("fsm"), testing::ElementsAre(notInitialised));
 }
 
 #ifndef NDEBUG

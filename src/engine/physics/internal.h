@@ -1,0 +1,204 @@
+// The physics module's inside: the Bullet objects behind the components and the
+// world that keeps them in step. Only the module's .cpp files include this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/physics.h"
+
+namespace engine::detail {
+
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+
+struct ColliderEntry;
+struct BodyEntry;
+struct PhysicsImpl;
+class MeshShape;
+
+// What the user pointer of each of our Bullet objects leads to. The pair filter
+// and the ray queries decide from it alone.
+struct Proxy {
+    ColliderEntry* collider = nullptr;  // static or trigger object: its collider; a body's own object: null
+    BodyEntry* body = nullptr;          // the rigid body the object is (or moves with); null when static
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // belongs to a non-kinematic body
+    bool inert = false;    // a body with no solid collider: pairs with nothing
+};
+
+struct ColliderEntry {
+    PhysicsImpl* impl = nullptr;
+    Collider* component = nullptr;
+    std::size_t index = 0;      // in PhysicsImpl::colliders
+    BodyEntry* body = nullptr;  // the rigid body it moves with; null when static
+    // The scaled shape without the centre offset; null while the collider has no
+    // usable geometry (an empty or broken mesh).
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<MeshShape> mesh;  // mesh colliders: the deformable tree that `shape` wraps
+    // Its own Bullet object, for static colliders and triggers. Solid colliders of
+    // a rigid body live inside the body's shape instead.
+    std::unique_ptr<btCollisionObject> object;
+    Proxy proxy;
+    bool geometryDirty = true;  // size, centre or mesh changed
+    bool attachDirty = true;    // the owning rigid body may have changed
+    bool moved = false;         // transform changed since the last step (set during Sync)
+    bool awake = false;         // tested against sleeping bodies in the coming step
+    bool trigger = false;
+    bool reportedBadMesh = false;
+    std::uint64_t transformVersion = ~0ull;
+    std::uint64_t layerVersion = ~0ull;
+    std::uint64_t chain = 0;  // identity of the ancestor chain: reparenting can change the body
+    Vector3 scale{0, 0, 0};   // lossy scale the shape was built for
+    btTransform world = btTransform::getIdentity();  // centre offset included
+    btTransform local = btTransform::getIdentity();  // relative to the body's object, for solids of a body
+
+    bool NeedsObject() const { return shape && (body == nullptr || trigger); }
+    bool IsSolidOfBody() const { return body != nullptr && !trigger; }
+};
+
+struct BodyEntry {
+    PhysicsImpl* impl = nullptr;
+    Rigidbody* component = nullptr;
+    std::size_t index = 0;  // in PhysicsImpl::bodies
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    Proxy proxy;
+    std::vector<ColliderEntry*> colliders;  // attached: solids and triggers
+    std::vector<ColliderEntry*> solids;     // in the order of the body's shape children
+    bool dirty = true;                      // colliders, shapes or settings changed: rebuild before the step
+    bool inWorld = false;
+    bool wasActive = false;
+    bool hasPendingVelocity = false;
+    std::uint64_t transformVersion = ~0ull;
+    std::uint64_t layerVersion = ~0ull;
+    btVector3 velocityBefore{0, 0, 0};
+};
+
+// A triangle mesh whose vertices move in place (mesh.cpp). It keeps its own copy
+// of the geometry, which Bullet reads, and the tree links the refit needs.
+class MeshShape {
+public:
+    // Null when the mesh is empty or its indices are out of range (`error` says why).
+    static std::unique_ptr<MeshShape> Build(std::span<const Vector3> vertices, std::span<const int> triangles,
+                                            std::string& error);
+    ~MeshShape();
+
+    btBvhTriangleMeshShape& Shape();
+    std::size_t VertexCount() const { return positions_.size() / 3; }
+    // Moves vertices and refits the tree along the paths from their triangles to
+    // the root. `regionMin/Max` receive the local box around those triangles before
+    // and after. False when a vertex left the tree's quantisation range: the caller
+    // builds a new MeshShape.
+    bool Move(std::span<const std::uint32_t> indices, std::span<const Vector3> positions,
+              btVector3& regionMin, btVector3& regionMax);
+    bool MoveRange(std::size_t first, std::span<const Vector3> positions, btVector3& regionMin,
+                   btVector3& regionMax);
+    // Every node bounds its children and every leaf its triangle; "" when so.
+    std::string Validate() const;
+
+private:
+    MeshShape() = default;
+    struct Data;
+    bool Begin(const Vector3& p) const;
+    void Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax);
+    void Finish();
+    std::unique_ptr<Data> d_;
+    std::vector<float> positions_;
+};
+
+// Decides which Bullet objects may pair (see the physics header's "Contacts").
+struct PairFilter : btOverlapFilterCallback {
+    const PhysicsImpl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct PhysicsImpl {
+    explicit PhysicsImpl(PhysicsWorld& owner);
+    ~PhysicsImpl();
+
+    // -- Registration, from the components' hooks
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> indices, std::size_t first,
+                   std::span<const Vector3> positions);
+
+    // -- The step
+    void Step(float seconds);
+    void Sync();
+    void SyncCollider(ColliderEntry& e);
+    void Reattach(ColliderEntry& e);
+    void RebuildShape(ColliderEntry& e);
+    void UpdateObject(ColliderEntry& e);
+    void RebuildBody(BodyEntry& b);
+    void RemoveBodyFromWorld(BodyEntry& b);
+    void RemoveObject(ColliderEntry& e);
+    void ApplyCommands(BodyEntry& b);
+    void WriteBack();
+    void Report();
+
+    // -- Helpers
+    BodyEntry* FindBody(const Collider& c) const;
+    void SetFilter(btCollisionObject& o, const Proxy& p) const;
+    void Refresh(btCollisionObject& o);
+    void WakeIn(const btVector3& aabbMin, const btVector3& aabbMax,
+                const btCollisionObject* dropContactsWith = nullptr);
+    void WakeAround(const btCollisionObject& o);
+    ColliderEntry* ColliderOf(const btCollisionObject& o, int childIndex) const;
+    btCollisionObject* Holder(const ColliderEntry& e) const;
+    bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
+    std::string ValidateCollider(const ColliderEntry& e) const;
+    std::string ValidateBody(const BodyEntry& b) const;
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    std::array<std::uint32_t, NameTable::kMaxLayers> matrix{};
+    bool matrixChanged = false;
+    btVector3 gravity{0, -9.81f, 0};
+    float stepSeconds = 0.02f;
+    std::uint64_t steps = 0;
+
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    // Shapes replaced during a Sync stay alive until its end (bodies may still point at them).
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    std::vector<std::unique_ptr<MeshShape>> retiredMeshes;
+    std::vector<ColliderEntry*> awakeObjects;
+
+    // Pairs touching as of the last step, by collider ids (lower first), sorted.
+    struct Pair {
+        ObjectId a = 0, b = 0;
+        Collider* ca = nullptr;
+        Collider* cb = nullptr;
+        bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
+    };
+    std::vector<Pair> triggerPairs;
+    std::vector<Pair> solidPairs;
+    void ForgetPairs(ObjectId id);
+};
+
+}  // namespace engine::detail

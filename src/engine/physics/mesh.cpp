@@ -1,0 +1,372 @@
+// The deformable triangle mesh: Bullet's quantised tree, refitted exactly along
+// the paths from moved triangles to the root.
+//
+// Bullet's own partial refit recomputes whole subtrees chosen by their old
+// bounds and never touches the nodes above them, so a triangle that grows out of
+// its subtree is missed by queries. Here every leaf of a touched triangle is
+// recomputed, and its parent, and so on up while the bounds change, deepest
+// level first, so each node is recomputed once and the tree bounds exactly what
+// the mesh holds now. The cost grows with the moved triangles times the depth,
+// not with the mesh.
+#include <algorithm>
+
+#include "engine/physics/internal.h"
+
+namespace engine::detail {
+
+namespace {
+
+// Lets the refit set the shape's local box (its broadphase bounds) directly;
+// Bullet would otherwise scan every vertex.
+class RefittableMeshShape : public btBvhTriangleMeshShape {
+public:
+    using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+    void SetLocalAabb(const btVector3& mn, const btVector3& mx) {
+        m_localAabbMin = mn;
+        m_localAabbMax = mx;
+    }
+};
+
+// As Bullet's build does: a flat triangle still gets a box of some thickness.
+void PadFlat(btVector3& mn, btVector3& mx) {
+    constexpr btScalar kMin = btScalar(0.002), kHalf = btScalar(0.001);
+    for (int i = 0; i < 3; ++i) {
+        if (mx[i] - mn[i] < kMin) {
+            mx[i] += kHalf;
+            mn[i] -= kHalf;
+        }
+    }
+}
+
+bool SameBox(const btQuantizedBvhNode& n, const unsigned short* mn, const unsigned short* mx) {
+    return n.m_quantizedAabbMin[0] == mn[0] && n.m_quantizedAabbMin[1] == mn[1] &&
+           n.m_quantizedAabbMin[2] == mn[2] && n.m_quantizedAabbMax[0] == mx[0] &&
+           n.m_quantizedAabbMax[1] == mx[1] && n.m_quantizedAabbMax[2] == mx[2];
+}
+
+}  // namespace
+
+struct MeshShape::Data {
+    std::vector<int> indices;
+    btTriangleIndexVertexArray array;
+    std::unique_ptr<RefittableMeshShape> shape;
+    btOptimizedBvh* bvh = nullptr;
+    btVector3 rangeMin, rangeMax;  // where vertices may go without a rebuild
+    int nodeCount = 0;
+    std::vector<int> parent;       // per node, -1 for the root
+    std::vector<int> depth;        // per node
+    std::vector<int> subtreeOf;    // per node: index of the subtree header rooted there, or -1
+    std::vector<int> leafOf;       // per triangle: its leaf node
+    std::vector<int> vertexStart;  // per vertex + 1: start of its triangles in vertexTris
+    std::vector<int> vertexTris;
+    std::vector<std::uint32_t> stamp;  // per node: the refit that queued it
+    std::uint32_t currentStamp = 0;
+    std::vector<std::vector<int>> levels;  // queued nodes by depth
+    int deepestQueued = -1;
+    bool rootChanged = false;
+};
+
+MeshShape::~MeshShape() = default;
+
+btBvhTriangleMeshShape& MeshShape::Shape() {
+    return *d_->shape;
+}
+
+std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, std::span<const int> triangles,
+                                            std::string& error) {
+    if (triangles.empty()) {
+        error = "the mesh has no triangles";
+        return nullptr;
+    }
+    if (triangles.size() % 3 != 0) {
+        error = fmt::format("{} triangle indices is not a multiple of three", triangles.size());
+        return nullptr;
+    }
+    for (int i : triangles) {
+        if (i < 0 || static_cast<std::size_t>(i) >= vertices.size()) {
+            error = fmt::format("triangle index {} is out of range ({} vertices)", i, vertices.size());
+            return nullptr;
+        }
+    }
+    std::unique_ptr<MeshShape> m(new MeshShape());
+    m->d_ = std::make_unique<Data>();
+    Data& d = *m->d_;
+    m->positions_.resize(vertices.size() * 3);
+    btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+        mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        m->positions_[3 * i] = vertices[i].x;
+        m->positions_[3 * i + 1] = vertices[i].y;
+        m->positions_[3 * i + 2] = vertices[i].z;
+        mn.setMin(ToBt(vertices[i]));
+        mx.setMax(ToBt(vertices[i]));
+    }
+    d.indices.assign(triangles.begin(), triangles.end());
+
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(triangles.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(d.indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = static_cast<int>(vertices.size());
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(m->positions_.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    d.array.addIndexedMesh(part, PHY_INTEGER);
+
+    // Room for the vertices to travel before the 16-bit quantisation runs out:
+    // half the mesh's largest extent on every side (at least one unit).
+    const btVector3 extent = mx - mn;
+    const btScalar pad =
+        std::max(btScalar(1), btScalar(0.5) * std::max({extent.x(), extent.y(), extent.z()}));
+    d.rangeMin = mn - btVector3(pad, pad, pad);
+    d.rangeMax = mx + btVector3(pad, pad, pad);
+    d.shape = std::make_unique<RefittableMeshShape>(&d.array, true, d.rangeMin, d.rangeMax, true);
+    d.bvh = d.shape->getOptimizedBvh();
+
+    // Links the refit walks: parents and depths from the depth-first layout (the
+    // left child follows its parent; the right one follows the left subtree).
+    const auto& nodes = d.bvh->getQuantizedNodeArray();
+    const int leaves = part.m_numTriangles;
+    d.nodeCount = 2 * leaves - 1;
+    d.parent.assign(d.nodeCount, -1);
+    d.depth.assign(d.nodeCount, 0);
+    d.subtreeOf.assign(d.nodeCount, -1);
+    d.leafOf.assign(leaves, -1);
+    d.stamp.assign(d.nodeCount, 0);
+    int maxDepth = 0;
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        const btQuantizedBvhNode& n = nodes[i];
+        maxDepth = std::max(maxDepth, d.depth[i]);
+        if (n.isLeafNode()) {
+            d.leafOf[n.getTriangleIndex()] = i;
+            continue;
+        }
+        const int left = i + 1;
+        const int right = nodes[left].isLeafNode() ? left + 1 : left + nodes[left].getEscapeIndex();
+        for (int c : {left, right}) {
+            d.parent[c] = i;
+            d.depth[c] = d.depth[i] + 1;
+            stack.push_back(c);
+        }
+    }
+    d.levels.resize(maxDepth + 1);
+    // The broadphase box is the root's from now on, as after every refit.
+    d.shape->SetLocalAabb(d.bvh->unQuantize(nodes[0].m_quantizedAabbMin),
+                          d.bvh->unQuantize(nodes[0].m_quantizedAabbMax));
+    const auto& subtrees = d.bvh->getSubtreeInfoArray();
+    for (int s = 0; s < subtrees.size(); ++s) d.subtreeOf[subtrees[s].m_rootNodeIndex] = s;
+
+    // Each vertex's triangles, as compressed rows.
+    d.vertexStart.assign(vertices.size() + 1, 0);
+    for (int v : triangles) ++d.vertexStart[v + 1];
+    for (std::size_t v = 0; v < vertices.size(); ++v) d.vertexStart[v + 1] += d.vertexStart[v];
+    d.vertexTris.resize(triangles.size());
+    std::vector<int> fill(d.vertexStart.begin(), d.vertexStart.end() - 1);
+    for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const int v = triangles[3 * t + k];
+            // A triangle that uses one vertex twice is listed once for it.
+            if (k > 0 && triangles[3 * t] == v) continue;
+            if (k > 1 && triangles[3 * t + 1] == v) continue;
+            d.vertexTris[fill[v]++] = static_cast<int>(t);
+        }
+    }
+    // Rows of degenerate triangles were listed short: close the gaps.
+    std::vector<int> compact;
+    compact.reserve(d.vertexTris.size());
+    std::vector<int> start(vertices.size() + 1, 0);
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        start[v] = static_cast<int>(compact.size());
+        for (int k = d.vertexStart[v]; k < fill[v]; ++k) compact.push_back(d.vertexTris[k]);
+    }
+    start[vertices.size()] = static_cast<int>(compact.size());
+    d.vertexStart = std::move(start);
+    d.vertexTris = std::move(compact);
+    return m;
+}
+
+bool MeshShape::Begin(const Vector3& p) const {
+    const btVector3 b = ToBt(p);
+    for (int i = 0; i < 3; ++i) {
+        if (!(b[i] >= d_->rangeMin[i] && b[i] <= d_->rangeMax[i])) return false;
+    }
+    return true;
+}
+
+// Recomputes the leaves of the vertex's triangles and queues their parents.
+void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax) {
+    Data& d = *d_;
+    auto& nodes = d.bvh->getQuantizedNodeArray();
+    for (int k = d.vertexStart[vertex]; k < d.vertexStart[vertex + 1]; ++k) {
+        const int t = d.vertexTris[k];
+        const int leaf = d.leafOf[t];
+        if (d.stamp[leaf] == d.currentStamp) continue;
+        d.stamp[leaf] = d.currentStamp;
+        btQuantizedBvhNode& node = nodes[leaf];
+        regionMin.setMin(d.bvh->unQuantize(node.m_quantizedAabbMin));
+        regionMax.setMax(d.bvh->unQuantize(node.m_quantizedAabbMax));
+        btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+            mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        for (int c = 0; c < 3; ++c) {
+            const float* p = &positions_[3 * static_cast<std::size_t>(d.indices[3 * t + c])];
+            const btVector3 v(p[0], p[1], p[2]);
+            mn.setMin(v);
+            mx.setMax(v);
+        }
+        regionMin.setMin(mn);
+        regionMax.setMax(mx);
+        PadFlat(mn, mx);
+        unsigned short qmn[3], qmx[3];
+        d.bvh->quantizeWithClamp(qmn, mn, 0);
+        d.bvh->quantizeWithClamp(qmx, mx, 1);
+        if (SameBox(node, qmn, qmx)) continue;
+        std::copy(qmn, qmn + 3, node.m_quantizedAabbMin);
+        std::copy(qmx, qmx + 3, node.m_quantizedAabbMax);
+        const int p = d.parent[leaf];
+        if (p < 0) {
+            d.rootChanged = true;
+        } else if (d.stamp[p] != d.currentStamp) {
+            d.stamp[p] = d.currentStamp;
+            d.levels[d.depth[p]].push_back(p);
+            d.deepestQueued = std::max(d.deepestQueued, d.depth[p]);
+        }
+    }
+}
+
+// Recomputes the queued inner nodes, deepest level first, passing changes upward.
+void MeshShape::Finish() {
+    Data& d = *d_;
+    auto& nodes = d.bvh->getQuantizedNodeArray();
+    auto& subtrees = d.bvh->getSubtreeInfoArray();
+    for (int level = d.deepestQueued; level >= 0; --level) {
+        auto& queue = d.levels[level];
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            const int i = queue[q];
+            btQuantizedBvhNode& node = nodes[i];
+            const btQuantizedBvhNode& l = nodes[i + 1];
+            const btQuantizedBvhNode& r = l.isLeafNode() ? nodes[i + 2] : nodes[i + 1 + l.getEscapeIndex()];
+            unsigned short mn[3], mx[3];
+            for (int a = 0; a < 3; ++a) {
+                mn[a] = std::min(l.m_quantizedAabbMin[a], r.m_quantizedAabbMin[a]);
+                mx[a] = std::max(l.m_quantizedAabbMax[a], r.m_quantizedAabbMax[a]);
+            }
+            if (SameBox(node, mn, mx)) continue;
+            std::copy(mn, mn + 3, node.m_quantizedAabbMin);
+            std::copy(mx, mx + 3, node.m_quantizedAabbMax);
+            if (d.subtreeOf[i] >= 0) subtrees[d.subtreeOf[i]].setAabbFromQuantizeNode(node);
+            const int p = d.parent[i];
+            if (p < 0) {
+                d.rootChanged = true;
+            } else if (d.stamp[p] != d.currentStamp) {
+                d.stamp[p] = d.currentStamp;
+                d.levels[level - 1].push_back(p);
+            }
+        }
+        queue.clear();
+    }
+    d.deepestQueued = -1;
+    if (d.rootChanged) {
+        const btQuantizedBvhNode& root = nodes[0];
+        if (d.subtreeOf[0] >= 0) subtrees[d.subtreeOf[0]].setAabbFromQuantizeNode(root);
+        d.shape->SetLocalAabb(d.bvh->unQuantize(root.m_quantizedAabbMin),
+                              d.bvh->unQuantize(root.m_quantizedAabbMax));
+        d.rootChanged = false;
+    }
+}
+
+bool MeshShape::Move(std::span<const std::uint32_t> indices, std::span<const Vector3> positions,
+                     btVector3& regionMin, btVector3& regionMax) {
+    for (const Vector3& p : positions) {
+        if (!Begin(p)) return false;
+    }
+    regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        float* p = &positions_[3 * static_cast<std::size_t>(indices[i])];
+        p[0] = positions[i].x;
+        p[1] = positions[i].y;
+        p[2] = positions[i].z;
+    }
+    ++d_->currentStamp;
+    for (std::uint32_t v : indices) Touch(v, regionMin, regionMax);
+    Finish();
+    return true;
+}
+
+bool MeshShape::MoveRange(std::size_t first, std::span<const Vector3> positions, btVector3& regionMin,
+                          btVector3& regionMax) {
+    for (const Vector3& p : positions) {
+        if (!Begin(p)) return false;
+    }
+    regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        float* p = &positions_[3 * (first + i)];
+        p[0] = positions[i].x;
+        p[1] = positions[i].y;
+        p[2] = positions[i].z;
+    }
+    ++d_->currentStamp;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        Touch(static_cast<std::uint32_t>(first + i), regionMin, regionMax);
+    Finish();
+    return true;
+}
+
+std::string MeshShape::Validate() const {
+    const Data& d = *d_;
+    const auto& nodes = d.bvh->getQuantizedNodeArray();
+    auto contains = [](const btQuantizedBvhNode& outer, const unsigned short* mn, const unsigned short* mx) {
+        for (int a = 0; a < 3; ++a) {
+            if (outer.m_quantizedAabbMin[a] > mn[a] || outer.m_quantizedAabbMax[a] < mx[a]) return false;
+        }
+        return true;
+    };
+    for (std::size_t v = 0; v < VertexCount(); ++v) {
+        const btVector3 p(positions_[3 * v], positions_[3 * v + 1], positions_[3 * v + 2]);
+        for (int i = 0; i < 3; ++i) {
+            if (!(p[i] >= d.rangeMin[i] && p[i] <= d.rangeMax[i])) {
+                return fmt::format("vertex {} lies outside the tree's range", v);
+            }
+        }
+    }
+    for (int i = 0; i < d.nodeCount; ++i) {
+        const btQuantizedBvhNode& n = nodes[i];
+        if (n.isLeafNode()) {
+            const int t = n.getTriangleIndex();
+            btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+                mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+            for (int c = 0; c < 3; ++c) {
+                const float* p = &positions_[3 * static_cast<std::size_t>(d.indices[3 * t + c])];
+                mn.setMin(btVector3(p[0], p[1], p[2]));
+                mx.setMax(btVector3(p[0], p[1], p[2]));
+            }
+            unsigned short qmn[3], qmx[3];
+            d.bvh->quantizeWithClamp(qmn, mn, 0);
+            d.bvh->quantizeWithClamp(qmx, mx, 1);
+            if (!contains(n, qmn, qmx)) return fmt::format("leaf {} does not bound triangle {}", i, t);
+            continue;
+        }
+        const btQuantizedBvhNode& l = nodes[i + 1];
+        const btQuantizedBvhNode& r = l.isLeafNode() ? nodes[i + 2] : nodes[i + 1 + l.getEscapeIndex()];
+        if (!contains(n, l.m_quantizedAabbMin, l.m_quantizedAabbMax) ||
+            !contains(n, r.m_quantizedAabbMin, r.m_quantizedAabbMax)) {
+            return fmt::format("node {} does not bound its children", i);
+        }
+    }
+    const btVector3 rootMin = d.bvh->unQuantize(nodes[0].m_quantizedAabbMin);
+    const btVector3 rootMax = d.bvh->unQuantize(nodes[0].m_quantizedAabbMax);
+    const btVector3 shapeMin = d.shape->getLocalAabbMin(), shapeMax = d.shape->getLocalAabbMax();
+    for (int a = 0; a < 3; ++a) {
+        if (shapeMin[a] > rootMin[a] + btScalar(1e-4) || shapeMax[a] < rootMax[a] - btScalar(1e-4)) {
+            return "the shape's bounds do not cover its tree";
+        }
+    }
+    return {};
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,359 @@
+// Contact reports: trigger enter and exit once per pair, collision enter, who
+// receives them, which pairs report at all, layers, and colliders that leave the
+// world while touching.
+#include <gmock/gmock.h>
+
+#include "engine/physics/physics_fixture.h"
+
+using engine::Vector3;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+using testing_support::PhysicsTest;
+
+namespace {
+
+class ContactsTest : public PhysicsTest {};
+
+struct SweepCase {
+    const char* name;
+    bool sweeperIsTrigger;
+    bool boxesAreTriggers;
+    bool byMovePosition;  // else by writing the transform, as a tween does
+};
+
+class SweepTest : public ContactsTest, public testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SweepTest, KinematicVolumeSweptThroughARowOfStaticTriggersReportsEachEnterAndExitOnce) {
+    const SweepCase& c = GetParam();
+    constexpr int kBoxes = 10;
+    for (int i = 0; i < kBoxes; ++i) {
+        auto& box = Object("Box" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0});
+        Box(box, {1, 1, 1}, c.boxesAreTriggers);
+        Record(box);
+    }
+    auto& sweeper = Object("Sweeper", {-2, 0, 0});
+    Sphere(sweeper, 0.25f, c.sweeperIsTrigger);
+    auto& body = Body(sweeper, /*kinematic=*/true);
+    Record(sweeper);
+    for (int i = 0; i < 240; ++i) {
+        const Vector3 next = sweeper.GetTransform().Position() + Vector3(0.1f, 0, 0);
+        if (c.byMovePosition) {
+            body.MovePosition(next);
+        } else {
+            sweeper.GetTransform().SetPosition(next);
+        }
+        Step();
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kBoxes; ++i) {
+        const std::string box = "Box" + std::to_string(i);
+        expected.push_back("Sweeper.enter(" + box + ")");
+        expected.push_back("Sweeper.exit(" + box + ")");
+        EXPECT_THAT(Entries(box + "."), ElementsAre(box + ".enter(Sweeper)", box + ".exit(Sweeper)"));
+    }
+    EXPECT_THAT(Entries("Sweeper."), ElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SweepTest,
+                         testing::Values(SweepCase{"TriggerThroughTriggers", true, true, false},
+                                         SweepCase{"TriggerThroughTriggersByMovePosition", true, true, true},
+                                         SweepCase{"SolidThroughTriggers", false, true, false},
+                                         SweepCase{"TriggerThroughSolids", true, false, true}),
+                         testing_support::CaseName());
+
+TEST_F(ContactsTest, PairsWithoutARigidBodyOrWithoutATriggerOrDynamicSideNeverReport) {
+    // Two static triggers, a static trigger in a static solid, and a kinematic
+    // solid inside a static solid: none of them is a pair.
+    auto& a = Object("A");
+    Box(a, {1, 1, 1}, true);
+    Record(a);
+    auto& b = Object("B", {0.2f, 0, 0});
+    Box(b, {1, 1, 1}, true);
+    Record(b);
+    auto& c = Object("C", {-0.2f, 0, 0});
+    Box(c);
+    Record(c);
+    auto& k = Object("K", {10, 0, 0});
+    Box(k);
+    Body(k, /*kinematic=*/true);
+    Record(k);
+    auto& s = Object("S", {10.2f, 0, 0});
+    Box(s);
+    Record(s);
+    Seconds(0.5f);
+    EXPECT_THAT(journal, IsEmpty());
+}
+
+TEST_F(ContactsTest, ReportsReachTheRigidBodyObjectWhenTheColliderSitsOnAChild) {
+    auto& player = Object("Player", {-3, 0, 0});
+    auto& body = Body(player, /*kinematic=*/true);
+    Record(player);
+    auto& foot = Object("Foot");
+    foot.GetTransform().SetParent(&player.GetTransform(), /*keepWorld=*/false);
+    auto& footCollider = Sphere(foot, 0.3f, /*trigger=*/true);
+    Record(foot);
+    auto& pad = Object("Pad");
+    Box(pad, {1, 1, 1}, true);
+    Record(pad);
+    Step();
+    EXPECT_EQ(footCollider.AttachedRigidbody(), &body);
+    player.GetTransform().SetPosition({0, 0, 0});
+    Step();
+    EXPECT_THAT(journal, UnorderedElementsAre("Foot.enter(Pad)", "Player.enter(Pad)", "Pad.enter(Foot)"));
+}
+
+TEST_F(ContactsTest, DisabledComponentsReceiveNothingButTheOthersOnTheObjectDo) {
+    auto& zone = Object("Zone");
+    Box(zone, {2, 2, 2}, true);
+    auto& first = Record(zone);
+    Record(zone);
+    first.SetEnabled(false);
+    auto& probe = Object("Probe");
+    Sphere(probe, 0.2f, true);
+    Body(probe, true);
+    Step();
+    EXPECT_THAT(Entries("Zone."), ElementsAre("Zone.enter(Probe)"));
+}
+
+TEST_F(ContactsTest, SolidPairReportsCollisionEnterOncePerContactToBothSides) {
+    auto& floor = Floor();
+    auto& floorCollider = *floor.GetComponent<engine::BoxCollider>();
+    auto& floorRecorder = Record(floor);
+    auto& crate = Object("Crate", {0, 2, 0});
+    Box(crate);
+    auto& body = Body(crate);
+    auto& crateRecorder = Record(crate);
+    Seconds(2);
+    EXPECT_THAT(journal, UnorderedElementsAre("Crate.collide(Floor)", "Floor.collide(Crate)"));
+
+    ASSERT_EQ(crateRecorder.collisions.size(), 1u);
+    const engine::Collision& hit = crateRecorder.collisions[0];
+    EXPECT_EQ(hit.collider, &floorCollider);
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_LT(hit.relativeVelocity.y, -4.0f);  // fell 1.5 m
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_NEAR(hit.contacts[0].normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(hit.contacts[0].point.y, 0.0f, 0.05f);
+    EXPECT_GT(hit.impulse.y, 0.0f);
+    ASSERT_EQ(floorRecorder.collisions.size(), 1u);
+    EXPECT_EQ(floorRecorder.collisions[0].rigidbody, &body);
+    EXPECT_NEAR(floorRecorder.collisions[0].contacts[0].normal.y, -1.0f, 1e-3f);
+    EXPECT_GT(floorRecorder.collisions[0].relativeVelocity.y, 4.0f);
+
+    // Lifted clear and dropped again: a second contact.
+    crate.GetTransform().SetPosition({0, 2, 0});
+    Seconds(2);
+    EXPECT_EQ(Entries("Crate.collide").size(), 2u);
+}
+
+TEST_F(ContactsTest, ALayerChangeStopsAPairAtTheNextStep) {
+    physics.SetLayersCollide(1, 0, false);
+    Floor();
+    auto& crate = Object("Crate", {0, 0.5f, 0});
+    Box(crate);
+    Body(crate);
+    auto& zone = Object("Zone", {5, 0, 0});
+    Box(zone, {2, 2, 2}, true);
+    Record(zone);
+    auto& probe = Object("Probe", {5, 0, 0});
+    Sphere(probe, 0.2f, true);
+    Body(probe, true);
+    Seconds(1);
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Probe)"));
+
+    crate.SetLayer(1);
+    probe.SetLayer(1);
+    Step();
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Probe)", "Zone.exit(Probe)"));
+    Seconds(1);
+    EXPECT_LT(crate.GetTransform().Position().y, -1.0f);
+
+    probe.SetLayer(0);
+    Step();
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Probe)", "Zone.exit(Probe)", "Zone.enter(Probe)"));
+    // Changing the matrix itself works the same way.
+    physics.SetLayersCollide(0, 0, false);
+    Step();
+    EXPECT_EQ(journal.back(), "Zone.exit(Probe)");
+    EXPECT_FALSE(physics.LayersCollide(0, 0));
+    EXPECT_TRUE(physics.LayersCollide(0, 2));
+}
+
+struct LeaveCase {
+    const char* name;
+    void (*leave)(engine::World& w, engine::SceneObject& zone, engine::SceneObject& probe);
+    void (*back)(engine::World& w, engine::SceneObject& zone, engine::SceneObject& probe);
+};
+
+class LeaveTest : public ContactsTest, public testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveTest, ALeavingColliderEndsItsPairsSilentlyAndReentersWhenBack) {
+    auto& zone = Object("Zone");
+    Box(zone, {2, 2, 2}, true);
+    Record(zone);
+    auto& probe = Object("Probe");
+    Sphere(probe, 0.2f, true);
+    Body(probe, true);
+    Record(probe);
+    Step();
+    ASSERT_THAT(journal, UnorderedElementsAre("Zone.enter(Probe)", "Probe.enter(Zone)"));
+    journal.clear();
+    GetParam().leave(world, zone, probe);
+    Seconds(0.2f);
+    EXPECT_THAT(journal, IsEmpty());
+    if (GetParam().back) {
+        GetParam().back(world, zone, probe);
+        Step();
+        EXPECT_THAT(journal, UnorderedElementsAre("Zone.enter(Probe)", "Probe.enter(Zone)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeaveTest,
+    testing::Values(
+        LeaveCase{"ZoneColliderDisabled",
+                  [](engine::World&, engine::SceneObject& z, engine::SceneObject&) {
+                      z.GetComponent<engine::Collider>()->SetEnabled(false);
+                  },
+                  [](engine::World&, engine::SceneObject& z, engine::SceneObject&) {
+                      z.GetComponent<engine::Collider>()->SetEnabled(true);
+                  }},
+        LeaveCase{"ProbeObjectDeactivated",
+                  [](engine::World&, engine::SceneObject&, engine::SceneObject& p) { p.SetActive(false); },
+                  [](engine::World&, engine::SceneObject&, engine::SceneObject& p) { p.SetActive(true); }},
+        LeaveCase{"ZoneDestroyedAtTheEndOfTheFrame",
+                  [](engine::World& w, engine::SceneObject& z, engine::SceneObject&) { w.Destroy(z); },
+                  nullptr},
+        LeaveCase{
+            "ProbeDestroyedAtOnce",
+            [](engine::World& w, engine::SceneObject&, engine::SceneObject& p) { w.DestroyImmediate(p); },
+            nullptr}),
+    testing_support::CaseName());
+
+TEST_F(ContactsTest, LosingTheRigidBodyThatMadeAPairReportsItsExit) {
+    auto& zone = Object("Zone");
+    Box(zone, {2, 2, 2}, true);
+    Record(zone);
+    auto& probe = Object("Probe");
+    Sphere(probe, 0.2f, true);
+    auto& body = Body(probe, true);
+    Step();
+    body.SetEnabled(false);
+    Step();
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Probe)", "Zone.exit(Probe)"));
+}
+
+// What a dying block does with the blade still in it: the pair goes on.
+TEST_F(ContactsTest, ATriggerThatTurnsSolidAndGetsABodyKeepsItsPairWithATriggerAcrossIt) {
+    auto& blade = Object("Blade");
+    Box(blade, {0.2f, 1, 2}, true);
+    Body(blade, true);
+    Record(blade);
+    auto& block = Object("Block", {0, 0, 0.5f});
+    auto& collider = Box(block, {1, 1, 1}, true);
+    Record(block);
+    Step();
+    ASSERT_EQ(journal.size(), 2u);
+    collider.SetTrigger(false);
+    Body(block).SetUseGravity(false);
+    Seconds(0.2f);
+    EXPECT_EQ(journal.size(), 2u);
+    block.GetTransform().SetPosition({0, 0, 5});
+    Step(2);
+    EXPECT_THAT(Entries("Block."), ElementsAre("Block.enter(Blade)", "Block.exit(Blade)"));
+}
+
+// Reports may change the world: the block falling into the destroyer volume
+// disables its collider and destroys itself at the end of the frame.
+class SelfDestruct : public engine::Component {
+protected:
+    void OnTriggerEnter(engine::Collider& other) override {
+        if (!other.Owner().CompareTag("Destroyer")) return;
+        GetComponent<engine::Collider>()->SetEnabled(false);
+        Owner().GetWorld()->Destroy(Owner());
+    }
+};
+
+TEST_F(ContactsTest, AHookThatDisablesAndDestroysItsObjectEndsThePairWithoutAnExit) {
+    auto& destroyer = Object("Destroyer", {0, -3, 0});
+    destroyer.SetTag("Destroyer");
+    Box(destroyer, {4, 1, 4}, true);
+    Record(destroyer);
+    auto& block = Object("Block", {0, 0, 0});
+    Box(block, {0.5f, 0.5f, 0.5f});
+    Body(block);
+    block.AddComponent<SelfDestruct>();
+    auto& second = Object("Second", {1, 0, 0});
+    Box(second, {0.5f, 0.5f, 0.5f});
+    Body(second);
+    Seconds(2);
+    EXPECT_THAT(journal, UnorderedElementsAre("Destroyer.enter(Block)", "Destroyer.enter(Second)",
+                                              "Destroyer.exit(Second)"));
+    EXPECT_FALSE(world.FindObject("Block"));
+}
+
+}  // namespace
+
+namespace {
+
+// The saw ring: blades on a turning hub pass through blocks standing around it.
+TEST_F(ContactsTest, BladesTurningOnAHubReportOneEnterAndOneExitPerPassThroughEachBlock) {
+    // At 40 and 80 degrees past each blade's start, so no blade starts or ends inside one.
+    constexpr int kBlocks = 6;
+    for (int i = 0; i < kBlocks; ++i) {
+        const float a =
+            engine::math::Deg2Rad * (120.0f * static_cast<float>(i / 2) + (i % 2 ? 80.0f : 40.0f));
+        auto& block = Object("Block" + std::to_string(i), {3 * std::sin(a), 0, 3 * std::cos(a)});
+        Box(block, {0.6f, 0.6f, 0.6f}, true);
+        Record(block);
+    }
+    auto& hub = Object("Hub");
+    Body(hub, /*kinematic=*/true);
+    for (int k = 0; k < 3; ++k) {
+        auto& holder = Object("Holder" + std::to_string(k));
+        holder.GetTransform().SetParent(&hub.GetTransform(), false);
+        holder.GetTransform().SetLocalEulerAngles({0, 120.0f * static_cast<float>(k), 0});
+        auto& blade = Object("Blade" + std::to_string(k));
+        blade.GetTransform().SetParent(&holder.GetTransform(), false);
+        blade.GetTransform().SetLocalPosition({0, 0, 3});
+        Box(blade, {0.1f, 0.4f, 0.8f}, true);
+    }
+    // Two turns in 3 seconds, by writing the hub's rotation as a tween does.
+    for (int i = 1; i <= 150; ++i) {
+        hub.GetTransform().SetLocalEulerAngles({0, 720.0f * static_cast<float>(i) / 150, 0});
+        Step();
+    }
+    for (int i = 0; i < kBlocks; ++i) {
+        const std::string block = "Block" + std::to_string(i);
+        // Three blades, two turns: six passes.
+        EXPECT_EQ(Entries(block + ".enter").size(), 6u) << block;
+        EXPECT_EQ(Entries(block + ".exit").size(), 6u) << block;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Bullet does not test pairs of two sleeping objects; their state must carry on.
+TEST_F(ContactsTest, ABodyThatFallsAsleepInsideATriggerStaysInsideUntilItIsMovedOut) {
+    Floor();
+    auto& zone = Object("Zone", {0, 0.5f, 0});
+    Box(zone, {3, 1, 3}, true);
+    Record(zone);
+    auto& crate = Object("Crate", {0, 0.6f, 0});
+    Box(crate);
+    auto& body = Body(crate);
+    Seconds(4);
+    ASSERT_TRUE(body.IsSleeping());
+    Seconds(1);
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Crate)"));
+    crate.GetTransform().SetPosition({5, 0.5f, 0});
+    Step(2);
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Crate)", "Zone.exit(Crate)"));
+}
+
+}  // namespace
