@@ -2,6 +2,7 @@
 // window that shows it over the game.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include <imgui.h>
@@ -29,6 +30,35 @@ private:
 
 ImVec4 ToImVec4(const render::Colour& c) {
     return {c.r, c.g, c.b, c.a};
+}
+
+// A fingerprint of what ImGui asked to draw, so an unchanged frame costs
+// neither a rasterisation nor an upload.
+std::uint64_t Fingerprint(const ImDrawData& data, int left, int top, int right, int bottom) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(left) << 48) ^
+                      (static_cast<std::uint64_t>(top) << 32) ^ (static_cast<std::uint64_t>(right) << 16) ^
+                      static_cast<std::uint64_t>(bottom);
+    auto mix = [&h](const void* bytes, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        for (size_t i = size & ~size_t{7}; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    };
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+        const ImDrawList& list = *data.CmdLists[l];
+        mix(list.VtxBuffer.Data, static_cast<size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list.IdxBuffer.Data, static_cast<size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+        }
+    }
+    return h;
 }
 
 }  // namespace
@@ -218,15 +248,19 @@ void DebugConsole::Draw(render::Canvas2D& canvas, float realSeconds) {
     const int bottom = std::clamp(static_cast<int>(std::ceil(maxY)), 0, static_cast<int>(size.y));
     if (right <= left || bottom <= top) return;
 
-    unsigned char* atlasPixels = nullptr;
-    int atlasW = 0, atlasH = 0;
-    io.Fonts->GetTexDataAsAlpha8(&atlasPixels, &atlasW, &atlasH);
-    render::Image picture =
-        detail::Rasterise(*data, {atlasPixels, atlasW, atlasH}, left, top, right - left, bottom - top);
-    if (texture_) {
-        texture_->SetPixels(std::move(picture));
-    } else {
-        texture_ = std::make_unique<render::Texture>(std::move(picture));
+    const std::uint64_t fingerprint = Fingerprint(*data, left, top, right, bottom);
+    if (!texture_ || fingerprint != fingerprint_) {
+        fingerprint_ = fingerprint;
+        unsigned char* atlasPixels = nullptr;
+        int atlasW = 0, atlasH = 0;
+        io.Fonts->GetTexDataAsAlpha8(&atlasPixels, &atlasW, &atlasH);
+        render::Image picture =
+            detail::Rasterise(*data, {atlasPixels, atlasW, atlasH}, left, top, right - left, bottom - top);
+        if (texture_) {
+            texture_->SetPixels(std::move(picture));
+        } else {
+            texture_ = std::make_unique<render::Texture>(std::move(picture));
+        }
     }
     render::Quad quad;
     quad.rect = {{static_cast<float>(left), size.y - static_cast<float>(bottom)},

@@ -61,6 +61,24 @@ struct Clip {
     int x0, y0, x1, y1;
 };
 
+float Texel(const AlphaTexture& atlas, float u, float v) {
+    if (!atlas.pixels) return 1;
+    const int tx = std::clamp(static_cast<int>(u * atlas.width), 0, atlas.width - 1);
+    const int ty = std::clamp(static_cast<int>(v * atlas.height), 0, atlas.height - 1);
+    return atlas.pixels[static_cast<size_t>(ty) * atlas.width + tx] / 255.0f;
+}
+
+void Blend(float* px, float r, float g, float b, float a) {
+    const float keep = 1 - a;
+    px[0] = r * a + px[0] * keep;
+    px[1] = g * a + px[1] * keep;
+    px[2] = b * a + px[2] * keep;
+    px[3] = a + px[3] * keep;
+}
+
+// Scanline by scanline: the span a row crosses is worked out from the edges,
+// and only the pixels at its ends, where rounding could decide, are tested
+// with the exact edge functions and the fill rule.
 void Triangle(Corner c0, Corner c1, Corner c2, const Clip& clip, const AlphaTexture& atlas, Target& target) {
     double area = Edge(c0.p, c1.p, c2.p);
     if (area == 0) return;
@@ -75,39 +93,62 @@ void Triangle(Corner c0, Corner c1, Corner c2, const Clip& clip, const AlphaText
     if (x0 >= x1 || y0 >= y1) return;
     const bool flat = c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
                       c1.b == c2.b && c0.a == c1.a && c1.a == c2.a;
+    // Solid fills sample one texel (ImGui's white pixel) everywhere.
+    const bool oneTexel = c0.u == c1.u && c1.u == c2.u && c0.v == c1.v && c1.v == c2.v;
+    const float flatAlpha = flat && oneTexel ? c0.a * Texel(atlas, c0.u, c0.v) : 0;
     const double inv = 1.0 / area;
+    // Edge i runs from a[i] to b[i]; on a row its function is k + s * cx.
+    const Point a[3] = {c1.p, c2.p, c0.p};
+    const Point b[3] = {c2.p, c0.p, c1.p};
+    auto inside = [&](double cx, double cy) {
+        const Point c{cx, cy};
+        for (int i = 0; i < 3; ++i) {
+            if (!Inside(Edge(a[i], b[i], c), a[i], b[i])) return false;
+        }
+        return true;
+    };
     for (int y = y0; y < y1; ++y) {
         const double cy = y + 0.5;
+        double lo = x0 + 0.5, hi = x1 - 0.5;
+        double k[3], s[3];
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            s[i] = a[i].y - b[i].y;
+            k[i] = (b[i].x - a[i].x) * (cy - a[i].y) + (b[i].y - a[i].y) * a[i].x;
+            if (s[i] > 0) {
+                lo = std::max(lo, -k[i] / s[i]);
+            } else if (s[i] < 0) {
+                hi = std::min(hi, -k[i] / s[i]);
+            } else {
+                // A horizontal edge: the whole row is on one side of it (k is
+                // exactly the edge function here, so the fill rule applies as is).
+                empty = !Inside(k[i], a[i], b[i]);
+            }
+        }
+        if (empty) continue;
+        const int first = std::max(x0, static_cast<int>(std::ceil(lo - 0.5)) - 1);
+        const int last = std::min(x1 - 1, static_cast<int>(std::floor(hi - 0.5)) + 1);
         float* row = &target.premultiplied[static_cast<size_t>(y) * target.width * 4];
-        for (int x = x0; x < x1; ++x) {
-            const Point c{x + 0.5, cy};
-            const double w0 = Edge(c1.p, c2.p, c);
-            const double w1 = Edge(c2.p, c0.p, c);
-            const double w2 = Edge(c0.p, c1.p, c);
-            if (!Inside(w0, c1.p, c2.p) || !Inside(w1, c2.p, c0.p) || !Inside(w2, c0.p, c1.p)) continue;
-            const float b0 = static_cast<float>(w0 * inv), b1 = static_cast<float>(w1 * inv),
-                        b2 = static_cast<float>(w2 * inv);
-            float r = c0.r, g = c0.g, b = c0.b, a = c0.a;
+        for (int x = first; x <= last; ++x) {
+            const double cx = x + 0.5;
+            if ((x <= first + 2 || x >= last - 2) && !inside(cx, cy)) continue;
+            float* px = row + static_cast<size_t>(x) * 4;
+            if (flat && oneTexel) {
+                if (flatAlpha > 0) Blend(px, c0.r, c0.g, c0.b, flatAlpha);
+                continue;
+            }
+            const float b0 = static_cast<float>((k[0] + s[0] * cx) * inv);
+            const float b1 = static_cast<float>((k[1] + s[1] * cx) * inv);
+            const float b2 = 1 - b0 - b1;
+            float r = c0.r, g = c0.g, bl = c0.b, al = c0.a;
             if (!flat) {
                 r = b0 * c0.r + b1 * c1.r + b2 * c2.r;
                 g = b0 * c0.g + b1 * c1.g + b2 * c2.g;
-                b = b0 * c0.b + b1 * c1.b + b2 * c2.b;
-                a = b0 * c0.a + b1 * c1.a + b2 * c2.a;
+                bl = b0 * c0.b + b1 * c1.b + b2 * c2.b;
+                al = b0 * c0.a + b1 * c1.a + b2 * c2.a;
             }
-            if (atlas.pixels) {
-                const float u = b0 * c0.u + b1 * c1.u + b2 * c2.u;
-                const float v = b0 * c0.v + b1 * c1.v + b2 * c2.v;
-                const int tx = std::clamp(static_cast<int>(u * atlas.width), 0, atlas.width - 1);
-                const int ty = std::clamp(static_cast<int>(v * atlas.height), 0, atlas.height - 1);
-                a *= atlas.pixels[static_cast<size_t>(ty) * atlas.width + tx] / 255.0f;
-            }
-            if (a <= 0) continue;
-            float* px = row + static_cast<size_t>(x) * 4;
-            const float keep = 1 - a;
-            px[0] = r * a + px[0] * keep;
-            px[1] = g * a + px[1] * keep;
-            px[2] = b * a + px[2] * keep;
-            px[3] = a + px[3] * keep;
+            al *= Texel(atlas, b0 * c0.u + b1 * c1.u + b2 * c2.u, b0 * c0.v + b1 * c1.v + b2 * c2.v);
+            if (al > 0) Blend(px, r, g, bl, al);
         }
     }
 }
@@ -141,14 +182,19 @@ render::Image Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int l
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         const float* p = &target.premultiplied[i * 4];
-        const float a = std::clamp(p[3], 0.0f, 1.0f);
-        for (int c = 0; c < 3; ++c) {
-            const float straight = a > 0 ? std::clamp(p[c] / a, 0.0f, 1.0f) : 0.0f;
-            image.rgba[i * 4 + c] = static_cast<std::uint8_t>(std::lround(straight * 255));
+        std::uint8_t* out = &image.rgba[i * 4];
+        if (p[3] <= 0) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            continue;
         }
-        image.rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
+        const float unpremultiply = 1 / p[3];
+        out[0] = byte(p[0] * unpremultiply);
+        out[1] = byte(p[1] * unpremultiply);
+        out[2] = byte(p[2] * unpremultiply);
+        out[3] = byte(p[3]);
     }
     return image;
 }

@@ -802,6 +802,7 @@ private:
     size_t seenLines_ = 0;
     ImGuiContext* context_ = nullptr;
     std::unique_ptr<render::Texture> texture_;
+    std::uint64_t fingerprint_ = 0;  // of the draw data the texture shows
     render::Rect windowRect_;
     Vector2 pointer_{-1, -1};
     bool pointerDown_ = false;
