@@ -20,6 +20,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     input_ = std::make_unique<Input>();
     input_->LoadBindings(*assets_);
     graphics_ = std::make_unique<render::Graphics>();
+    graphics_->AddEventHandler([this](const SDL_Event& event) { input_->HandleEvent(event); });
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
     platform_ = std::make_unique<sdk::Platform>(options_.seed, graphics_.get());
     AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime(), clock_->DeltaTime()); });

@@ -19,6 +19,7 @@ struct Input::Event {
         MouseButton,
         Wheel,
         KeyChange,
+        Text,
         ReleaseAll
     };
     Kind kind;
@@ -28,6 +29,7 @@ struct Input::Event {
     int code = 0;  // mouse button or key
     bool down = false;
     TouchType type = TouchType::Direct;
+    std::string text{};
 };
 
 // A finger on the screen; `touch` is what this frame reports of it.
@@ -66,11 +68,27 @@ void Input::SetScreenSize(int width, int height) {
     screen_ = Vector2(width, height);
 }
 
-Vector2 Input::FromWindow(float x, float y) const {
-    return Vector2(x, screen_.y - y);
+// SDL's window units may be fewer than the drawn pixels (high-density screens).
+void Input::UpdateScreen(std::uint32_t window) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Window* w = SDL_GetWindowFromID(window);
+    if (!w) return;
+    int width = 0, height = 0, pixelsWide = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    SDL_GL_GetDrawableSize(w, &pixelsWide, &pixelsHigh);
+    if (width <= 0 || height <= 0 || pixelsWide <= 0 || pixelsHigh <= 0) return;
+    screen_ = Vector2(pixelsWide, pixelsHigh);
+    windowScale_ = Vector2(static_cast<float>(pixelsWide) / static_cast<float>(width),
+                           static_cast<float>(pixelsHigh) / static_cast<float>(height));
 }
 
-Vector2 Input::FromNormalised(float x, float y) const {
+Vector2 Input::FromWindow(std::uint32_t window, float x, float y) {
+    UpdateScreen(window);
+    return Vector2(x * windowScale_.x, screen_.y - y * windowScale_.y);
+}
+
+Vector2 Input::FromNormalised(std::uint32_t window, float x, float y) {
+    UpdateScreen(window);
     return Vector2(x * screen_.x, (1.0f - y) * screen_.y);
 }
 
@@ -87,7 +105,8 @@ void Input::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) return;
             e.kind = Event::MouseMove;
-            e.position = FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+            e.position = FromWindow(event.motion.windowID, static_cast<float>(event.motion.x),
+                                    static_cast<float>(event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -96,7 +115,8 @@ void Input::HandleEvent(const SDL_Event& event) {
             static constexpr int kFromSdl[] = {-1, 0, 2, 1, 3, 4};
             if (event.button.button >= std::size(kFromSdl)) return;
             Queue({Event::MouseMove, 0, 0,
-                   FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y))});
+                   FromWindow(event.button.windowID, static_cast<float>(event.button.x),
+                              static_cast<float>(event.button.y))});
             e.kind = Event::MouseButton;
             e.code = kFromSdl[event.button.button];
             e.down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -120,7 +140,7 @@ void Input::HandleEvent(const SDL_Event& event) {
                                                   : Event::TouchMove;
             e.device = event.tfinger.touchId;
             e.finger = event.tfinger.fingerId;
-            e.position = FromNormalised(event.tfinger.x, event.tfinger.y);
+            e.position = FromNormalised(event.tfinger.windowID, event.tfinger.x, event.tfinger.y);
             // SDL knows its touch devices only once video is up (and crashes if asked before).
             e.type = TouchType::Direct;
             if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -131,13 +151,20 @@ void Input::HandleEvent(const SDL_Event& event) {
                 }
             }
             break;
+        case SDL_TEXTINPUT:
+            e.kind = Event::Text;
+            e.text = event.text.text;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 e.kind = Event::ReleaseAll;
                 break;
             }
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 SetScreenSize(event.window.data1, event.window.data2);
+                windowScale_ = Vector2(1, 1);
+                UpdateScreen(event.window.windowID);
+            }
             return;
         default:
             return;
@@ -172,6 +199,11 @@ void Input::InjectMouseWheel(Vector2 delta) {
 void Input::InjectKey(Key key, bool down) {
     Queue({Event::KeyChange, 0, 0, {}, key, down});
 }
+void Input::InjectText(std::string_view utf8) {
+    Event e{Event::Text};
+    e.text = std::string(utf8);
+    Queue(e);
+}
 void Input::InjectReleaseAll() {
     Queue({Event::ReleaseAll});
 }
@@ -187,6 +219,7 @@ void Input::BeginFrame(float realDeltaTime) {
     mouseDown_.fill(false);
     mouseUp_.fill(false);
     wheel_ = Vector2(0);
+    text_.clear();
     const Vector2 mouseBefore = mouse_;
 
     // Fingers that lifted last frame are gone; the others stand still until told.
@@ -294,6 +327,9 @@ void Input::Apply(const Event& e) {
         }
         case Event::Wheel:
             wheel_ += e.position;
+            return;
+        case Event::Text:
+            text_ += e.text;
             return;
         case Event::KeyChange: {
             if (e.code <= SDL_SCANCODE_UNKNOWN || e.code >= SDL_NUM_SCANCODES) return;

@@ -8,10 +8,11 @@
 // events injected by tests and the headless game (the Inject* calls). Everything
 // read between two BeginFrames describes that one frame.
 //
-// Screen positions are pixels with the origin at the bottom-left corner and y up.
-// SDL's window coordinates (origin top-left) are flipped with the size given to
-// SetScreenSize (or taken from SDL's window-resized events); injected positions
-// are used as given.
+// Screen positions are pixels of the drawn image (the window's drawable size)
+// with the origin at the bottom-left corner and y up. SDL events are converted
+// with the size of the window they name; events that name no window SDL knows
+// (built by hand) use the size given to SetScreenSize. Injected positions are
+// used as given.
 //
 // Touches: one entry per finger on the screen, in the order they came down. A
 // finger shows phase Began in the frame it comes down, then Moved or Stationary,
@@ -26,6 +27,9 @@
 // ignored: the mouse stays the mouse and a finger a finger (a game that wants the
 // mouse as a touch simulates it itself). Any real touch event, or
 // SetTouchSupported, makes TouchSupported() true.
+//
+// Text typed during the frame (SDL's text-input events, UTF-8) is Text(); SDL
+// sends those only while text input is started (SDL_StartTextInput).
 //
 // Mouse buttons are 0 left, 1 right, 2 middle, 3 back, 4 forward. Keys are SDL
 // scancodes, the physical keys (SDL_SCANCODE_W is where W is on a US keyboard).
@@ -137,6 +141,7 @@ public:
     void InjectMouseButton(int button, bool down);
     void InjectMouseWheel(Vector2 delta);
     void InjectKey(Key key, bool down);
+    void InjectText(std::string_view utf8);
     // Lifts every key, button and finger (what losing the focus does).
     void InjectReleaseAll();
 
@@ -156,7 +161,9 @@ public:
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
 
-    // -- Keys
+    // -- Keys and text
+    // UTF-8 text typed during this frame.
+    const std::string& Text() const { return text_; }
     bool GetKey(Key key) const;
     bool GetKeyDown(Key key) const;
     bool GetKeyUp(Key key) const;
@@ -178,8 +185,9 @@ private:
     struct Slot;
     void Queue(const Event& e);
     void Apply(const Event& e);
-    Vector2 FromWindow(float x, float y) const;
-    Vector2 FromNormalised(float x, float y) const;
+    Vector2 FromWindow(std::uint32_t window, float x, float y);
+    Vector2 FromNormalised(std::uint32_t window, float x, float y);
+    void UpdateScreen(std::uint32_t window);
     const VirtualButton* FindButton(std::string_view name) const;
     bool AnyOf(const VirtualButton& b, const std::bitset<SDL_NUM_SCANCODES>& keys,
                const std::array<bool, kMouseButtons>& mouse) const;
@@ -190,6 +198,8 @@ private:
     std::bitset<SDL_NUM_SCANCODES> keysHeld_, keysDown_, keysUp_;
     std::array<bool, kMouseButtons> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     Vector2 mouse_{0, 0}, mouseDelta_{0, 0}, wheel_{0, 0};
+    std::string text_;
+    Vector2 windowScale_{1, 1};  // drawable pixels per window unit, of the last event's window
     Vector2 screen_{0, 0};
     bool touchSupported_ = false;
     double now_ = 0;

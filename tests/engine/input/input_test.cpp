@@ -1,5 +1,7 @@
 // Input: touches, mouse and keys frame by frame, from injected events and from
 // SDL events, and the virtual buttons of the data file.
+#include <cstring>
+
 #include <SDL.h>
 #include <gmock/gmock.h>
 
@@ -281,6 +283,18 @@ TEST_F(InputTest, AResizedWindowChangesTheFlip) {
     input.HandleEvent(motion);
     Frame();
     EXPECT_EQ(input.MousePosition(), Vector2(10, 250));
+}
+
+TEST_F(InputTest, TextTypedDuringAFrameIsThatFramesText) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strcpy(typed.text.text, "h\xc3\xa9");
+    input.HandleEvent(typed);
+    input.InjectText("llo");
+    Frame();
+    EXPECT_EQ(input.Text(), "h\xc3\xa9llo");
+    Frame();
+    EXPECT_EQ(input.Text(), "");
 }
 
 TEST_F(InputTest, EventsTakenFromSdlsQueueWithoutAWindow) {
