@@ -20,7 +20,7 @@
 // DebugConsoleOpener.
 // Platform: owns one desktop implementation of each service (the engine owns
 // the Platform), advances the current ones once a frame, draws the ad overlay
-// and the console through render's 2D canvas, and hands them window taps.
+// and the console through render's 2D canvas, and hands them the frame's taps.
 //
 // Timing. Everything runs on the main thread. Calls into a service only record
 // a request; what follows (start-up ending, an ad loading, a notification) is
@@ -1064,7 +1064,7 @@ protected:
 class Platform : public Installed<Platform> {
 public:
     // `seed` makes the desktop ad network repeatable. With `graphics`, the ad
-    // overlay and the console draw over each frame and take the window's taps.
+    // overlay and the console draw over each frame.
     explicit Platform(std::uint64_t seed, render::Graphics* graphics = nullptr);
     ~Platform();
 
@@ -1075,12 +1075,14 @@ public:
     DesktopDeviceInfo& Device() { return device_; }
     DebugConsole& Console() { return console_; }
 
-    // One frame: delivers what is due in the current ad network, analytics and
-    // social services (real seconds), then steps every camera brain.
+    // One frame: hands the frame's mouse and first touch (Input::Current(), when
+    // there is one) to the console and the ad on screen, delivers what is due in
+    // the current ad network, analytics and social services (real seconds),
+    // then steps every camera brain.
     void Update(float realSeconds, float scaledSeconds);
 
-    // Canvas-space pointer input (what the window's events become): the
-    // console takes presses over its window, an ad on screen takes the rest.
+    // Pointer input in canvas pixels: the console takes presses over its
+    // window, an ad on screen takes the rest (a tap is a press and a release).
     void PointerMoved(Vector2 point);
     void PointerDown(Vector2 point);
     void PointerUp(Vector2 point, Vector2 canvasSize);
@@ -1094,9 +1096,9 @@ private:
     DesktopDeviceInfo device_;
     DebugConsole console_;
     render::Graphics* graphics_;
+    void RoutePointer();
     int adOverlay_ = 0;
     int consoleOverlay_ = 0;
-    int events_ = 0;
     float lastRealSeconds_ = 0;
     bool pressOnConsole_ = false;
 };

@@ -65,9 +65,12 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
     ASSERT_TRUE(ads.IsShowing());
     const engine::Vector2 screen{720, 1280};
     const auto close = engine::sdk::DesktopAdNetwork::LayoutFor(screen).close.Centre();
-    e.Platform().PointerDown(close);
-    e.Platform().PointerUp(close, screen);
+    // A finger on the close button, through the engine's input.
+    e.GetInput().InjectTouchDown(1, close);
     e.RunFrames(1);
+    EXPECT_TRUE(ads.IsShowing()) << "a press alone is no tap";
+    e.GetInput().InjectTouchUp(1);
+    e.RunFrames(2);
     EXPECT_FALSE(ads.IsShowing());
     EXPECT_THAT(recorder.Take(), ElementsAre("sdk initialised", "rewarded loaded", "rewarded displayed",
                                              "rewarded revenue", "rewarded hidden"));
