@@ -110,6 +110,8 @@ public:
               btVector3& regionMin, btVector3& regionMax);
     bool MoveRange(std::size_t first, std::span<const Vector3> positions, btVector3& regionMin,
                    btVector3& regionMax);
+    // Whether a vertex of triangle `t` moved in the last Move or MoveRange.
+    bool TriangleMoved(int t) const;
     // Every node bounds its children and every leaf its triangle; "" when so.
     std::string Validate() const;
 
@@ -159,8 +161,11 @@ struct PhysicsImpl {
     BodyEntry* FindBody(const Collider& c) const;
     void SetFilter(btCollisionObject& o, const Proxy& p) const;
     void Refresh(btCollisionObject& o);
+    // Wakes the dynamic bodies whose boxes overlap the given one. With
+    // `dropContactsWith`, their cached contact points against that object go too:
+    // those on triangles `moved` reports as just moved, or all when it is null.
     void WakeIn(const btVector3& aabbMin, const btVector3& aabbMax,
-                const btCollisionObject* dropContactsWith = nullptr);
+                const btCollisionObject* dropContactsWith = nullptr, const MeshShape* moved = nullptr);
     void WakeAround(const btCollisionObject& o);
     ColliderEntry* ColliderOf(const btCollisionObject& o, int childIndex) const;
     btCollisionObject* Holder(const ColliderEntry& e) const;

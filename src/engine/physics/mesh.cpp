@@ -317,6 +317,12 @@ bool MeshShape::MoveRange(std::size_t first, std::span<const Vector3> positions,
     return true;
 }
 
+bool MeshShape::TriangleMoved(int t) const {
+    const Data& d = *d_;
+    return t >= 0 && static_cast<std::size_t>(t) < d.leafOf.size() &&
+           d.stamp[d.leafOf[t]] == d.currentStamp && d.currentStamp != 0;
+}
+
 std::string MeshShape::Validate() const {
     const Data& d = *d_;
     const auto& nodes = d.bvh->getQuantizedNodeArray();

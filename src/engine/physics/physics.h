@@ -23,17 +23,21 @@
 // pushes dynamic bodies and is never pushed. Static and kinematic colliders follow
 // their transforms at every step. The solid colliders of one rigid body form one
 // shape and collide as the rigid body's layer; its triggers stay separate volumes
-// on their own layers. Mesh colliders are static or kinematic (a dynamic body
-// ignores its mesh colliders, with an error). Sizes follow the lossy scale: a box
-// scales per axis, a sphere by the largest axis, a capsule's height by its axis
-// and its radius by the larger of the two others. A body that comes to rest falls
-// asleep after about two seconds; anything that moves, resizes or removes a
-// collider next to it, or writes its velocity or transform, wakes it.
+// on their own layers. A mesh collider is static, or the only collider of a
+// kinematic body on that body's own object; anywhere else on a rigid body it is
+// left out with a logged error. Sizes follow the lossy scale: a box scales per
+// axis, a sphere by the largest axis, a capsule's height by its axis and its
+// radius by the larger of the two others. Rigid-body settings (mass, kinematic,
+// gravity, drag, freeze flags) take effect at the next step. A body that comes to
+// rest falls asleep after about two seconds; moving, resizing or removing a solid
+// collider next to it, writing its velocity or transform, a force, or a new
+// gravity wake it.
 //
 // Contacts. Two colliders are tested against each other only when their layers
 // collide, at least one of them belongs to a rigid body (kinematic counts), one of
 // them is a trigger or one of their bodies is dynamic, and they do not belong to
-// the same rigid body.
+// the same rigid body. So a moving trigger meant to touch static triggers needs a
+// kinematic Rigidbody on its object or above it.
 //   - A trigger pair (either side a trigger) reports OnTriggerEnter once when the
 //     two start to overlap and OnTriggerExit once when they stop.
 //   - A solid pair reports OnCollisionEnter once when the two come into contact; it

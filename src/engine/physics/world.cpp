@@ -125,10 +125,10 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
     ENGINE_ASSERT(e && e->impl == this, "removing a collider that is not registered here");
     RemoveObject(*e);
     if (e->body) {
-        auto& list = e->body->colliders;
-        list.erase(std::remove(list.begin(), list.end(), e), list.end());
+        std::erase(e->body->colliders, e);
         // The body's shape may point at this collider's: take it out until rebuilt.
         if (e->IsSolidOfBody()) RemoveBodyFromWorld(*e->body);
+        std::erase(e->body->solids, e);
         e->body->dirty = true;
     }
     awakeObjects.erase(std::remove(awakeObjects.begin(), awakeObjects.end(), e), awakeObjects.end());
@@ -224,24 +224,31 @@ void PhysicsImpl::Refresh(btCollisionObject& o) {
 }
 
 void PhysicsImpl::WakeIn(const btVector3& aabbMin, const btVector3& aabbMax,
-                         const btCollisionObject* dropContactsWith) {
+                         const btCollisionObject* dropContactsWith, const MeshShape* moved) {
     struct Callback : btBroadphaseAabbCallback {
         PhysicsImpl* impl;
         const btCollisionObject* with;
+        const MeshShape* moved;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             btRigidBody* rb = btRigidBody::upcast(o);
             if (!rb || rb->isStaticOrKinematicObject() || o == with) return true;
             rb->activate(true);
-            if (with && with->getBroadphaseHandle()) {
-                // Points cached against the old geometry would hold the body up.
-                btBroadphasePair* pair = impl->broadphase.getOverlappingPairCache()->findPair(
-                    const_cast<btBroadphaseProxy*>(with->getBroadphaseHandle()),
-                    const_cast<btBroadphaseProxy*>(proxy));
-                if (pair && pair->m_algorithm) {
-                    btManifoldArray manifolds;
-                    pair->m_algorithm->getAllContactManifolds(manifolds);
-                    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+            if (!with || !with->getBroadphaseHandle()) return true;
+            // Points cached against the old geometry would hold the body up.
+            btBroadphasePair* pair = impl->broadphase.getOverlappingPairCache()->findPair(
+                const_cast<btBroadphaseProxy*>(with->getBroadphaseHandle()),
+                const_cast<btBroadphaseProxy*>(proxy));
+            if (!pair || !pair->m_algorithm) return true;
+            btManifoldArray manifolds;
+            pair->m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) {
+                btPersistentManifold& m = *manifolds[i];
+                const bool withIs0 = m.getBody0() == with;
+                for (int p = m.getNumContacts() - 1; p >= 0; --p) {
+                    const btManifoldPoint& pt = m.getContactPoint(p);
+                    if (!moved || moved->TriangleMoved(withIs0 ? pt.m_index0 : pt.m_index1))
+                        m.removeContactPoint(p);
                 }
             }
             return true;
@@ -249,6 +256,7 @@ void PhysicsImpl::WakeIn(const btVector3& aabbMin, const btVector3& aabbMax,
     } cb;
     cb.impl = this;
     cb.with = dropContactsWith;
+    cb.moved = moved;
     const btVector3 slack(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     broadphase.aabbTest(aabbMin - slack, aabbMax + slack, cb);
 }
@@ -905,7 +913,7 @@ void PhysicsImpl::MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> ind
     btVector3 wmn, wmx;
     const btVector3 s = ToBt(e.scale);
     btTransformAabb(mn * s, mx * s, 0, holder->getWorldTransform(), wmn, wmx);
-    WakeIn(wmn, wmx, holder);
+    WakeIn(wmn, wmx, holder, e.mesh.get());
 }
 
 // ---------------------------------------------------------------------------
