@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "engine/ui/internal.h"
@@ -105,6 +107,8 @@ void InputField::Backspace() {
 void InputField::ActivateInputField() {
     if (!IsInteractable() || focused_) return;
     focused_ = true;
+    // SDL sends typed text only while text input is on (on phones this shows the keyboard).
+    if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
     internal::Enlist(internal::Live<InputField>(), this);
 }
 

@@ -51,7 +51,10 @@ Rect RectTransform::LocalRect() const {
 }
 
 Rect RectTransform::ScreenRect() const {
-    const Rect local = LocalRect();
+    return ScreenRectOf(LocalRect());
+}
+
+Rect RectTransform::ScreenRectOf(const Rect& local) const {
     const Matrix4& m = GetTransform().LocalToWorld();
     const Vector4 a = m * Vector4(local.min, 0, 1);
     const Vector4 b = m * Vector4(local.Max(), 0, 1);
@@ -114,32 +117,39 @@ void Padding::Describe(reflect::RecordBuilder<Padding>& b) {
 void HorizontalLayoutGroup::Arrange() {
     const auto* own = GetComponent<RectTransform>();
     if (!own || !own->ParentRect()) return;
-    const Rect rect = own->LocalRect();
-    std::vector<RectTransform*> children;
+    ArrangeIn(own->LocalRect());
+}
+
+void HorizontalLayoutGroup::ArrangeIn(const Rect& rect) {
+    struct Item {
+        RectTransform* rt;
+        Vector2 size;
+    };
+    std::vector<Item> items;
     for (const auto& child : Owner().Children()) {
         if (!child->ActiveSelf() || child->IsDestroyed()) continue;
-        if (auto* rt = child->GetComponent<RectTransform>()) children.push_back(rt);
+        if (auto* rt = child->GetComponent<RectTransform>())
+            items.push_back({rt, rt->RectFor(rect.size).size});
     }
-    if (reverseArrangement) std::reverse(children.begin(), children.end());
-    if (children.empty()) return;
+    if (reverseArrangement) std::reverse(items.begin(), items.end());
+    if (items.empty()) return;
 
     const Vector2 innerMin = rect.min + Vector2(padding.left, padding.bottom);
     const Vector2 innerSize = rect.size - Vector2(padding.left + padding.right, padding.top + padding.bottom);
-    float total = spacing * static_cast<float>(children.size() - 1);
-    for (const RectTransform* c : children) total += c->Size().x;
+    float total = spacing * static_cast<float>(items.size() - 1);
+    for (const Item& item : items) total += item.size.x;
 
     const int column = static_cast<int>(childAlignment) % 3;  // 0 left, 1 centre, 2 right
     const int row = static_cast<int>(childAlignment) / 3;     // 0 upper, 1 middle, 2 lower
     float x = innerMin.x;
     if (column == 1) x = innerMin.x + (innerSize.x - total) * 0.5f;
     if (column == 2) x = innerMin.x + innerSize.x - total;
-    for (RectTransform* c : children) {
-        const Vector2 size = c->Size();
+    for (const Item& item : items) {
         float y = innerMin.y;
-        if (row == 0) y = innerMin.y + innerSize.y - size.y;
-        if (row == 1) y = innerMin.y + (innerSize.y - size.y) * 0.5f;
-        c->PlacePivotAt(rect, Vector2(x, y) + c->pivot * size);
-        x += size.x + spacing;
+        if (row == 0) y = innerMin.y + innerSize.y - item.size.y;
+        if (row == 1) y = innerMin.y + (innerSize.y - item.size.y) * 0.5f;
+        item.rt->PlacePivotAt(rect, Vector2(x, y) + item.rt->pivot * item.size);
+        x += item.size.x + spacing;
     }
 }
 

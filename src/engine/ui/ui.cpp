@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 #include "engine/time/time.h"
 #include "engine/ui/internal.h"
@@ -94,43 +96,104 @@ void Ui::LayoutCanvas(Canvas& canvas, Vector2 screen) {
     if (t.LocalRotation() != Quaternion(1, 0, 0, 0)) t.SetLocalRotation(Quaternion(1, 0, 0, 0));
     float alpha = 1;
     bool blocks = true;
+    bool interactable = true;
     if (const auto* group = canvas.GetComponent<CanvasGroup>(); group && group->Enabled()) {
         alpha = group->alpha;
         blocks = group->blocksRaycasts;
+        interactable = group->interactable;
     }
-    LayoutChildren(canvas.Owner(), alpha, blocks, scale);
+    LayoutChildren(canvas.Owner(), canvas.LocalRect(), alpha, blocks, interactable, scale);
 }
 
-void Ui::LayoutChildren(SceneObject& object, float alpha, bool blocks, float scale) {
-    const Rect parentRect = [&] {
-        if (auto* canvas = object.GetComponent<Canvas>()) return canvas->LocalRect();
-        return object.GetComponent<RectTransform>()->LocalRect();
-    }();
+namespace {
+
+// What a component is to the layout. Worked out once per concrete type, since
+// a dynamic_cast costs more than the rest of laying an element out.
+enum class Part : std::uint8_t { Other, Rect, Graphic, Selectable, Slider, Group, Row };
+
+Part PartOf(Component& c) {
+    static std::vector<std::pair<const std::type_info*, Part>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, part] : known) {
+        if (t == type) return part;
+    }
+    Part part = Part::Other;
+    if (dynamic_cast<RectTransform*>(&c))
+        part = Part::Rect;
+    else if (dynamic_cast<Graphic*>(&c))
+        part = Part::Graphic;
+    else if (dynamic_cast<Slider*>(&c))
+        part = Part::Slider;
+    else if (dynamic_cast<Selectable*>(&c))
+        part = Part::Selectable;
+    else if (dynamic_cast<CanvasGroup*>(&c))
+        part = Part::Group;
+    else if (dynamic_cast<HorizontalLayoutGroup*>(&c))
+        part = Part::Row;
+    known.emplace_back(type, part);
+    return part;
+}
+
+}  // namespace
+
+void Ui::LayoutChildren(SceneObject& object, const Rect& rect, float alpha, bool blocks, bool interactable,
+                        float scale) {
     for (const auto& child : object.Children()) {
         if (!child->ActiveSelf() || child->IsDestroyed()) continue;
-        RectTransform* rt = child->GetComponent<RectTransform>();
+        RectTransform* rt = nullptr;
+        CanvasGroup* group = nullptr;
+        HorizontalLayoutGroup* row = nullptr;
+        Graphic* graphics[4] = {};
+        int graphicCount = 0;
+        Selectable* selectables[4] = {};
+        int selectableCount = 0;
+        for (const auto& c : child->Components()) {
+            Component* comp = c.get();
+            switch (PartOf(*comp)) {
+                case Part::Rect:
+                    if (!rt) rt = static_cast<RectTransform*>(comp);
+                    break;
+                case Part::Graphic:
+                    if (comp->Enabled() && graphicCount < 4)
+                        graphics[graphicCount++] = static_cast<Graphic*>(comp);
+                    break;
+                case Part::Slider:
+                    if (comp->Enabled()) static_cast<Slider*>(comp)->UpdateVisuals();
+                    [[fallthrough]];
+                case Part::Selectable:
+                    if (selectableCount < 4) selectables[selectableCount++] = static_cast<Selectable*>(comp);
+                    break;
+                case Part::Group:
+                    if (comp->Enabled()) group = static_cast<CanvasGroup*>(comp);
+                    break;
+                case Part::Row:
+                    if (comp->Enabled()) row = static_cast<HorizontalLayoutGroup*>(comp);
+                    break;
+                case Part::Other:
+                    break;
+            }
+        }
         // Objects without a rectangle are not UI: they and what is under them are skipped.
         if (!rt) continue;
-        rt->Place(parentRect);
+        rt->Place(rect);
         float a = alpha;
         bool b = blocks;
-        if (const auto* group = child->GetComponent<CanvasGroup>(); group && group->Enabled()) {
+        bool i = interactable;
+        if (group) {
             a *= group->alpha;
             b = b && group->blocksRaycasts;
+            i = i && group->interactable;
         }
+        for (int k = 0; k < selectableCount; ++k) selectables[k]->UpdateTint(i);
+        const Rect own = rt->RectFor(rect.size);
+        if (row) row->ArrangeIn(own);
         const float childScale = scale * child->GetTransform().LocalScale().y;
-        for (Selectable* s : child->GetComponents<Selectable>()) {
-            if (auto* slider = dynamic_cast<Slider*>(s); slider && slider->Enabled()) slider->UpdateVisuals();
-            s->UpdateTint();
+        const Rect screenRect = rt->ScreenRectOf(own);
+        for (int k = 0; k < graphicCount; ++k) {
+            elements_.push_back(
+                {Ref<Graphic>(graphics[k]), screenRect, a, b && graphics[k]->raycastTarget, childScale});
         }
-        if (auto* group = child->GetComponent<HorizontalLayoutGroup>(); group && group->Enabled())
-            group->Arrange();
-        const Rect screenRect = rt->ScreenRect();
-        for (Graphic* g : child->GetComponents<Graphic>()) {
-            if (g->Enabled())
-                elements_.push_back({Ref<Graphic>(g), screenRect, a, b && g->raycastTarget, childScale});
-        }
-        LayoutChildren(*child, a, b, childScale);
+        LayoutChildren(*child, own, a, b, i, childScale);
     }
 }
 
@@ -153,13 +216,13 @@ void Ui::Route() {
     std::string text;
     std::vector<UiKey> keys;
     Vector2 axes = injectedAxes_;
-    if (input_) {
-        pointers = input_->Pointers();
-        text = input_->TakeText();
-        keys = input_->KeysDown();
-        const Vector2 fromKeys = input_->KeyAxes();
-        if (fromKeys != Vector2(0, 0)) axes = fromKeys;
-    }
+    InputSource& source = input_ ? *input_ : inputModule_;
+    pointers = source.Pointers();
+    text = source.TakeText();
+    keys = source.KeysDown();
+    if (const Vector2 fromKeys = source.KeyAxes(); fromKeys != Vector2(0, 0)) axes = fromKeys;
+    // Letters typed into a field are not steering.
+    if (!LiveIn<InputField>(world_).empty()) axes = {0, 0};
     pointers.insert(pointers.end(), injectedPointers_.begin(), injectedPointers_.end());
     text += injectedText_;
     keys.insert(keys.end(), injectedKeys_.begin(), injectedKeys_.end());

@@ -210,6 +210,8 @@ private:
     std::optional<Rect> ParentRect() const;
     // The rectangle relative to the pivot inside a parent of this size.
     Rect RectFor(Vector2 parentSize) const;
+    // A rectangle of this object's space in screen pixels.
+    Rect ScreenRectOf(const Rect& local) const;
     // Lays this element into `parent`: reads back a move made through the
     // Transform, then writes the Transform's local x, y.
     void Place(const Rect& parent);
@@ -252,6 +254,8 @@ class HorizontalLayoutGroup : public Component {
 public:
     // Positions the children now (the Ui does it at every layout).
     void Arrange();
+    // Positions the children inside `rect`, this object's rectangle in its own space.
+    void ArrangeIn(const Rect& rect);
 
     Padding padding;
     float spacing = 0;
@@ -325,6 +329,18 @@ public:
     virtual std::vector<UiKey> KeysDown() = 0;
 };
 
+// The input module's current Input as an InputSource: its touches (finger ids
+// 0, 1, ...) and the left mouse button (pointer -1) as pointers, arrows and
+// WASD as axes, its typed text, and Backspace, Return (or keypad Enter) and
+// Escape. What the Ui reads when no other source is set.
+class InputModuleSource : public InputSource {
+public:
+    std::vector<Pointer> Pointers() override;
+    Vector2 KeyAxes() override;
+    std::string TakeText() override;
+    std::vector<UiKey> KeysDown() override;
+};
+
 // ===========================================================================
 // Widgets
 
@@ -352,7 +368,7 @@ private:
 struct FontRef {
     std::string path;  // empty: the default font
     const render::Font* font = nullptr;
-    const render::Font& Get() const { return font ? *font : render::Font::Default(); }
+    const render::Font& Get() const;
 };
 // A texture by its path under data/, checked when the data is loaded.
 struct TextureRef {
@@ -417,7 +433,10 @@ protected:
 
 private:
     friend class Ui;
-    void UpdateTint();
+    // `groups`: the canvas groups above let it be interactable (known to the layout).
+    void UpdateTint(bool groups);
+    void UpdateTint() { UpdateTint(GroupsAllow()); }
+    bool GroupsAllow() const;
     bool pressed_ = false;
 };
 
@@ -723,8 +742,9 @@ public:
 enum class AnimatorUpdateMode { Scaled, RealTime };
 
 // Plays an AnimatorController on its object. Enabled again after being
-// disabled, it starts over from the entry state with no trigger set. A trigger
-// stays set until a transition takes it (or ResetTrigger).
+// disabled, it starts over from the entry state with no trigger set, so a panel
+// shown afresh plays its entry state; a trigger set while its object is inactive
+// is ignored. A trigger stays set until a transition takes it (or ResetTrigger).
 class Animator : public Component {
 public:
     // Unknown trigger names are logged (warning) and ignored.
@@ -785,7 +805,7 @@ public:
     Vector2 ScreenSize() const;
     void SetScreenSize(std::optional<Vector2> size) { screenOverride_ = size; }
 
-    // Where Route reads pointers and keys (not owned; nullptr: none).
+    // Where Route reads pointers and keys (not owned); nullptr: the input module.
     void SetInput(InputSource* input) { input_ = input; }
     // Events for the next Route, on top of the input source's (for tests and tools).
     void InjectPointer(const Pointer& pointer) { injectedPointers_.push_back(pointer); }
@@ -827,7 +847,8 @@ private:
         Vector2 last;
     };
     void LayoutCanvas(Canvas& canvas, Vector2 screen);
-    void LayoutChildren(SceneObject& object, float alpha, bool blocks, float scale);
+    void LayoutChildren(SceneObject& object, const Rect& rect, float alpha, bool blocks, bool interactable,
+                        float scale);
     void Deliver(EventSystem& system, const Pointer& pointer);
     bool RoutePopup(const Pointer& pointer);
     void DrawPopup(render::Canvas2D& canvas, const Dropdown& dropdown) const;
@@ -840,6 +861,7 @@ private:
     int overlay_ = 0;
     std::optional<Vector2> screenOverride_;
     InputSource* input_ = nullptr;
+    InputModuleSource inputModule_;
     std::vector<Pointer> injectedPointers_;
     std::string injectedText_;
     std::vector<UiKey> injectedKeys_;

@@ -25,11 +25,22 @@ float Text::PreferredWidth() const {
     return font.Get().Measure(text, size);
 }
 
+const render::Font& FontRef::Get() const {
+    if (font) return *font;
+    // Fonts live as long as the process; finding the default one by its path each
+    // time a label is drawn costs more than drawing it.
+    static const render::Font* fallback = &render::Font::Default();
+    return *fallback;
+}
+
 // ---------------------------------------------------------------------------
 // Selectable and Button
 
 bool Selectable::IsInteractable() const {
-    if (!interactable || !IsActiveAndEnabled()) return false;
+    return interactable && IsActiveAndEnabled() && GroupsAllow();
+}
+
+bool Selectable::GroupsAllow() const {
     for (const SceneObject* o = &Owner(); o; o = o->Parent()) {
         if (const auto* group = o->GetComponent<CanvasGroup>();
             group && group->Enabled() && !group->interactable) {
@@ -45,10 +56,11 @@ Graphic* Selectable::TargetGraphic() const {
     return GetComponent<Graphic>();
 }
 
-void Selectable::UpdateTint() {
+void Selectable::UpdateTint(bool groups) {
     Graphic* g = TargetGraphic();
     if (!g) return;
-    g->tint_ = !IsInteractable() ? disabledColour : pressed_ ? pressedColour : normalColour;
+    const bool on = interactable && IsActiveAndEnabled() && groups;
+    g->tint_ = !on ? disabledColour : pressed_ ? pressedColour : normalColour;
 }
 
 void Selectable::SetPressedState(bool pressed) {
