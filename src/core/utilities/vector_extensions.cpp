@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/physics/physics.h"
+
 namespace VantorGame::Utilities::Extensions {
 
 using engine::Vector3;
@@ -33,6 +35,17 @@ Vector3 VectorExtensions::NearestPointOnLine(Vector3 lineDirection, const Vector
                                              const Vector3& pointOnLine, bool isNormalized) {
     if (!isNormalized) lineDirection = Normalized(lineDirection);
     return pointOnLine + lineDirection * glm::dot(point - pointOnLine, lineDirection);
+}
+
+Vector3 VectorExtensions::CalculateShootPhysics(const Vector3& objectPosition, const Vector3& targetPosition,
+                                                float initAngle) {
+    const engine::PhysicsWorld* physics = engine::PhysicsWorld::TryCurrent();
+    if (!physics) {
+        engine::log::Error("utilities",
+                           "CalculateShootPhysics: there is no physics world to take the gravity from");
+        return Vector3(0, 0, 0);
+    }
+    return CalculateShootPhysics(objectPosition, targetPosition, initAngle, physics->Gravity());
 }
 
 Vector3 VectorExtensions::CalculateShootPhysics(const Vector3& objectPosition, const Vector3& targetPosition,

@@ -45,9 +45,13 @@ public:
                                       bool isNormalized);
 
     // The velocity that carries a body from objectPosition to targetPosition when
-    // launched at initAngle degrees of elevation under `gravity` (its length is
-    // used). An angle of exactly 0 gives the zero vector. A target too high to
-    // reach at that angle gives not-a-number components (see IsNaNOrInfinity).
+    // launched at initAngle degrees of elevation under the physics world's gravity
+    // (its length is used). An angle of exactly 0 gives the zero vector. A target
+    // too high to reach at that angle gives not-a-number components (see
+    // IsNaNOrInfinity). Without a physics world it logs an error and gives zero.
+    static Vector3 CalculateShootPhysics(const Vector3& objectPosition, const Vector3& targetPosition,
+                                         float initAngle);
+    // The same under the given gravity.
     static Vector3 CalculateShootPhysics(const Vector3& objectPosition, const Vector3& targetPosition,
                                          float initAngle, const Vector3& gravity);
 };

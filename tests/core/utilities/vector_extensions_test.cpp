@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/utilities/vector_extensions.h"
+#include "engine/physics/physics.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -61,6 +62,20 @@ TEST(VectorExtensions, ShootPhysicsReachesTheTarget) {
     EXPECT_LT(back.x, 0);
     EXPECT_LT(back.z, 0);
     EXPECT_NEAR(back.x, back.z, 1e-3f);
+}
+
+TEST(VectorExtensions, ShootPhysicsTakesTheWorldsGravity) {
+    {
+        engine::log::Capture log;
+        EXPECT_EQ(VectorExtensions::CalculateShootPhysics({0, 0, 0}, {0, 0, 10}, 45), Vector3(0, 0, 0));
+        EXPECT_TRUE(log.Contains("no physics world")) << testing::PrintToString(log.Texts());
+    }
+    engine::PhysicsWorld physics;
+    physics.SetGravity({0, -9.81f, 0});
+    ExpectNear(VectorExtensions::CalculateShootPhysics({0, 0, 0}, {0, 0, 10}, 45), {0, 7.0036f, 7.0036f});
+    // Only the length of gravity counts.
+    physics.SetGravity({9.81f, 0, 0});
+    ExpectNear(VectorExtensions::CalculateShootPhysics({0, 0, 0}, {0, 0, 10}, 45), {0, 7.0036f, 7.0036f});
 }
 
 TEST(VectorExtensions, ShootPhysicsOfAnUnreachableTargetIsNotANumber) {
