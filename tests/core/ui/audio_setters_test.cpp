@@ -102,3 +102,27 @@ TEST(AnimationCurve, Evaluates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimationCurveData, KeyTimesMustIncrease) {
+    testing_support::TestEngine env("curve-data");
+    env.Write("Good", R"({"template": {"name": "S", "components": [{"type": "AudioParameterSetter",
+        "parameterName": "P", "min": 0, "max": {"useConstant": true, "constantValue": 2},
+        "curve": [{"time": 0, "value": -80}, {"time": 1, "value": 0, "inTangent": 80}]}]}})");
+    env.Write("Bad", R"({"template": {"name": "S", "components": [{"type": "AudioParameterSetter",
+        "curve": [{"time": 0, "value": -80}, {"time": 0, "value": 0}]}]}})");
+    engine::Engine& e = env.Start();
+    auto* good = e.GetAssets().Load<engine::Template>("Good");
+    ASSERT_TRUE(good);
+    const auto* setter = good->Root().GetComponent<AudioParameterSetter>();
+    ASSERT_EQ(setter->curve.keys.size(), 2u);
+    EXPECT_EQ(setter->curve.keys[1].inTangent, 80);
+    EXPECT_EQ(setter->max.Value(), 2);
+    engine::log::Capture log;
+    EXPECT_EQ(e.GetAssets().Load<engine::Template>("Bad"), nullptr);
+    EXPECT_TRUE(log.Contains("/curve/1")) << testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("key times must increase: 0 follows 0"));
+}
+
+}  // namespace

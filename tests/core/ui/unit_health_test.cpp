@@ -89,3 +89,23 @@ TEST_F(UnitHealthTest, TriggerContactsHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnitHealthData, ResponsesBoundInDataRun) {
+    testing_support::TestEngine env("unit-health-data");
+    env.Write("Target", R"({"template": {"name": "Target", "children": [
+        {"name": "Unit", "components": [{"type": "UnitHealth", "HP": 10,
+            "deathEvent": [{"target": "Unit", "method": "SetActive", "argument": false}]}]},
+        {"name": "Spike", "components": [{"type": "DamageDealer", "damageAmount": 20}]}]}})");
+    engine::Engine& e = env.Start();
+    auto* stored = e.GetAssets().Load<engine::Template>("Target");
+    ASSERT_TRUE(stored);
+    engine::SceneObject& target = e.GetWorld().Instantiate(stored->Root());
+    auto* unit = target.GetTransform().Find("Unit")->Owner().GetComponent<UnitHealth>();
+    unit->TakeHitFrom(target.GetTransform().Find("Spike")->Owner());
+    EXPECT_EQ(unit->HP, -10);
+    EXPECT_FALSE(unit->Owner().ActiveSelf());
+}
+
+}  // namespace
