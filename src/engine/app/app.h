@@ -1,24 +1,25 @@
 // app (engine): the frame loop and everything one running game needs.
 //
 // An Engine owns the world, the clocks, the routine runner, the scheduler, the
-// tweens, the assets and the preference store, and installs each as the current
-// one for game code. Modules that come with their own per-frame work (physics,
-// animators, rendering) plug into the loop as stages.
+// tweens, the assets, the preference store and the platform services (physics,
+// input, graphics, audio, the user interface, the sdk stand-ins), and installs
+// each as the current one for game code. Per-frame work of the services runs as
+// stages of the loop.
 //
 // One frame, in this order (docs/ARCHITECTURE.md):
-//   0. input: the frame's touches, mouse and keys from the events since the last
-//   1. first-frame hooks of components enabled since the last frame
-//      then the Input stage (touches and keys, the UI's layout and pointer events)
-//   2. physics steps, as many as the fixed step fits into the scaled time:
+//   1. clock and input (the frame's touches, mouse and keys)
+//   2. first-frame hooks of components enabled since the last frame
+//   3. the Input stage (the UI's layout and pointer events)
+//   4. physics steps, as many as the fixed step fits into the scaled time:
 //      physics-step hooks, then the Physics stage (simulation, contact reports)
-//   3. frame hooks
-//   4. timed routines
-//   5. scheduled calls
-//   6. tweens
-//   7. late-frame hooks
-//   8. the Animators stage
-//   9. the Render stage
-//  10. end of frame: deferred destroys, scene loads, release of destroyed objects
+//   5. frame hooks
+//   6. timed routines
+//   7. scheduled calls
+//   8. tweens
+//   9. late-frame hooks
+//  10. the Animators stage
+//  11. the Render stage
+//  12. end of frame: deferred destroys, scene loads, release of destroyed objects
 //
 // Headless runs step with a fixed frame time and never sleep, so the same seed
 // gives the same run.
