@@ -2,6 +2,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void Frame() { engine.Step(1.0f / 60); }
     Vector3 Lens() const { return brain->GetTransform().Position(); }
 
-    testing_support::TestEngine env{"Cameras"};
+    testing_support::TestEngine env{sdk_test::TestDir("Cameras")};
     engine::Engine& engine = env.Start();
     engine::render::Camera* lens = nullptr;
     CameraBrain* brain = nullptr;
@@ -185,7 +186,7 @@ TEST_F(CameraBrainTest, DampingClosesTheGapOverTime) {
 }
 
 TEST(CameraDataTest, CamerasAreAuthoredInData) {
-    testing_support::TestEngine env("CameraData");
+    testing_support::TestEngine env(sdk_test::TestDir("CameraData"));
     env.Write("project", R"({"tags": ["MainCamera"], "scenes": ["Scenes/Cams"]})");
     env.Write("Scenes/Cams", R"({"scene": [
         {"name": "Main", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraBrain", "blendSeconds": 0}]},

@@ -5,6 +5,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(DeviceInfoTest, TheIdDependsOnTheMachineIdWithoutShowingIt) {
 }
 
 TEST(DeviceInfoTest, ASettingGivesTheId) {
-    testing_support::TestEngine env("DeviceId");
+    testing_support::TestEngine env(sdk_test::TestDir("DeviceId"));
     env.Write("PlatformSettings",
               R"({"type": "PlatformSettings", "deviceUniqueId": "0A1B2C3D-0123456789ABCDEF"})");
     auto& e = env.Start();

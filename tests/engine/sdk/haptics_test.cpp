@@ -2,6 +2,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ protected:
         return *f;
     }
 
-    testing_support::TestEngine env{"Feedback"};
+    testing_support::TestEngine env{sdk_test::TestDir("Feedback")};
     engine::Engine& started = env.Start();
     RecordingHaptics haptics;  // made after the engine: current over the platform's
     FeedbackPlayer* player = started.GetWorld().CreateObject("Player").AddComponent<FeedbackPlayer>();
@@ -159,7 +160,7 @@ TEST_F(FeedbackTest, PlayingAgainStartsTheListOver) {
 }
 
 TEST(FeedbackDataTest, AListIsAuthoredInData) {
-    testing_support::TestEngine env("FeedbackData");
+    testing_support::TestEngine env(sdk_test::TestDir("FeedbackData"));
     env.Write("project", R"({"scenes": ["Scenes/Feedback"]})");
     env.Write("Scenes/Feedback", R"({"scene": [
         {"name": "Feedbacks", "components": [
@@ -178,7 +179,7 @@ TEST(FeedbackDataTest, AListIsAuthoredInData) {
 }
 
 TEST(FeedbackDataTest, AnUnknownKindIsALoadErrorNamingIt) {
-    testing_support::TestEngine env("FeedbackBadData");
+    testing_support::TestEngine env(sdk_test::TestDir("FeedbackBadData"));
     env.Write("project", R"({"scenes": ["Scenes/Bad"]})");
     env.Write("Scenes/Bad", R"({"scene": [
         {"name": "Pulse", "components": [{"type": "HapticFeedback", "kind": "Wobble"}]}]})");

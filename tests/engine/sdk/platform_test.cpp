@@ -6,6 +6,7 @@
 #include "ad_recorder.h"
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using sdk_test::kRewarded;
 using testing::ElementsAre;
 
 TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
-    testing_support::TestEngine env("PlatformServices");
+    testing_support::TestEngine env(sdk_test::TestDir("PlatformServices"));
     auto& e = env.Start();
     auto& p = e.Platform();
     EXPECT_EQ(&engine::sdk::AdMediation::Current(), &p.Ads());
@@ -30,7 +31,7 @@ TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
 // The game pauses while an ad shows: the ad still runs, and its notifications
 // arrive from the frame loop.
 TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
-    testing_support::TestEngine env("PlatformPaused");
+    testing_support::TestEngine env(sdk_test::TestDir("PlatformPaused"));
     auto& e = env.Start();
     engine::sdk::ScriptedAdNetwork ads;  // current over the desktop network
     AdRecorder recorder(ads);
@@ -47,7 +48,7 @@ TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
 }
 
 TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
-    testing_support::TestEngine env("PlatformTap");
+    testing_support::TestEngine env(sdk_test::TestDir("PlatformTap"));
     auto& e = env.Start();
     auto& ads = e.Platform().Ads();
     auto b = engine::sdk::DesktopAdNetwork::Behaviour();
@@ -77,7 +78,7 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
 }
 
 TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
-    testing_support::TestEngine env("PlatformRouting");
+    testing_support::TestEngine env(sdk_test::TestDir("PlatformRouting"));
     auto& e = env.Start();
     auto& console = e.Platform().Console();
     console.Show();
@@ -108,7 +109,7 @@ protected:
         engine::log::Capture capture;
         if (!e.Graphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
     }
-    testing_support::TestEngine env{"PlatformPicture"};
+    testing_support::TestEngine env{sdk_test::TestDir("PlatformPicture")};
     engine::Engine& e = env.Start();
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
         SCOPED_TRACE(c.name);
         std::optional<ScopedEnv> env;
         if (c.failEnv) env.emplace("SINKHOLE_SOCIAL_FAIL", c.failEnv);
-        testing_support::TestEngine test("SocialSettings");
+        testing_support::TestEngine test(sdk_test::TestDir("SocialSettings"));
         if (c.settings) test.Write("PlatformSettings", c.settings);
         auto& e = test.Start();
         auto& social = e.Platform().GetSocial();
@@ -115,7 +116,7 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
 }
 
 TEST(SocialTest, TheDesktopSocialAnswersInRealTimeWhileTheGameIsPaused) {
-    testing_support::TestEngine test("SocialPaused");
+    testing_support::TestEngine test(sdk_test::TestDir("SocialPaused"));
     auto& e = test.Start();
     e.Clock().SetTimeScale(0);
     SocialProbe probe;
@@ -140,7 +141,7 @@ TEST(SettingsTest, TheEnvironmentOverridesTheAdSettingsAndTheKeyIsNeverLogged) {
     ScopedEnv sdkKey("SINKHOLE_AD_SDK_KEY", key.c_str());
     ScopedEnv unit("SINKHOLE_AD_REWARDED_UNIT", "00000000000000aa");
     ScopedEnv fill("SINKHOLE_AD_FILL_RATE", "0.25");
-    testing_support::TestEngine test("AdSettingsEnv");
+    testing_support::TestEngine test(sdk_test::TestDir("AdSettingsEnv"));
     test.Write("AdSettings", R"({"type": "AdSettings", "sdkKey": "from-data", "rewardedAdUnitId": "x",
                                  "interstitialAdUnitId": "1111111111111111", "fillRate": 0.9})");
     test.Start();
@@ -173,7 +174,7 @@ TEST(SettingsTest, BadSettingsAreReportedWithWhatWasWrong) {
         SCOPED_TRACE(c.name);
         std::optional<ScopedEnv> env;
         if (c.env) env.emplace("SINKHOLE_AD_FILL_RATE", c.env);
-        testing_support::TestEngine test("AdSettingsBad");
+        testing_support::TestEngine test(sdk_test::TestDir("AdSettingsBad"));
         if (c.file) test.Write("AdSettings", c.file);
         auto& e = test.Start();
         engine::log::Capture capture;

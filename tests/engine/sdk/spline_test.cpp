@@ -4,6 +4,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         engine.RunSeconds(seconds);
     }
 
-    testing_support::TestEngine env{"Spline"};
+    testing_support::TestEngine env{sdk_test::TestDir("Spline")};
     engine::Engine& engine = env.Start();
 };
 
