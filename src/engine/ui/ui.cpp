@@ -298,6 +298,7 @@ void Ui::Deliver(EventSystem& system, const Pointer& pointer) {
     switch (pointer.phase) {
         case PointerPhase::Began: {
             if (press != presses_.end()) presses_.erase(press);  // a lost release
+            if (cover_ && cover_(pointer.position)) return;
             if (RoutePopup(pointer)) return;
             SceneObject* hit = Raycast(pointer.position);
             Selectable* selectable = hit ? hit->GetComponentInParent<Selectable>() : nullptr;

@@ -812,6 +812,10 @@ public:
     void InjectText(std::string utf8) { injectedText_ += utf8; }
     void InjectKey(UiKey key) { injectedKeys_.push_back(key); }
     void SetInjectedKeyAxes(Vector2 axes) { injectedAxes_ = axes; }
+    // Presses that begin where `covers` says yes are not routed: for overlays
+    // drawn above the UI that take their own input (a full-screen advertisement).
+    // Empty: none.
+    void SetCover(std::function<bool(Vector2 screen)> covers) { cover_ = std::move(covers); }
 
     // Before the frame hooks: lays out every canvas and delivers this frame's
     // pointer and key events through the current event system.
@@ -866,6 +870,7 @@ private:
     std::string injectedText_;
     std::vector<UiKey> injectedKeys_;
     Vector2 injectedAxes_{0, 0};
+    std::function<bool(Vector2)> cover_;
     std::vector<Element> elements_;  // draw order, from the last layout
     std::vector<Press> presses_;
 };

@@ -153,6 +153,13 @@ TEST_F(EventSystemTest, TheFirstOfSeveralEventSystemsRoutesAndWithoutOneNothingD
     EXPECT_EQ(second.SelectedObject(), &button.Owner());
     EXPECT_EQ(clicks, 2);
 
+    // An overlay above the UI that takes its own presses keeps them from the widgets.
+    ui.SetCover([](Vector2 p) { return p.y > 600; });
+    Tap(kCentre);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(second.SelectedObject(), &button.Owner()) << "a covered press changes no selection";
+    ui.SetCover({});
+
     world.DestroyImmediate(second.Owner());
     EXPECT_EQ(EventSystem::Current(), nullptr);
     Tap(kCentre);
