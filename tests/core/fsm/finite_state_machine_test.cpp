@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/fsm/finite_state_machine.h"
+#include "core/test_name.h"
 #include "core/utilities/exceptions.h"
 #include "support/test_engine.h"
 
@@ -79,7 +80,7 @@ const bool g_registered = [] {
 
 class FsmTest : public testing::Test {
 protected:
-    FsmTest() : env("fsm") { engine = &env.Start(); }
+    FsmTest() : env(core_tests::CurrentTestName()) { engine = &env.Start(); }
     Lamp& MakeLamp() { return *engine->GetWorld().CreateObject("Lamp").AddComponent<Lamp>(); }
 
     testing_support::TestEngine env;

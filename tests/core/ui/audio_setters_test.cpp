@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/test_name.h"
 #include "core/ui/audio_setters.h"
 #include "support/test_engine.h"
 
@@ -24,7 +25,7 @@ protected:
         EXPECT_TRUE(mixer->GetFloat(name, v));
         return v;
     }
-    testing_support::TestEngine env{"audio-setters"};
+    testing_support::TestEngine env{core_tests::CurrentTestName()};
     engine::Engine* engine = nullptr;
     engine::audio::AudioMixer* mixer = nullptr;
     FloatVariable input;
@@ -106,7 +107,7 @@ TEST(AnimationCurve, Evaluates) {
 namespace {
 
 TEST(AnimationCurveData, KeyTimesMustIncrease) {
-    testing_support::TestEngine env("curve-data");
+    testing_support::TestEngine env(core_tests::CurrentTestName());
     env.Write("Good", R"({"template": {"name": "S", "components": [{"type": "AudioParameterSetter",
         "parameterName": "P", "min": 0, "max": {"useConstant": true, "constantValue": 2},
         "curve": [{"time": 0, "value": -80}, {"time": 1, "value": 0, "inTangent": 80}]}]}})");

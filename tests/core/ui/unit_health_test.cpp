@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/test_name.h"
 #include "core/ui/unit_health.h"
 #include "support/test_engine.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 class UnitHealthTest : public testing::Test {
 protected:
-    UnitHealthTest() : env("unit-health") {
+    UnitHealthTest() : env(core_tests::CurrentTestName()) {
         engine = &env.Start();
         unit = engine->GetWorld().CreateObject("Unit").AddComponent<UnitHealth>();
         unit->HP = 10;
@@ -93,7 +94,7 @@ TEST_F(UnitHealthTest, TriggerContactsHit) {
 namespace {
 
 TEST(UnitHealthData, ResponsesBoundInDataRun) {
-    testing_support::TestEngine env("unit-health-data");
+    testing_support::TestEngine env(core_tests::CurrentTestName());
     env.Write("Target", R"({"template": {"name": "Target", "children": [
         {"name": "Unit", "components": [{"type": "UnitHealth", "HP": 10,
             "deathEvent": [{"target": "Unit", "method": "SetActive", "argument": false}]}]},

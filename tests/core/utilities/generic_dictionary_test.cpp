@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/test_name.h"
 #include "core/utilities/generic_dictionary.h"
 #include "support/test_engine.h"
 
@@ -176,7 +177,7 @@ const bool g_registered =
     engine::reflect::Register<Shop>("Tests::Shop").Base<engine::Component>().Field("prices", &Shop::prices);
 
 TEST(GenericDictionary, LoadsFromDataAndCopiesWithItsObject) {
-    testing_support::TestEngine env("generic-dictionary");
+    testing_support::TestEngine env(core_tests::CurrentTestName());
     env.Write("Shop", R"({"template": {"name": "Shop", "components": [{"type": "Shop", "prices": [
         {"key": "Sword", "value": 30}, {"key": "Shield", "value": 12}, {"key": "Sword", "value": 99}]}]}})");
     env.Write("BadShop", R"({"template": {"name": "Shop", "components": [{"type": "Shop", "prices": [

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/test_name.h"
 #include "core/variables/base_variable.h"
 #include "core/variables/float_variable.h"
 #include "support/test_engine.h"
@@ -96,7 +97,7 @@ protected:
         auto* t = engine->GetAssets().Load<engine::Template>(name);
         return t ? t->Root().GetComponent<Reader>() : nullptr;
     }
-    testing_support::TestEngine env{"variables"};
+    testing_support::TestEngine env{core_tests::CurrentTestName()};
     engine::Engine* engine = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <SDL_keyboard.h>
 
 #include "core/fsm/example/bob_script.h"
+#include "core/test_name.h"
 #include "support/test_engine.h"
 
 using VantorGame::FiniteStateMachineSystem::Example::BobScript;
@@ -12,7 +13,7 @@ namespace {
 
 class BobTest : public testing::Test {
 protected:
-    BobTest() : env("bob") {
+    BobTest() : env(core_tests::CurrentTestName()) {
         engine = &env.Start();
         bob = engine->GetWorld().CreateObject("Bob").AddComponent<BobScript>();
         engine->Step(kFrame);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/test_name.h"
 #include "engine/app/app.h"
 
 namespace {
@@ -12,7 +13,8 @@ TEST(FsmExampleScene, KeyScriptTellsBobsStory) {
     const char* data = std::getenv("SINKHOLE_DATA");
     engine::EngineOptions options;
     options.dataDir = data ? data : "data";
-    options.prefsPath = std::filesystem::temp_directory_path() / "sinkhole-test-fsm-example-prefs.json";
+    options.prefsPath = std::filesystem::temp_directory_path() /
+                        ("sinkhole-test-" + core_tests::CurrentTestName() + "-prefs.json");
     engine::log::Capture log;
     {
         engine::Engine e(options);
