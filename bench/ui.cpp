@@ -1,10 +1,12 @@
 // Cost of the UI per frame: laying out and recording a screen of widgets, routing
 // a press through it, advancing animators; and of mixing overlapping sounds.
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/app/app.h"
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
 
@@ -123,6 +125,34 @@ void MixOneShots(benchmark::State& state) {
     state.counters["voices"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(MixOneShots)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The gallery scene's canvas (about 90 UI objects over 500 cubes): the UI's
+// share of a frame, laid out and recorded, and laid out and routed.
+void GalleryCanvas(benchmark::State& state) {
+    log::SetLevel(log::Level::Warning);
+    const char* data = std::getenv("SINKHOLE_DATA");
+    EngineOptions options;
+    options.dataDir = data ? data : "data";
+    options.prefsPath = std::filesystem::temp_directory_path() / "sinkhole-bench-ui-prefs.json";
+    Engine engine(options);
+    if (!engine.GetAssets().LoadProject(engine.GetWorld()) ||
+        !engine.Start(engine.GetAssets().SceneIndex("UiGallery"))) {
+        state.SkipWithError("the UiGallery scene does not load");
+        return;
+    }
+    engine.RunFrames(60);
+    render::Canvas2D canvas({720, 1280});
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            canvas.Reset({720, 1280});
+            engine.Ui().Draw(canvas);
+        } else {
+            engine.Ui().Route();
+        }
+        benchmark::DoNotOptimize(canvas.Items().data());
+    }
+}
+BENCHMARK(GalleryCanvas)->Arg(0)->Arg(1)->ArgNames({"route"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
