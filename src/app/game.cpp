@@ -239,8 +239,9 @@ int RunGame(int argc, const char* const* argv) {
     }
     if (run.screenshotFailed) return 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds\n",
-                static_cast<unsigned long long>(engine.Clock().FrameCount()), engine.Clock().Time(), wall);
+    std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds, %llu haptic pulses\n",
+                static_cast<unsigned long long>(engine.Clock().FrameCount()), engine.Clock().Time(), wall,
+                static_cast<unsigned long long>(engine.Platform().GetHaptics().PulseCount()));
     std::fflush(stdout);
     return engine.ExitCode();
 }

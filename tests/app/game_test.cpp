@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include "app/game.h"
@@ -13,7 +15,8 @@ class GameRunTest : public testing::Test {
 protected:
     GameRunTest() {
         dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("sinkhole-game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data" / "Events");
         Write("project", R"({"scenes": ["Main"]})");
@@ -111,7 +114,8 @@ TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
 namespace {
 
 TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecondRunResumes) {
-    const auto prefs = std::filesystem::temp_directory_path() / "sinkhole-game-flow-prefs.json";
+    const auto prefs = std::filesystem::temp_directory_path() /
+                       ("sinkhole-game-flow-prefs-" + std::to_string(::getpid()) + ".json");
     std::filesystem::remove(prefs);
     auto run = [&](std::vector<std::string> extra) {
         std::vector<std::string> args{"sinkhole", "--headless", "--seed", "3", "--prefs", prefs.string()};

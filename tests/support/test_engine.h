@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/app/app.h"
 
 namespace testing_support {
@@ -14,7 +16,9 @@ namespace testing_support {
 class TestEngine {
 public:
     explicit TestEngine(const std::string& name) {
-        dir_ = std::filesystem::temp_directory_path() / ("sinkhole-test-" + name);
+        // ctest runs cases in parallel processes: the pid keeps their folders apart.
+        dir_ = std::filesystem::temp_directory_path() /
+               ("sinkhole-test-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "data");
     }

@@ -1,5 +1,7 @@
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 
 #include "engine/assets/assets.h"
@@ -50,7 +52,7 @@ class AssetsTest : public testing::Test {
 protected:
     AssetsTest() {
         dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("sinkhole-assets-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "render_fixture.h"
@@ -80,7 +82,8 @@ TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
     auto& glass = AddMesh(render::Primitive::Quad, {0, 0, 3}, {1, 0.5f, 0, 0.5f});
     glass.MaterialInstance().mode = render::BlendMode::Transparent;
     graphics.Draw(world);
-    const auto file = std::filesystem::temp_directory_path() / "sinkhole-render-alpha.png";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("sinkhole-render-alpha-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(graphics.SaveScreenshot(file));
     const auto png = render::Image::ReadPng(file);
     std::filesystem::remove(file);
