@@ -1,23 +1,15 @@
 // Payloads and response lists of the broadcast events.
 //
 // A response list is what data binds to an event listener: calls of published
-// methods of components (or of scene objects), run in their listed order.
-// In data:
+// methods, run in their listed order with the event's payload. It is the engine's
+// response list (see engine/scene/scene.h for the data form):
 //   "eventResponse": [
-//     { "target": "Level", "method": "Level.OnFirstTouch" },     // a component's method
-//     { "target": "Panels/Tutorial", "method": "SetActive", "argument": false }  // the object's own
-//   ]
-// A call passes the payload to a method that takes one of its type, or its fixed
-// "argument" when it has one; a parameterless method is called without it.
+//     { "target": "Level", "method": "Level.OnFirstTouch" },
+//     { "target": "Panels/Tutorial", "method": "SetActive", "argument": false } ]
 #pragma once
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include "engine/reflect/reflect.h"
 #include "engine/scene/scene.h"
 
 namespace VantorGame::EventBroadcastSystem::Types {
@@ -25,88 +17,44 @@ namespace VantorGame::EventBroadcastSystem::Types {
 // The payload of events that carry no data.
 struct Void {};
 
-struct ResponseCall {
-    engine::Ref<engine::Object> target;  // a component or a scene object
-    const engine::reflect::MethodInfo* method = nullptr;
-    std::string methodName;  // as written in data
-    std::optional<engine::reflect::Arg> argument;
-};
-
-class ResponseBase {
-public:
-    std::vector<ResponseCall> calls;
-    bool Empty() const { return calls.empty() && listeners_.empty(); }
-
-protected:
-    void InvokeWith(const engine::reflect::Arg& payload, engine::reflect::ParamKind payloadKind) const;
-    // Shared, so a call may add listeners while the list is being walked.
-    std::vector<std::shared_ptr<const std::function<void(const engine::reflect::Arg&)>>> listeners_;
-};
-
+namespace detail {
 template <class T>
-class Response : public ResponseBase {
+struct ListOf {
+    using type = engine::ResponseList<T>;
+};
+template <>
+struct ListOf<Void> {
+    using type = engine::ResponseList<void>;
+};
+}  // namespace detail
+
+// A response list whose invocation carries a payload of type T (none for Void).
+template <class T>
+class Response : public detail::ListOf<T>::type {
 public:
+    using Base = typename detail::ListOf<T>::type;
+
     // Runs every bound call in order, then every listener added from code.
     void Invoke(T item) const {
         if constexpr (std::is_same_v<T, Void>) {
-            InvokeWith({}, engine::reflect::ParamKind::None);
-        } else if constexpr (std::is_same_v<T, int>) {
-            InvokeWith(item, engine::reflect::ParamKind::Int);
+            Base::Invoke();
         } else {
-            InvokeWith(item, engine::reflect::ParamKind::Float);
+            Base::Invoke(item);
         }
     }
-    // A call added from code (not stored with the data).
-    void AddListener(std::function<void(T)> fn) {
-        listeners_.push_back(std::make_shared<const std::function<void(const engine::reflect::Arg&)>>(
-            [fn = std::move(fn)](const engine::reflect::Arg& a) {
-                if constexpr (std::is_same_v<T, Void>) {
-                    fn(Void{});
-                } else {
-                    fn(std::get<T>(a));
-                }
-            }));
+    // A call added from code (not stored with the data). Returns an id for RemoveListener.
+    int AddListener(std::function<void(T)> fn) {
+        if constexpr (std::is_same_v<T, Void>) {
+            return Base::AddListener([fn = std::move(fn)] { fn(Void{}); });
+        } else {
+            return Base::AddListener([fn = std::move(fn)](const T& v) { fn(v); });
+        }
     }
+    bool Empty() const { return this->Count() == 0; }
 };
 
 class VoidResponse : public Response<Void> {};
 class IntResponse : public Response<int> {};
 class FloatResponse : public Response<float> {};
 
-// What payload kind a response type carries, for load-time checks.
-template <class R>
-constexpr engine::reflect::ParamKind PayloadKindOf() {
-    if constexpr (std::is_base_of_v<Response<int>, R>)
-        return engine::reflect::ParamKind::Int;
-    else if constexpr (std::is_base_of_v<Response<float>, R>)
-        return engine::reflect::ParamKind::Float;
-    else
-        return engine::reflect::ParamKind::None;
-}
-
-namespace detail {
-void ReadCalls(const engine::reflect::Json& j, std::vector<ResponseCall>& calls,
-               engine::reflect::ParamKind payload, engine::reflect::ReadContext& ctx);
-engine::reflect::Json WriteCalls(const std::vector<ResponseCall>& calls);
-void RemapCalls(std::vector<ResponseCall>& calls, const engine::reflect::Remap& remap);
-}  // namespace detail
-
 }  // namespace VantorGame::EventBroadcastSystem::Types
-
-namespace engine::reflect {
-template <class R>
-struct FieldCodec<
-    R, std::enable_if_t<std::is_base_of_v<VantorGame::EventBroadcastSystem::Types::ResponseBase, R>>> {
-    static std::string Name() { return "response list"; }
-    static void Read(const Json& j, R& v, ReadContext& ctx) {
-        namespace T = VantorGame::EventBroadcastSystem::Types;
-        T::detail::ReadCalls(j, v.calls, T::PayloadKindOf<R>(), ctx);
-    }
-    static Json Write(const R& v) {
-        return VantorGame::EventBroadcastSystem::Types::detail::WriteCalls(v.calls);
-    }
-    static void RemapValue(R& v, const Remap& r) {
-        VantorGame::EventBroadcastSystem::Types::detail::RemapCalls(v.calls, r);
-    }
-};
-}  // namespace engine::reflect

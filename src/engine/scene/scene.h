@@ -523,6 +523,101 @@ private:
     bool inFrame_ = false;
 };
 
+// ===========================================================================
+// Response lists: calls of published methods bound in data (a button's click,
+// an event listener's response).
+//
+//   "onClick": [ { "target": "Panels/Settings", "method": "SettingsPanel.Display" },
+//                { "target": "Panels/Tutorial", "method": "SetActive", "argument": false } ]
+//
+// "target" is a path to an object of the same file; "method" is a published
+// method "Component.Method" of a component on it, or a method of the scene
+// object itself ("SetActive"). A method that takes the list's payload type gets
+// the payload; a fixed "argument" overrides it; a parameterless one is called
+// without. An unknown object, component or method, or an argument of the wrong
+// kind, fails the load. Listeners added from code run after the bound calls and
+// are not copied when the object is cloned.
+
+struct ResponseCall {
+    Ref<Object> target;  // a component or a scene object
+    const reflect::MethodInfo* method = nullptr;
+    std::string methodName;  // as written in data
+    std::optional<reflect::Arg> argument;
+};
+
+class ResponseListBase {
+public:
+    ResponseListBase() = default;
+    // Copies carry the bound calls only.
+    ResponseListBase(const ResponseListBase& other) : calls(other.calls) {}
+    ResponseListBase& operator=(const ResponseListBase& other) {
+        calls = other.calls;
+        return *this;
+    }
+
+    std::vector<ResponseCall> calls;
+
+    void RemoveListener(int id);
+    void RemoveAllListeners() { listeners_.clear(); }
+    // Bound calls plus listeners.
+    size_t Count() const { return calls.size() + listeners_.size(); }
+
+protected:
+    using Listener = std::function<void(const reflect::Arg&)>;
+    int Add(Listener fn);
+    void InvokeWith(const reflect::Arg& payload, reflect::ParamKind kind) const;
+
+private:
+    std::vector<std::pair<int, std::shared_ptr<const Listener>>> listeners_;
+    int nextId_ = 1;
+};
+
+namespace detail {
+template <class T>
+constexpr reflect::ParamKind PayloadKind() {
+    if constexpr (std::is_void_v<T>)
+        return reflect::ParamKind::None;
+    else if constexpr (std::is_same_v<T, int>)
+        return reflect::ParamKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return reflect::ParamKind::Float;
+    else if constexpr (std::is_same_v<T, bool>)
+        return reflect::ParamKind::Bool;
+    else {
+        static_assert(std::is_same_v<T, std::string>, "payloads are void, int, float, bool or std::string");
+        return reflect::ParamKind::String;
+    }
+}
+}  // namespace detail
+
+template <class T = void>
+class ResponseList : public ResponseListBase {
+public:
+    static constexpr reflect::ParamKind kPayload = detail::PayloadKind<T>();
+    void Invoke(const T& value) const { InvokeWith(value, kPayload); }
+    // Returns an id for RemoveListener.
+    int AddListener(std::function<void(const T&)> fn) {
+        return Add([fn = std::move(fn)](const reflect::Arg& a) { fn(std::get<T>(a)); });
+    }
+};
+
+template <>
+class ResponseList<void> : public ResponseListBase {
+public:
+    static constexpr reflect::ParamKind kPayload = reflect::ParamKind::None;
+    void Invoke() const { InvokeWith({}, kPayload); }
+    int AddListener(std::function<void()> fn) {
+        return Add([fn = std::move(fn)](const reflect::Arg&) { fn(); });
+    }
+};
+
+namespace detail {
+void ReadCalls(const reflect::Json& j, std::vector<ResponseCall>& calls, reflect::ParamKind payload,
+               reflect::ReadContext& ctx);
+reflect::Json WriteCalls(const std::vector<ResponseCall>& calls);
+void RemapCalls(std::vector<ResponseCall>& calls, const reflect::Remap& remap);
+}  // namespace detail
+
 }  // namespace engine
 
 // References to scene objects, components and transforms inside data files.
@@ -533,5 +628,15 @@ struct FieldCodec<Ref<Transform>> {
     static void Read(const Json& j, Ref<Transform>& v, ReadContext& ctx);
     static Json Write(const Ref<Transform>& v);
     static void RemapValue(Ref<Transform>& v, const Remap& r);
+};
+
+template <class R>
+struct FieldCodec<R, std::enable_if_t<std::is_base_of_v<ResponseListBase, R>>> {
+    static std::string Name() { return "response list"; }
+    static void Read(const Json& j, R& v, ReadContext& ctx) {
+        engine::detail::ReadCalls(j, v.calls, R::kPayload, ctx);
+    }
+    static Json Write(const R& v) { return engine::detail::WriteCalls(v.calls); }
+    static void RemapValue(R& v, const Remap& r) { engine::detail::RemapCalls(v.calls, r); }
 };
 }  // namespace engine::reflect

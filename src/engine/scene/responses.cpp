@@ -1,6 +1,6 @@
-#include "engine/ui/ui.h"
+#include "engine/scene/scene.h"
 
-namespace engine::ui {
+namespace engine {
 
 using reflect::Arg;
 using reflect::Json;
@@ -17,10 +17,11 @@ void ResponseListBase::RemoveListener(int id) {
 }
 
 void ResponseListBase::InvokeWith(const Arg& payload, ParamKind kind) const {
-    // Calls may change this list (add or remove listeners, destroy targets), so
-    // walk copies.
-    const auto bound = calls;
-    for (const ResponseCall& call : bound) {
+    // Calls may change this list (add or remove listeners, destroy targets): walk
+    // it by index, over the entries present at the start, each copied before use.
+    const size_t boundCount = calls.size();
+    for (size_t i = 0; i < boundCount && i < calls.size(); ++i) {
+        const ResponseCall call = calls[i];
         Object* target = call.target.Get();
         if (!target || !call.method) continue;
         if (call.argument) {
@@ -31,8 +32,11 @@ void ResponseListBase::InvokeWith(const Arg& payload, ParamKind kind) const {
             call.method->invoke(*target, {});
         }
     }
-    const auto listeners = listeners_;
-    for (const auto& [id, fn] : listeners) (*fn)(payload);
+    const size_t listenerCount = listeners_.size();
+    for (size_t i = 0; i < listenerCount && i < listeners_.size(); ++i) {
+        const auto fn = listeners_[i].second;
+        (*fn)(payload);
+    }
 }
 
 namespace detail {
@@ -156,4 +160,4 @@ void RemapCalls(std::vector<ResponseCall>& calls, const reflect::Remap& remap) {
 
 }  // namespace detail
 
-}  // namespace engine::ui
+}  // namespace engine
