@@ -26,17 +26,17 @@ std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) {
         error = fmt::format("not a WAV file SDL can read ({})", SDL_GetError());
         return nullptr;
     }
     // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the resampler's
     // last few hundred frames on flush, which would clip the end of every sound.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, kSampleRate) <
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, kChannels, kSampleRate) <
         0) {
         error = fmt::format("cannot convert its samples ({})", SDL_GetError());
         SDL_FreeWAV(buffer);

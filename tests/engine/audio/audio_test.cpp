@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,8 @@ protected:
     AudioTest() {
         dir =
             std::filesystem::temp_directory_path() /
-            ("sinkhole-audio-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("sinkhole-audio-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+             std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sounds");
         assets = std::make_unique<Assets>(dir);

@@ -2,6 +2,7 @@
 // helpers to build widgets, and a scratch data folder for data-driven cases.
 #pragma once
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,8 @@ class UiTest : public testing::Test {
 public:
     UiTest() {
         dir_ = std::filesystem::temp_directory_path() /
-               ("sinkhole-ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("sinkhole-ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         // Texts need the shipped font, looked up in the current data folder.
