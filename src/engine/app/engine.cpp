@@ -27,6 +27,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     // ui and audio
     audio_ = std::make_unique<audio::Audio>();
     ui_ = std::make_unique<ui::Ui>(*world_, graphics_.get());
+    // A full-screen advertisement takes every press while it is up.
+    ui_->SetCover([](Vector2) {
+        auto* ads = sdk::AdMediation::TryCurrent();
+        return ads && ads->IsShowing();
+    });
     AddStage(Stage::Input, [this] { ui_->Route(); });
     AddStage(Stage::Animators, [this] { ui_->Animate(); });
     AddStage(Stage::Render, [this] { audio_->Update(clock_->UnscaledDeltaTime()); });
