@@ -41,8 +41,6 @@ void ResponseListBase::InvokeWith(const Arg& payload, ParamKind kind) const {
 
 namespace detail {
 
-namespace {
-
 Arg ReadArgument(const Json& j, ParamKind wanted, reflect::ReadContext& ctx) {
     reflect::ContextKey k(ctx, "argument");
     switch (wanted) {
@@ -63,8 +61,6 @@ Arg ReadArgument(const Json& j, ParamKind wanted, reflect::ReadContext& ctx) {
     }
     ctx.Fail("the method takes no argument");
 }
-
-}  // namespace
 
 void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payload,
                reflect::ReadContext& ctx) {

@@ -612,6 +612,8 @@ public:
 };
 
 namespace detail {
+// The fixed "argument" of a call to a method taking `wanted`, read under the key "argument".
+reflect::Arg ReadArgument(const reflect::Json& j, reflect::ParamKind wanted, reflect::ReadContext& ctx);
 void ReadCalls(const reflect::Json& j, std::vector<ResponseCall>& calls, reflect::ParamKind payload,
                reflect::ReadContext& ctx);
 reflect::Json WriteCalls(const std::vector<ResponseCall>& calls);

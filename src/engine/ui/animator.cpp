@@ -352,27 +352,6 @@ ui::Track ReadTrack(const Json& j, ReadContext& ctx) {
     return track;
 }
 
-Arg ReadArgument(const Json& j, ParamKind wanted, ReadContext& ctx) {
-    ContextKey k(ctx, "argument");
-    switch (wanted) {
-        case ParamKind::Int:
-            if (!j.is_number_integer()) ctx.Expected("a whole number", j);
-            return j.get<int>();
-        case ParamKind::Float:
-            if (!j.is_number()) ctx.Expected("a number", j);
-            return j.get<float>();
-        case ParamKind::Bool:
-            if (!j.is_boolean()) ctx.Expected("true or false", j);
-            return j.get<bool>();
-        case ParamKind::String:
-            if (!j.is_string()) ctx.Expected("a string", j);
-            return j.get<std::string>();
-        case ParamKind::None:
-            break;
-    }
-    ctx.Fail("the method takes no argument");
-}
-
 ui::AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
     if (!j.is_object()) ctx.Expected("an event ({\"time\": s, \"method\": \"Component.Method\"})", j);
     OnlyKeys(j, {"time", "method", "target", "argument"}, ctx);
@@ -404,7 +383,7 @@ ui::AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
     e.method = e.type->FindMethod(e.methodName);
     if (!e.method) ctx.Fail(fmt::format("{} publishes no method '{}'", e.type->shortName, e.methodName));
     if (j.contains("argument")) {
-        e.argument = ReadArgument(j["argument"], e.method->param, ctx);
+        e.argument = engine::detail::ReadArgument(j["argument"], e.method->param, ctx);
     } else if (e.method->param != ParamKind::None) {
         ctx.Fail(
             fmt::format("method '{}' takes {}; give an \"argument\"", name, ParamKindName(e.method->param)));
