@@ -270,19 +270,17 @@ void Graphics::RemoveEventHandler(int id) {
 }
 
 void Graphics::UpdateScene(World& world, float dt) {
+    // Runs every frame, drawn or not: visit only the live particle systems and texts.
+    for (ParticleSystem* ps : LiveSet<ParticleSystem>::In(world)) ps->Simulate(dt);
     Camera* main = nullptr;
     bool mainLooked = false;
-    for (Component* c : world.AllComponents()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-            ps->Simulate(dt);
-        } else if (auto* text = dynamic_cast<WorldText*>(c); text && text->faceCamera) {
-            if (!mainLooked) {
-                main = Camera::Main();
-                mainLooked = true;
-            }
-            if (main) text->GetTransform().SetRotation(main->GetTransform().Rotation());
+    for (WorldText* text : LiveSet<WorldText>::In(world)) {
+        if (!text->faceCamera) continue;
+        if (!mainLooked) {
+            main = Camera::Main();
+            mainLooked = true;
         }
+        if (main) text->GetTransform().SetRotation(main->GetTransform().Rotation());
     }
 }
 

@@ -9,10 +9,12 @@
 namespace engine::render {
 
 void ParticleSystem::OnEnable() {
+    LiveSet<ParticleSystem>::Join(this);
     if (playOnEnable) Play();
 }
 
 void ParticleSystem::OnDisable() {
+    LiveSet<ParticleSystem>::Leave(this);
     playing_ = false;
     particles_.clear();
 }

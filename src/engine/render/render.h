@@ -425,6 +425,10 @@ public:
     bool faceCamera = false;
 
     const Font& GetFont() const;
+
+protected:
+    void OnEnable() override { LiveSet<WorldText>::Join(this); }
+    void OnDisable() override { LiveSet<WorldText>::Leave(this); }
 };
 
 enum class EmitterShape { Sphere, Cone };

@@ -23,6 +23,7 @@
 // own object from inside one of its hooks.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -307,6 +308,37 @@ template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
 }
+
+// The live (enabled and active) components of one type, for services that visit
+// them every frame instead of scanning every component: a type joins from its
+// OnEnable and leaves from its OnDisable. Members of every world, in joining order.
+template <class T>
+class LiveSet {
+public:
+    static void Join(T* c) {
+        auto& list = List();
+        if (std::find(list.begin(), list.end(), Ref<T>(c)) == list.end()) list.push_back(Ref<T>(c));
+    }
+    static void Leave(T* c) {
+        std::erase_if(List(), [c](const Ref<T>& r) { return !r || r.Get() == c; });
+    }
+    // Those of `world` still alive (the dead are dropped as a side effect).
+    static std::vector<T*> In(const World& world) {
+        auto& list = List();
+        std::erase_if(list, [](const Ref<T>& r) { return !r; });
+        std::vector<T*> out;
+        for (const Ref<T>& r : list) {
+            if (r->Owner().GetWorld() == &world) out.push_back(r.Get());
+        }
+        return out;
+    }
+
+private:
+    static std::vector<Ref<T>>& List() {
+        static std::vector<Ref<T>> list;
+        return list;
+    }
+};
 
 // A loaded scene: a name, its place in the build list, and its root objects.
 class Scene {
