@@ -10,6 +10,12 @@
 
 namespace engine::render {
 
+void Gpu::FloatAttribute(GLuint index, GLint size, size_t stride, size_t offset) {
+    gl_.EnableVertexAttribArray(index);
+    gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                            reinterpret_cast<const void*>(offset));
+}
+
 struct Gpu::MeshBuffers {
     Ref<const Mesh> mesh;
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -97,11 +103,8 @@ bool Gpu::Build(std::string& error) {
     gl_.GenVertexArrays(1, &spriteVao_);
     gl_.BindVertexArray(spriteVao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
-    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
     auto attrib = [&](GLuint index, GLint size, size_t offset) {
-        gl_.EnableVertexAttribArray(index);
-        gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
-                                reinterpret_cast<const void*>(offset));
+        FloatAttribute(index, size, sizeof(SpriteVertex), offset);
     };
     attrib(0, 3, offsetof(SpriteVertex, position));
     attrib(1, 2, offsetof(SpriteVertex, uv));
@@ -222,11 +225,8 @@ Gpu::MeshBuffers& Gpu::Upload(const Mesh& mesh, FrameStats& stats) {
         gl_.GenBuffers(1, &slot->indices);
         gl_.BindVertexArray(slot->vao);
         gl_.BindBuffer(GL_ARRAY_BUFFER, slot->vertices);
-        const auto stride = static_cast<GLsizei>(sizeof(Vertex));
         auto attrib = [&](GLuint index, GLint size, size_t offset) {
-            gl_.EnableVertexAttribArray(index);
-            gl_.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
-                                    reinterpret_cast<const void*>(offset));
+            FloatAttribute(index, size, sizeof(Vertex), offset);
         };
         attrib(0, 3, offsetof(Vertex, position));
         attrib(1, 3, offsetof(Vertex, normal));

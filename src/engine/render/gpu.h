@@ -67,6 +67,9 @@ private:
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
     void Prune();
 
+    // A float vertex attribute of the bound buffer, `stride` bytes a vertex.
+    void FloatAttribute(GLuint index, GLint size, size_t stride, size_t offset);
+
     GlFunctions gl_;
     bool gles_ = false;
     Program mesh_;
