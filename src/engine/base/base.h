@@ -8,6 +8,9 @@
 // - Logging with a subsystem tag, and a capture for tests.
 // - The random source, seedable for reproducible runs.
 // - Vectors and quaternions (glm) and the rotation conventions.
+// - Result<T> (result.h): what every fallible call at a module boundary returns.
+// - HandlerList<T> (handler_list.h): every list of handlers or listeners, with one
+//   rule for handlers that add or remove handlers while the list is being called.
 //
 // Conventions (used by every module and all data files):
 //   * Coordinates are left-handed as seen on screen: +x right, +y up, +z forward.
@@ -18,7 +21,6 @@
 //   * A positive rotation about y turns +z towards +x (a turn to the right seen from above).
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,8 +33,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-// Programmer errors: checked in every build that keeps asserts (default, asan).
-#define ENGINE_ASSERT(cond, msg) assert((cond) && (msg))
+#include "engine/base/assert.h"
+#include "engine/base/handler_list.h"
+#include "engine/base/result.h"
 
 namespace engine {
 

@@ -1,0 +1,121 @@
+#include <gmock/gmock.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+
+#include "engine/base/base.h"
+
+namespace {
+
+using Handlers = engine::HandlerList<std::function<void()>>;
+
+// Three handlers A, B, C; while the list is called, `act` runs inside the named one.
+struct Change {
+    const char* name;
+    char actor;                               // the handler that changes the list
+    std::function<void(Handlers&, engine::HandlerList<std::function<void()>>::Id ids[3])> act;
+    std::string firstCall;                    // handlers visited by the call that changed it
+    std::string secondCall;                   // and by the next one
+};
+
+class HandlerListChangeTest : public ::testing::TestWithParam<Change> {};
+
+TEST_P(HandlerListChangeTest, EveryPresentHandlerRunsOnceAndChangesTakeEffectByTheRule) {
+    const Change& c = GetParam();
+    Handlers list;
+    std::string calls;
+    Handlers::Id ids[3];
+    for (int i = 0; i < 3; ++i) {
+        const char name = static_cast<char>('A' + i);
+        ids[i] = list.Add([&, name] {
+            calls += name;
+            if (name == c.actor && calls.size() <= 3) c.act(list, ids);
+        });
+    }
+    list.Call();
+    EXPECT_EQ(calls, c.firstCall) << c.name;
+    calls.clear();
+    list.Call();
+    // The second call must not act again: the actor's guard holds after 3 visits.
+    EXPECT_EQ(calls.substr(0, c.secondCall.size()), c.secondCall) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, HandlerListChangeTest,
+    ::testing::Values(
+        Change{"self-removal", 'B', [](Handlers& l, Handlers::Id* ids) { l.Remove(ids[1]); }, "ABC", "AC"},
+        Change{"removal of a later handler", 'A', [](Handlers& l, Handlers::Id* ids) { l.Remove(ids[2]); }, "AB",
+               "AB"},
+        Change{"removal of an earlier handler", 'C', [](Handlers& l, Handlers::Id* ids) { l.Remove(ids[0]); },
+               "ABC", "BC"},
+        Change{"clear", 'A', [](Handlers& l, Handlers::Id*) { l.Clear(); }, "A", ""}),
+    [](const ::testing::TestParamInfo<Change>& param) {
+        std::string n = param.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(HandlerListTest, AHandlerAddedDuringACallFirstRunsInTheNextCall) {
+    Handlers list;
+    std::string calls;
+    bool added = false;
+    list.Add([&] {
+        calls += 'A';
+        if (!added) {
+            added = true;
+            // Many additions force the storage to grow under the running handler.
+            for (int i = 0; i < 100; ++i) list.Add([&] { calls += 'n'; });
+        }
+    });
+    list.Call();
+    EXPECT_EQ(calls, "A");
+    calls.clear();
+    list.Call();
+    EXPECT_EQ(calls, "A" + std::string(100, 'n'));
+    EXPECT_EQ(list.Size(), 101u);
+}
+
+TEST(HandlerListTest, NestedCallsVisitEachHandlerOncePerCallAndReverseOrderIsNewestFirst) {
+    engine::HandlerList<int> list;
+    for (int i = 1; i <= 3; ++i) list.Add(i);
+    std::string seen;
+    list.ForEach([&](int& v) {
+        seen += std::to_string(v);
+        if (v == 2) {
+            list.RemoveValue(3);
+            list.ForEachReverse([&](int& w) { seen += "(" + std::to_string(w) + ")"; });
+        }
+    });
+    EXPECT_EQ(seen, "12(2)(1)");
+    EXPECT_FALSE(list.Contains(3));
+    EXPECT_EQ(list.Size(), 2u);
+}
+
+TEST(HandlerListTest, RemovingAnUnknownIdReportsFalse) {
+    Handlers list;
+    const auto id = list.Add([] {});
+    EXPECT_TRUE(list.Remove(id));
+    EXPECT_FALSE(list.Remove(id));
+    EXPECT_FALSE(list.Remove(12345));
+    EXPECT_TRUE(list.Empty());
+}
+
+TEST(ResultTest, CarriesAValueOrOneMessage) {
+    engine::Result<int> good = 7;
+    engine::Result<int> bad = engine::Fail("data/x.json: /a: expected a number");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(*good, 7);
+    EXPECT_EQ(good.Error(), "");
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.Error(), "data/x.json: /a: expected a number");
+    EXPECT_EQ(bad.ValueOr(3), 3);
+    engine::Result<void> done;
+    engine::Result<void> refused = engine::Fail("no");
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.Error(), "no");
+}
+
+}  // namespace
