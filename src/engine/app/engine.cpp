@@ -14,7 +14,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     // physics and input
     physics_ = std::make_unique<PhysicsWorld>();
     assets_->AddProjectSection("physics", [this](const reflect::Json& section, const NameTable& names) {
-        return physics_->Configure(section, names);
+        const Result<void> configured = physics_->Configure(section, names);
+        return configured ? std::string() : configured.Error();
     });
     AddStage(Stage::Physics, [this] { physics_->Step(clock_->FixedDeltaTime()); });
     input_ = std::make_unique<Input>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,6 +26,16 @@ inline btQuaternion ToBt(const Quaternion& q) {
 inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
 }
+inline btTransform PoseOf(const Transform& t) {
+    return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
+}
+// The same pose within what transforms keep of floats.
+inline bool Near(const btTransform& a, const btTransform& b) {
+    constexpr btScalar kEps = btScalar(1e-5);
+    if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::fabs(std::fabs(qa.dot(qb)) - btScalar(1)) < kEps;
+}
 
 struct ColliderEntry;
 struct BodyEntry;
@@ -41,6 +52,9 @@ struct Proxy {
     bool dynamic = false;  // belongs to a non-kinematic body
     bool inert = false;    // a body with no solid collider: pairs with nothing
 };
+inline Proxy* ProxyOf(const btCollisionObject& o) {
+    return static_cast<Proxy*>(o.getUserPointer());
+}
 
 struct ColliderEntry {
     PhysicsImpl* impl = nullptr;
@@ -135,16 +149,13 @@ struct PhysicsImpl {
     explicit PhysicsImpl(PhysicsWorld& owner);
     ~PhysicsImpl();
 
-    // -- Registration, from the components' hooks
+    // -- Registration and change pick-up (registration.cpp)
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
     void MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> indices, std::size_t first,
                    std::span<const Vector3> positions);
-
-    // -- The step
-    void Step(float seconds);
     void Sync();
     void SyncCollider(ColliderEntry& e);
     void Reattach(ColliderEntry& e);
@@ -154,13 +165,14 @@ struct PhysicsImpl {
     void RemoveBodyFromWorld(BodyEntry& b);
     void RemoveObject(ColliderEntry& e);
     void ApplyCommands(BodyEntry& b);
-    void WriteBack();
-    void Report();
-
-    // -- Helpers
     BodyEntry* FindBody(const Collider& c) const;
     void SetFilter(btCollisionObject& o, const Proxy& p) const;
     void Refresh(btCollisionObject& o);
+    btCollisionObject* Holder(const ColliderEntry& e) const;
+
+    // -- The step (world.cpp)
+    void Step(float seconds);
+    void WriteBack();
     // Wakes the dynamic bodies whose boxes overlap the given one. With
     // `dropContactsWith`, their cached contact points against that object go too:
     // those on triangles `moved` reports as just moved, or all when it is null.
@@ -168,8 +180,12 @@ struct PhysicsImpl {
                 const btCollisionObject* dropContactsWith = nullptr, const MeshShape* moved = nullptr);
     void WakeAround(const btCollisionObject& o);
     ColliderEntry* ColliderOf(const btCollisionObject& o, int childIndex) const;
-    btCollisionObject* Holder(const ColliderEntry& e) const;
     bool LayersCollide(int a, int b) const { return (matrix[a] >> b) & 1u; }
+
+    // -- Contact reports (contacts.cpp)
+    void Report();
+
+    // -- Validation (validation.cpp)
     std::string ValidateCollider(const ColliderEntry& e) const;
     std::string ValidateBody(const BodyEntry& b) const;
 

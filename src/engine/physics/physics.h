@@ -348,10 +348,9 @@ public:
     bool LayersCollide(int a, int b) const;
     void SetLayersCollide(int a, int b, bool collide);
     // Reads the "physics" section of the project file (null: the defaults) against
-    // the layer names in `names`. Returns "" when it is fine, otherwise the error
-    // with its place inside the section ("/ignore/1/0: unknown layer 'Foo'"); on
-    // error nothing changes.
-    std::string Configure(const reflect::Json& section, const NameTable& names);
+    // the layer names in `names`. A failure names the place inside the section
+    // ("/ignore/1/0: unknown layer 'Foo'"); on failure nothing changes.
+    Result<void> Configure(const reflect::Json& section, const NameTable& names);
 
     // One step of `seconds` (see the top of this header).
     void Step(float seconds);
