@@ -12,7 +12,7 @@ public:
     float angle = 0;
 
 protected:
-    void OnFrame() override { angle += 90.0f * engine::time::Clock::Current().DeltaTime(); }
+    void OnFrame() override { angle += 90.0f * engine::Clock::Current().DeltaTime(); }
 };
 const bool g_registered = engine::reflect::Register<Spinner>("Bench::Spinner").Base<engine::Component>();
 

@@ -10,13 +10,12 @@
 
 namespace {
 
-namespace render = engine::render;
 using engine::Vector3;
 
 struct Scene {
     engine::World world;
-    render::Graphics graphics;
-    render::MeshRenderer* ground = nullptr;
+    engine::Graphics graphics;
+    engine::MeshRenderer* ground = nullptr;
     bool ok = false;
 
     explicit Scene(int cubes) {
@@ -24,34 +23,34 @@ struct Scene {
         auto& camera = world.CreateObject("Camera");
         camera.GetTransform().SetPosition({0, 15, -13});
         camera.GetTransform().SetEulerAngles({48, 0, 0});
-        camera.AddComponent<render::Camera>();
+        camera.AddComponent<engine::Camera>();
         auto& sun = world.CreateObject("Sun");
         sun.GetTransform().SetEulerAngles({50, 30, 0});
-        sun.AddComponent<render::DirectionalLight>();
+        sun.AddComponent<engine::DirectionalLight>();
         auto& groundObject = world.CreateObject("Ground");
-        ground = groundObject.AddComponent<render::MeshRenderer>();
-        ground->SetOwnMesh(render::Mesh::Grid({30, 30}, 100, 100));
+        ground = groundObject.AddComponent<engine::MeshRenderer>();
+        ground->SetOwnMesh(engine::Mesh::Grid({30, 30}, 100, 100));
         for (int i = 0; i < cubes; ++i) {
             auto& o = world.CreateObject("Cube");
             o.GetTransform().SetPosition({-10.45f + (i % 20) * 1.1f, 0.5f, -6 + (i / 20) * 1.1f});
             o.GetTransform().SetLocalScale({0.8f, 1, 0.8f});
-            o.AddComponent<render::MeshRenderer>()->colour = {0.3f + (i % 5) * 0.15f, 0.6f,
+            o.AddComponent<engine::MeshRenderer>()->colour = {0.3f + (i % 5) * 0.15f, 0.6f,
                                                               0.9f - (i % 3) * 0.2f, 1};
         }
         for (int i = 0; i < 10; ++i) {
             auto& o = world.CreateObject("Label");
             o.GetTransform().SetPosition({-4.0f + i, 3, 2.0f + i});
-            auto* t = o.AddComponent<render::WorldText>();
+            auto* t = o.AddComponent<engine::WorldText>();
             t->text = "+15xp";
             t->faceCamera = true;
         }
-        auto* sparks = world.CreateObject("Sparks").AddComponent<render::ParticleSystem>();
+        auto* sparks = world.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
         sparks->loop = true;
         sparks->rate = 60;
     }
 };
 
-void Counters(benchmark::State& state, const render::Graphics& graphics) {
+void Counters(benchmark::State& state, const engine::Graphics& graphics) {
     state.counters["draw_calls"] = graphics.Stats().drawCalls;
     state.counters["triangles"] = graphics.Stats().triangles;
 }
@@ -77,18 +76,18 @@ void Frame500CubesWithCanvas(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    scene.graphics.AddOverlay(0, [](render::Canvas2D& canvas) {
+    scene.graphics.AddOverlay(0, [](engine::Canvas2D& canvas) {
         for (int i = 0; i < 60; ++i) {
-            render::Quad q;
+            engine::Quad q;
             q.rect = {{20.0f + (i % 6) * 115, 40.0f + (i / 6) * 120}, {100, 100}};
-            q.shape = render::QuadShape::Rounded;
+            q.shape = engine::QuadShape::Rounded;
             q.cornerRadius = 16;
             q.colour = {1, 1, 1, 0.8f};
-            q.fill = i % 3 ? render::FillMethod::None : render::FillMethod::Radial;
+            q.fill = i % 3 ? engine::FillMethod::None : engine::FillMethod::Radial;
             q.fillAmount = 0.5f;
             canvas.DrawQuad(q);
         }
-        render::TextStyle style;
+        engine::TextStyle style;
         style.size = 28;
         for (int i = 0; i < 30; ++i)
             canvas.DrawText("Upgrade 1.5K", {{20, 40.0f + i * 40}, {300, 40}}, style);
@@ -108,7 +107,7 @@ void Frame500CubesDeformedGround(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    render::Mesh& mesh = scene.ground->OwnMesh();
+    engine::Mesh& mesh = scene.ground->OwnMesh();
     float t = 0;
     for (auto _ : state) {
         t += 1.0f / 60;

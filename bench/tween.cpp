@@ -13,7 +13,7 @@ namespace tw = engine::tween;
 
 void UpdateMoves(benchmark::State& state) {
     engine::World world;
-    tw::Tweens tweens;
+    engine::Tweens tweens;
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         auto& object = world.CreateObject("Mover");
@@ -25,7 +25,7 @@ void UpdateMoves(benchmark::State& state) {
 BENCHMARK(UpdateMoves)->Arg(100)->Arg(1000)->Arg(10000);
 
 void ShortTweenChurn(benchmark::State& state) {
-    tw::Tweens tweens;
+    engine::Tweens tweens;
     std::vector<float> values(64);
     for (auto _ : state) {
         // Each frame starts a few tweens that end two frames later.
@@ -43,7 +43,7 @@ BENCHMARK(ShortTweenChurn);
 
 void SequenceOfMoves(benchmark::State& state) {
     engine::World world;
-    tw::Tweens tweens;
+    engine::Tweens tweens;
     auto& object = world.CreateObject("Walker");
     for (int i = 0; i < 100; ++i) {
         auto seq = tw::NewSequence();

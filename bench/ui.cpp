@@ -13,7 +13,6 @@
 namespace {
 
 using namespace engine;
-using namespace engine::ui;
 
 SceneObject& Child(World& world, SceneObject& parent, Vector2 size, Vector2 position) {
     SceneObject& o = world.CreateObject("Widget");
@@ -41,12 +40,12 @@ struct Screen {
             for (int c = 0; c < 4; ++c) {
                 SceneObject& card = Child(world, row, {230, 150}, {0, 0});
                 auto* back = card.AddComponent<Image>();
-                back->shape = ImageShape::Rounded;
+                back->shape = QuadShape::Rounded;
                 card.AddComponent<Button>();
                 auto* fill = Child(world, card, {90, 90}, {-50, 0}).AddComponent<Image>();
-                fill->shape = ImageShape::Circle;
+                fill->shape = QuadShape::Circle;
                 fill->fillMethod = FillMethod::Radial;
-                fill->fillAmount = 0.5f;
+                fill->SetFillAmount(0.5f);
                 if (text) Child(world, card, {120, 60}, {50, 0}).AddComponent<Text>()->text = "LVL 12";
             }
         }
@@ -55,7 +54,7 @@ struct Screen {
 
 void LayoutAndDraw(benchmark::State& state) {
     Screen screen(static_cast<int>(state.range(0)), state.range(1) != 0);
-    render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     for (auto _ : state) {
         canvas.Reset({720, 1280});
         screen.ui.Draw(canvas);
@@ -108,12 +107,12 @@ BENCHMARK(AdvanceAnimators)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void MixOneShots(benchmark::State& state) {
     World world;
-    audio::Audio mixer(audio::AudioOptions{.enabled = false});
-    audio::Samples samples;
-    samples.data.assign(static_cast<size_t>(audio::kSampleRate) * 2 * audio::kChannels, 0.1f);  // 2 s
-    auto clip = audio::AudioClip::FromSamples(std::move(samples));
-    auto* source = world.CreateObject("Speaker").AddComponent<audio::AudioSource>();
-    std::vector<float> out(1024 * audio::kChannels);
+    engine::Audio mixer(engine::AudioOptions{.enabled = false});
+    engine::Samples samples;
+    samples.data.assign(static_cast<size_t>(engine::kSampleRate) * 2 * engine::kChannels, 0.1f);  // 2 s
+    auto clip = engine::AudioClip::FromSamples(std::move(samples));
+    auto* source = world.CreateObject("Speaker").AddComponent<engine::AudioSource>();
+    std::vector<float> out(1024 * engine::kChannels);
     for (auto _ : state) {
         state.PauseTiming();
         while (source->VoiceCount() < state.range(0)) source->PlayOneShot(*clip);
@@ -141,13 +140,13 @@ void GalleryCanvas(benchmark::State& state) {
         return;
     }
     engine.RunFrames(60);
-    render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     for (auto _ : state) {
         if (state.range(0) == 0) {
             canvas.Reset({720, 1280});
-            engine.Ui().Draw(canvas);
+            engine.GetUi().Draw(canvas);
         } else {
-            engine.Ui().Route();
+            engine.GetUi().Route();
         }
         benchmark::DoNotOptimize(canvas.Items().data());
     }

@@ -57,9 +57,9 @@ struct Run {
         if (tapHeld) {
             input.InjectMouseButton(0, false);
             tapHeld = false;
-        } else if (nextTap < taps.size() && engine.Clock().Time() + 1e-6 >= taps[nextTap]) {
+        } else if (nextTap < taps.size() && engine.GetClock().Time() + 1e-6 >= taps[nextTap]) {
             ++nextTap;
-            engine::log::Info("app", "scripted tap at {:.3f}", engine.Clock().Time());
+            engine::log::Info("app", "scripted tap at {:.3f}", engine.GetClock().Time());
             input.InjectMouseMove({kScreenWidth / 2.0f, kScreenHeight / 2.0f});
             input.InjectMouseButton(0, true);
             tapHeld = true;
@@ -71,7 +71,7 @@ struct Run {
         if (headless) {
             engine.Step(engine.FixedFrameTime());
         } else {
-            if (!engine.Graphics().PollEvents()) {
+            if (!engine.GetGraphics().PollEvents()) {
                 engine.RequestQuit(0);
                 return;
             }
@@ -82,15 +82,15 @@ struct Run {
             Pace();
         }
         // Game time is read at the start of a frame: this frame shows that moment.
-        if (!screenshot.empty() && !screenshotTaken && engine.Clock().Time() + 1e-6 >= screenshotAt) {
+        if (!screenshot.empty() && !screenshotTaken && engine.GetClock().Time() + 1e-6 >= screenshotAt) {
             screenshotTaken = true;
-            screenshotFailed = !engine.Graphics().SaveScreenshot(screenshot);
+            screenshotFailed = !engine.GetGraphics().SaveScreenshot(screenshot);
         }
     }
 
     // Sleeps out the rest of the frame when a target frame rate is set.
     void Pace() {
-        const int fps = engine.Clock().TargetFrameRate();
+        const int fps = engine.GetClock().TargetFrameRate();
         if (fps <= 0) return;
         const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(1.0 / fps));
@@ -202,7 +202,7 @@ int RunGame(int argc, const char* const* argv) {
     }
     // Headless runs draw only when a picture is wanted, offscreen; the window
     // draws every frame.
-    auto& graphics = engine.Graphics();
+    auto& graphics = engine.GetGraphics();
     if (!headless) {
         if (!graphics.OpenWindow({})) {
             engine::log::Error("app",
@@ -234,14 +234,14 @@ int RunGame(int argc, const char* const* argv) {
     if (!screenshot.empty() && !run.screenshotTaken) {
         engine::log::Error("app",
                            "the run ended at {:.3f} s of game time, before --at {} s: no {} was written",
-                           engine.Clock().Time(), screenshotAt, screenshot);
+                           engine.GetClock().Time(), screenshotAt, screenshot);
         return 1;
     }
     if (run.screenshotFailed) return 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds, %llu haptic pulses\n",
-                static_cast<unsigned long long>(engine.Clock().FrameCount()), engine.Clock().Time(), wall,
-                static_cast<unsigned long long>(engine.Platform().GetHaptics().PulseCount()));
+                static_cast<unsigned long long>(engine.GetClock().FrameCount()), engine.GetClock().Time(), wall,
+                static_cast<unsigned long long>(engine.GetPlatform().GetHaptics().PulseCount()));
     std::fflush(stdout);
     return engine.ExitCode();
 }

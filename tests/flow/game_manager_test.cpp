@@ -10,17 +10,17 @@ class GameManagerTest : public FlowTest {};
 
 TEST_F(GameManagerTest, FirstFrameFixesTheFrameRateAndResumeRestoresTheCapturedScale) {
     engine::Engine& e = Start();
-    e.Clock().SetTargetFrameRate(30);
-    e.Clock().SetTimeScale(0.5f);
+    e.GetClock().SetTargetFrameRate(30);
+    e.GetClock().SetTimeScale(0.5f);
     auto* g = GameManager::Instance();
     e.RunFrames(1);
-    EXPECT_EQ(e.Clock().TargetFrameRate(), 60);
+    EXPECT_EQ(e.GetClock().TargetFrameRate(), 60);
     g->PauseGame();
     EXPECT_TRUE(g->IsPaused());
     g->ResumeGame();
     EXPECT_FALSE(g->IsPaused());
-    EXPECT_FLOAT_EQ(e.Clock().TimeScale(), 0.5f);
-    e.Clock().SetTimeScale(0.0001f);
+    EXPECT_FLOAT_EQ(e.GetClock().TimeScale(), 0.5f);
+    e.GetClock().SetTimeScale(0.0001f);
     EXPECT_FALSE(g->IsPaused());  // only exactly 0 counts
 }
 

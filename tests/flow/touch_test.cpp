@@ -81,12 +81,12 @@ TEST_F(TouchTest, MouseStandsInForTouchWithoutTouchSupport) {
     EXPECT_EQ(moved.deltaPosition, engine::Vector2(30, 0));
     EXPECT_EQ(UniversalInput::Touches().size(), 1u);
     // Paused: scaled time stands still, the last touch stays.
-    env.Get().Clock().SetTimeScale(0);
+    env.Get().GetClock().SetTimeScale(0);
     In().InjectMouseButton(0, false);
     Frame();
     Frame();
     EXPECT_EQ(UniversalInput::GetTouch(0).phase, engine::TouchPhase::Moved);
-    env.Get().Clock().SetTimeScale(1);
+    env.Get().GetClock().SetTimeScale(1);
     Frame();
     EXPECT_EQ(UniversalInput::touchCount(), 0);
     EXPECT_THROW(UniversalInput::GetTouch(0), std::bad_optional_access);
@@ -98,11 +98,11 @@ TEST_P(EventSystemCountTest, ExactlyTwoLosesTheSecond) {
     engine::Engine& e = Start();
     const int n = GetParam();
     for (int i = 0; i < n; ++i) {
-        e.GetWorld().CreateObject("EventSystem" + std::to_string(i)).AddComponent<engine::ui::EventSystem>();
+        e.GetWorld().CreateObject("EventSystem" + std::to_string(i)).AddComponent<engine::EventSystem>();
     }
     GameManager::Instance();
     e.RunFrames(1);
-    const auto left = e.GetWorld().FindAll<engine::ui::EventSystem>();
+    const auto left = e.GetWorld().FindAll<engine::EventSystem>();
     EXPECT_EQ(static_cast<int>(left.size()), n == 2 ? 1 : n);
     if (n == 2) {
         EXPECT_EQ(left[0]->Name(), "EventSystem0");

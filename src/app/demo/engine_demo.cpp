@@ -7,7 +7,7 @@ namespace EngineDemo {
 
 namespace {
 double Now() {
-    return engine::time::Clock::Current().Time();
+    return engine::Clock::Current().Time();
 }
 }  // namespace
 
@@ -20,7 +20,7 @@ void Ticker::OnFirstFrame() {
     engine::log::Info("demo", "{}: first frame at {:.3f}; GameSettings says forward speed {}", Name(), Now(),
                       settings->thirdPersonForwardSpeed);
     engine::time::Start(*this, Waits());
-    engine::time::Scheduler::Current().Schedule(*this, "Announce", announceAfter);
+    engine::Scheduler::Current().Schedule(*this, "Announce", announceAfter);
     engine::tween::Scale(GetTransform(), 2.0f, 1.5f)->OnComplete([this] {
         engine::log::Info("demo", "{}: scale tween reached {:.2f} at {:.3f}", Name(),
                           GetTransform().LocalScale().x, Now());
@@ -46,7 +46,7 @@ engine::time::Routine Ticker::Waits() {
     engine::log::Info("demo", "{}: routine waited 1 s, now {:.3f}", Name(), Now());
     co_await engine::time::NextFrame();
     engine::log::Info("demo", "{}: routine waited a frame, now frame {}", Name(),
-                      engine::time::Clock::Current().FrameCount());
+                      engine::Clock::Current().FrameCount());
     co_await engine::time::WaitSeconds(2.5f);
     engine::log::Info("demo", "{}: routine waited 2.5 s more, now {:.3f}", Name(), Now());
     if (finished) finished->Raise();

@@ -11,7 +11,7 @@ constexpr const char* kTag = "ui";
 
 // Whether the mixer exposes the parameter, reported once when not.
 bool CheckParameter(const engine::Component& setter, const char* type,
-                    const engine::Ref<engine::audio::AudioMixer>& mixer, const std::string& parameterName) {
+                    const engine::Ref<engine::AudioMixer>& mixer, const std::string& parameterName) {
     if (!mixer) {
         engine::log::Error(kTag, "{} on '{}' has no mixer; it sets nothing", type, setter.Owner().Path());
         return false;

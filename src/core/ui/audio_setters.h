@@ -17,7 +17,7 @@ namespace VantorGame::UIElements {
 
 class AudioParameterSetter : public engine::Component {
 public:
-    engine::Ref<engine::audio::AudioMixer> mixer;
+    engine::Ref<engine::AudioMixer> mixer;
     std::string parameterName;
     VariablesReferences::FloatReference variable;
     VariablesReferences::FloatReference min;
@@ -39,7 +39,7 @@ private:
 
 class AudioVolumeSetter : public engine::Component {
 public:
-    engine::Ref<engine::audio::AudioMixer> mixer;
+    engine::Ref<engine::AudioMixer> mixer;
     std::string parameterName;
     // A linear volume factor: 1 is 0 dB, 0.5 about -6.02 dB, 0 and below -80 dB.
     VariablesReferences::FloatReference variable;

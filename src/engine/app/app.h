@@ -64,10 +64,10 @@ public:
     ~Engine();
 
     World& GetWorld() { return *world_; }
-    time::Clock& Clock() { return *clock_; }
-    time::Routines& Routines() { return *routines_; }
-    time::Scheduler& Scheduler() { return *scheduler_; }
-    tween::Tweens& Tweens() { return *tweens_; }
+    Clock& GetClock() { return *clock_; }
+    Routines& GetRoutines() { return *routines_; }
+    Scheduler& GetScheduler() { return *scheduler_; }
+    Tweens& GetTweens() { return *tweens_; }
     Assets& GetAssets() { return *assets_; }
     Prefs& GetPrefs() { return *prefs_; }
     // Stepped in the Physics stage; reads the "physics" section of project.json.
@@ -75,15 +75,15 @@ public:
     // Fed by the window's event pump or by Inject* calls; updated at the top of Step.
     Input& GetInput() { return *input_; }
     // Draws nothing until a window or offscreen target is opened on it.
-    render::Graphics& Graphics() { return *graphics_; }
+    Graphics& GetGraphics() { return *graphics_; }
     // Canvases, widgets and animators: routed in the Input stage, animated in the
     // Animators stage, drawn as an overlay of Graphics.
-    ui::Ui& Ui() { return *ui_; }
+    Ui& GetUi() { return *ui_; }
     // Opens the sound device when the first sound plays; mixes in the Render stage.
-    audio::Audio& Audio() { return *audio_; }
+    Audio& GetAudio() { return *audio_; }
     // Ads, analytics, social, haptics, device info and the debug console (desktop
     // stand-ins); advances them and the camera brains in the Animators stage.
-    sdk::Platform& Platform() { return *platform_; }
+    Platform& GetPlatform() { return *platform_; }
     const EngineOptions& Options() const { return options_; }
 
     // Adds work to a stage of every frame; stages run their work in the order added.
@@ -112,18 +112,18 @@ private:
 
     EngineOptions options_;
     std::unique_ptr<World> world_;
-    std::unique_ptr<time::Clock> clock_;
-    std::unique_ptr<time::Routines> routines_;
-    std::unique_ptr<time::Scheduler> scheduler_;
-    std::unique_ptr<tween::Tweens> tweens_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Routines> routines_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Tweens> tweens_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<Input> input_;
-    std::unique_ptr<render::Graphics> graphics_;
-    std::unique_ptr<audio::Audio> audio_;
-    std::unique_ptr<ui::Ui> ui_;  // after graphics_: it leaves the overlays before graphics goes
-    std::unique_ptr<sdk::Platform> platform_;  // after graphics_: it leaves the overlays first
+    std::unique_ptr<Graphics> graphics_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Ui> ui_;  // after graphics_: it leaves the overlays before graphics goes
+    std::unique_ptr<Platform> platform_;  // after graphics_: it leaves the overlays first
     std::vector<std::pair<Stage, std::function<void()>>> stages_;
     std::optional<int> quitCode_;
     double simulated_ = 0;

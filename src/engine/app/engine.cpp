@@ -5,10 +5,10 @@ namespace engine {
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     random::Seed(options_.seed);
     world_ = std::make_unique<World>();
-    clock_ = std::make_unique<time::Clock>();
-    routines_ = std::make_unique<time::Routines>();
-    scheduler_ = std::make_unique<time::Scheduler>();
-    tweens_ = std::make_unique<tween::Tweens>();
+    clock_ = std::make_unique<Clock>();
+    routines_ = std::make_unique<Routines>();
+    scheduler_ = std::make_unique<Scheduler>();
+    tweens_ = std::make_unique<Tweens>();
     assets_ = std::make_unique<Assets>(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(Prefs::Open(options_.prefsPath));
     // physics and input
@@ -20,17 +20,17 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     AddStage(Stage::Physics, [this] { physics_->Step(clock_->FixedDeltaTime()); });
     input_ = std::make_unique<Input>();
     input_->LoadBindings(*assets_);
-    graphics_ = std::make_unique<render::Graphics>();
+    graphics_ = std::make_unique<Graphics>();
     graphics_->AddEventHandler([this](const SDL_Event& event) { input_->HandleEvent(event); });
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
-    platform_ = std::make_unique<sdk::Platform>(options_.seed, graphics_.get());
+    platform_ = std::make_unique<Platform>(options_.seed, graphics_.get());
     AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime(), clock_->DeltaTime()); });
     // ui and audio
-    audio_ = std::make_unique<audio::Audio>();
-    ui_ = std::make_unique<ui::Ui>(*world_, graphics_.get());
+    audio_ = std::make_unique<Audio>();
+    ui_ = std::make_unique<Ui>(*world_, graphics_.get());
     // A full-screen advertisement takes every press while it is up.
     ui_->SetCover([](Vector2) {
-        auto* ads = sdk::AdMediation::TryCurrent();
+        auto* ads = AdMediation::TryCurrent();
         return ads && ads->IsShowing();
     });
     AddStage(Stage::Input, [this] { ui_->Route(); });

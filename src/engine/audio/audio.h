@@ -34,7 +34,7 @@
 #include "engine/base/base.h"
 #include "engine/scene/scene.h"
 
-namespace engine::audio {
+namespace engine {
 
 // The format everything is mixed in.
 inline constexpr int kSampleRate = 48000;
@@ -216,28 +216,28 @@ private:
     double pendingFrames_ = 0;  // fractional frames owed to silent voices
 };
 
-}  // namespace engine::audio
+}  // namespace engine
 
 namespace engine::reflect {
 template <>
-struct FieldCodec<audio::WavFile> {
+struct FieldCodec<WavFile> {
     static std::string Name() { return "WAV file"; }
-    static void Read(const Json& j, audio::WavFile& v, ReadContext& ctx);
-    static Json Write(const audio::WavFile& v) { return v.path; }
-    static void RemapValue(audio::WavFile&, const Remap&) {}
+    static void Read(const Json& j, WavFile& v, ReadContext& ctx);
+    static Json Write(const WavFile& v) { return v.path; }
+    static void RemapValue(WavFile&, const Remap&) {}
 };
 template <>
-struct FieldCodec<audio::MixerGroups> {
+struct FieldCodec<MixerGroups> {
     static std::string Name() { return "list of mixer groups"; }
-    static void Read(const Json& j, audio::MixerGroups& v, ReadContext& ctx);
-    static Json Write(const audio::MixerGroups& v);
-    static void RemapValue(audio::MixerGroups&, const Remap&) {}
+    static void Read(const Json& j, MixerGroups& v, ReadContext& ctx);
+    static Json Write(const MixerGroups& v);
+    static void RemapValue(MixerGroups&, const Remap&) {}
 };
 template <>
-struct FieldCodec<audio::MixerOutput> {
+struct FieldCodec<MixerOutput> {
     static std::string Name() { return "mixer output"; }
-    static void Read(const Json& j, audio::MixerOutput& v, ReadContext& ctx);
-    static Json Write(const audio::MixerOutput& v);
-    static void RemapValue(audio::MixerOutput&, const Remap&) {}
+    static void Read(const Json& j, MixerOutput& v, ReadContext& ctx);
+    static Json Write(const MixerOutput& v);
+    static void RemapValue(MixerOutput&, const Remap&) {}
 };
 }  // namespace engine::reflect

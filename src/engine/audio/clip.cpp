@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio.h"
 
-namespace engine::audio {
+namespace engine {
 
 float DecibelsToGain(float decibels) {
     if (decibels <= kSilentDecibels) return 0;
@@ -68,11 +68,11 @@ float AudioClip::Length() const {
     return static_cast<float>(Frames()) / static_cast<float>(kSampleRate);
 }
 
-}  // namespace engine::audio
+}  // namespace engine
 
 namespace engine::reflect {
 
-void FieldCodec<audio::WavFile>::Read(const Json& j, audio::WavFile& v, ReadContext& ctx) {
+void FieldCodec<WavFile>::Read(const Json& j, WavFile& v, ReadContext& ctx) {
     if (!j.is_string()) ctx.Expected("the path of a WAV file under the data folder", j);
     const std::string path = j.get<std::string>();
     if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) {
@@ -85,7 +85,7 @@ void FieldCodec<audio::WavFile>::Read(const Json& j, audio::WavFile& v, ReadCont
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     std::string error;
-    auto samples = audio::AudioClip::DecodeWav(bytes, error);
+    auto samples = AudioClip::DecodeWav(bytes, error);
     if (!samples) ctx.Fail(fmt::format("{}: {}", file.string(), error));
     v.path = path;
     v.samples = std::move(samples);

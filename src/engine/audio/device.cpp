@@ -5,7 +5,7 @@
 
 #include "engine/audio/audio.h"
 
-namespace engine::audio {
+namespace engine {
 
 Audio::Audio(AudioOptions options) : options_(options) {}
 
@@ -189,9 +189,9 @@ void AudioSource::OnDisable() {
 namespace {
 const bool registered = [] {
     using reflect::Register;
-    Register<AudioClip>("engine::audio::AudioClip").Base<Asset>().Field("file", &AudioClip::file);
-    Register<AudioMixer>("engine::audio::AudioMixer").Base<Asset>().Field("groups", &AudioMixer::groups);
-    Register<AudioSource>("engine::audio::AudioSource")
+    Register<AudioClip>("engine::AudioClip").Base<Asset>().Field("file", &AudioClip::file);
+    Register<AudioMixer>("engine::AudioMixer").Base<Asset>().Field("groups", &AudioMixer::groups);
+    Register<AudioSource>("engine::AudioSource")
         .Base<Component>()
         .Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)
@@ -205,4 +205,4 @@ const bool registered = [] {
 }();
 }  // namespace
 
-}  // namespace engine::audio
+}  // namespace engine

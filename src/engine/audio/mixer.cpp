@@ -1,6 +1,6 @@
 #include "engine/audio/audio.h"
 
-namespace engine::audio {
+namespace engine {
 
 namespace {
 int FindExposed(const MixerGroups& groups, std::string_view parameter) {
@@ -67,18 +67,18 @@ float AudioMixer::GroupGain(int group) const {
     return gain;
 }
 
-}  // namespace engine::audio
+}  // namespace engine
 
 namespace engine::reflect {
 
-void FieldCodec<audio::MixerGroups>::Read(const Json& j, audio::MixerGroups& v, ReadContext& ctx) {
+void FieldCodec<MixerGroups>::Read(const Json& j, MixerGroups& v, ReadContext& ctx) {
     if (!j.is_array()) ctx.Expected("a list of groups ({\"name\": ..., \"parent\": ..., \"volume\": dB})", j);
-    audio::MixerGroups out;
+    MixerGroups out;
     for (size_t i = 0; i < j.size(); ++i) {
         ContextKey ki(ctx, std::to_string(i));
         const Json& g = j[i];
         if (!g.is_object() || !g.contains("name")) ctx.Expected("a group with a \"name\"", g);
-        audio::MixerGroup group;
+        MixerGroup group;
         for (auto it = g.begin(); it != g.end(); ++it) {
             ContextKey kk(ctx, it.key());
             if (it.key() == "name") {
@@ -119,7 +119,7 @@ void FieldCodec<audio::MixerGroups>::Read(const Json& j, audio::MixerGroups& v, 
     v = std::move(out);
 }
 
-Json FieldCodec<audio::MixerGroups>::Write(const audio::MixerGroups& v) {
+Json FieldCodec<MixerGroups>::Write(const MixerGroups& v) {
     Json out = Json::array();
     for (const auto& g : v.list) {
         Json j{{"name", g.name}, {"volume", g.volume}};
@@ -130,7 +130,7 @@ Json FieldCodec<audio::MixerGroups>::Write(const audio::MixerGroups& v) {
     return out;
 }
 
-void FieldCodec<audio::MixerOutput>::Read(const Json& j, audio::MixerOutput& v, ReadContext& ctx) {
+void FieldCodec<MixerOutput>::Read(const Json& j, MixerOutput& v, ReadContext& ctx) {
     if (j.is_null()) {
         v = {};
         return;
@@ -144,10 +144,10 @@ void FieldCodec<audio::MixerOutput>::Read(const Json& j, audio::MixerOutput& v, 
             ctx.Fail(fmt::format("unknown key '{}' (expected mixer, group)", it.key()));
         }
     }
-    audio::AudioMixer* mixer = nullptr;
+    AudioMixer* mixer = nullptr;
     {
         ContextKey km(ctx, "mixer");
-        mixer = dynamic_cast<audio::AudioMixer*>(ctx.Resolve(j["mixer"], TypeOf<audio::AudioMixer>()));
+        mixer = dynamic_cast<AudioMixer*>(ctx.Resolve(j["mixer"], TypeOf<AudioMixer>()));
         if (!mixer) ctx.Fail("expected the path of an AudioMixer");
     }
     ContextKey kg(ctx, "group");
@@ -160,12 +160,12 @@ void FieldCodec<audio::MixerOutput>::Read(const Json& j, audio::MixerOutput& v, 
         ctx.Fail(fmt::format("mixer '{}' has no group '{}' (groups: {})", mixer->Path(), group,
                              names.empty() ? "none" : names));
     }
-    v.mixer = Ref<audio::AudioMixer>(mixer);
+    v.mixer = Ref<AudioMixer>(mixer);
     v.group = index;
     v.groupName = group;
 }
 
-Json FieldCodec<audio::MixerOutput>::Write(const audio::MixerOutput& v) {
+Json FieldCodec<MixerOutput>::Write(const MixerOutput& v) {
     if (!v.IsSet()) return nullptr;
     return Json{{"mixer", v.mixer->Path()}, {"group", v.groupName}};
 }

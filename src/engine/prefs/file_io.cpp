@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-namespace engine::prefs_detail {
+namespace engine::detail {
 
 namespace fs = std::filesystem;
 
@@ -207,4 +207,4 @@ fs::path MoveAside(const fs::path& path, std::string& error) {
     return {};
 }
 
-}  // namespace engine::prefs_detail
+}  // namespace engine::detail

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace engine::prefs_detail {
+namespace engine::detail {
 
 enum class ReadResult { Read, Missing, Failed };
 
@@ -27,4 +27,4 @@ std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesyst
 // existing file. Returns the new name, or an empty path with `error` set.
 std::filesystem::path MoveAside(const std::filesystem::path& path, std::string& error);
 
-}  // namespace engine::prefs_detail
+}  // namespace engine::detail

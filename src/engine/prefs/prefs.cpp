@@ -166,18 +166,18 @@ Prefs Prefs::Open(std::filesystem::path path) {
 }
 
 void Prefs::Load() {
-    for (const auto& stale : prefs_detail::RemoveStaleTemporaryFiles(path_)) {
+    for (const auto& stale : detail::RemoveStaleTemporaryFiles(path_)) {
         log::Info("prefs", "removed {}, left by a save that did not finish", stale.string());
     }
     std::string text;
     std::string error;
-    switch (prefs_detail::ReadWholeFile(path_, text, error)) {
-        case prefs_detail::ReadResult::Missing:
+    switch (detail::ReadWholeFile(path_, text, error)) {
+        case detail::ReadResult::Missing:
             return;
-        case prefs_detail::ReadResult::Failed:
+        case detail::ReadResult::Failed:
             SetAside(error);
             return;
-        case prefs_detail::ReadResult::Read:
+        case detail::ReadResult::Read:
             break;
     }
 
@@ -198,7 +198,7 @@ void Prefs::Load() {
 
 void Prefs::SetAside(std::string_view reason) {
     std::string error;
-    setAside_ = prefs_detail::MoveAside(path_, error);
+    setAside_ = detail::MoveAside(path_, error);
     if (!setAside_.empty()) {
         log::Error("prefs", "cannot read {}: {}; moved it to {} and starting from defaults", path_.string(),
                    reason, setAside_.string());
@@ -285,7 +285,7 @@ bool Prefs::Save() {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
             std::string error;
-            setAside_ = prefs_detail::MoveAside(path_, error);
+            setAside_ = detail::MoveAside(path_, error);
             if (setAside_.empty()) {
                 log::Error("prefs",
                            "cannot save {}: it holds an unreadable store that cannot be moved aside ({})",
@@ -307,7 +307,7 @@ bool Prefs::Save() {
         return false;
     }
     std::string error;
-    if (!prefs_detail::WriteFileAtomically(path_, content, error)) {
+    if (!detail::WriteFileAtomically(path_, content, error)) {
         log::Error("prefs", "cannot save {}: {}", path_.string(), error);
         return false;
     }

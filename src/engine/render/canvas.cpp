@@ -1,6 +1,6 @@
 #include "engine/render/render.h"
 
-namespace engine::render {
+namespace engine {
 
 Canvas2D::Canvas2D(Vector2 size) {
     Reset(size);
@@ -72,4 +72,4 @@ void Canvas2D::DrawText(std::string_view utf8, const Rect& box, const TextStyle&
     }
 }
 
-}  // namespace engine::render
+}  // namespace engine

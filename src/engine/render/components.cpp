@@ -3,7 +3,7 @@
 
 #include "engine/render/render.h"
 
-namespace engine::render {
+namespace engine {
 
 std::unique_ptr<Material> Material::Clone() const {
     auto copy = std::make_unique<Material>();
@@ -126,25 +126,25 @@ const bool registered = [] {
     reflect::RegisterEnum<EmitterShape>("EmitterShape",
                                         {{"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}});
 
-    Register<Mesh>("engine::render::Mesh")
+    Register<Mesh>("engine::Mesh")
         .Base<Asset>()
         .Field("primitive", &Mesh::primitive)
         .Field("segments", &Mesh::segments);
-    Register<Material>("engine::render::Material")
+    Register<Material>("engine::Material")
         .Base<Asset>()
         .Field("colour", &Material::colour)
         .Field("mode", &Material::mode)
         .Field("lit", &Material::lit)
         .Field("texture", &Material::texture);
-    Register<Renderer>("engine::render::Renderer")
+    Register<Renderer>("engine::Renderer")
         .Base<Component>()
         .Field("material", &Renderer::material)
         .Field("colour", &Renderer::colour);
-    Register<MeshRenderer>("engine::render::MeshRenderer")
+    Register<MeshRenderer>("engine::MeshRenderer")
         .Base<Renderer>()
         .Field("mesh", &MeshRenderer::mesh)
         .Field("primitive", &MeshRenderer::primitive);
-    Register<Camera>("engine::render::Camera")
+    Register<Camera>("engine::Camera")
         .Base<Component>()
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClip", &Camera::nearClip)
@@ -152,12 +152,12 @@ const bool registered = [] {
         .Field("depth", &Camera::depth)
         .Field("clear", &Camera::clear)
         .Field("background", &Camera::background);
-    Register<DirectionalLight>("engine::render::DirectionalLight")
+    Register<DirectionalLight>("engine::DirectionalLight")
         .Base<Component>()
         .Field("colour", &DirectionalLight::colour)
         .Field("intensity", &DirectionalLight::intensity)
         .Field("ambient", &DirectionalLight::ambient);
-    Register<WorldText>("engine::render::WorldText")
+    Register<WorldText>("engine::WorldText")
         .Base<Component>()
         .Field("text", &WorldText::text)
         .Field("colour", &WorldText::colour)
@@ -166,7 +166,7 @@ const bool registered = [] {
         .Field("valign", &WorldText::valign)
         .Field("font", &WorldText::font)
         .Field("faceCamera", &WorldText::faceCamera);
-    Register<ParticleSystem>("engine::render::ParticleSystem")
+    Register<ParticleSystem>("engine::ParticleSystem")
         .Base<Component>()
         .Field("playOnEnable", &ParticleSystem::playOnEnable)
         .Field("loop", &ParticleSystem::loop)
@@ -191,4 +191,4 @@ const bool registered = [] {
 
 }  // namespace
 
-}  // namespace engine::render
+}  // namespace engine

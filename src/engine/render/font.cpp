@@ -15,7 +15,7 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
-namespace engine::render {
+namespace engine {
 
 namespace {
 
@@ -65,7 +65,7 @@ struct Font::Data {
         Rect uv;
     };
     std::unordered_map<int, Glyph> glyphs;
-    Image atlas;  // single channel stored in .rgba as one byte per texel
+    Bitmap atlas;  // single channel stored in .rgba as one byte per texel
 
     const Glyph& Find(int cp) const {
         if (auto it = glyphs.find(cp); it != glyphs.end()) return it->second;
@@ -252,8 +252,8 @@ std::vector<std::string> Font::BreakLines(std::string_view utf8, float size, flo
     return lines;
 }
 
-const Image& Font::Atlas() const {
+const Bitmap& Font::Atlas() const {
     return data_->atlas;
 }
 
-}  // namespace engine::render
+}  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/render/gl.h"
 
-namespace engine::render {
+namespace engine::detail {
 
 bool GlFunctions::Load(GetProcAddress getProc, std::string& missing) {
 #define SINKHOLE_GL_LOAD(type, name)                    \
@@ -14,4 +14,4 @@ bool GlFunctions::Load(GetProcAddress getProc, std::string& missing) {
     return true;
 }
 
-}  // namespace engine::render
+}  // namespace engine::detail

@@ -8,7 +8,7 @@
 
 #include <GL/glcorearb.h>
 
-namespace engine::render {
+namespace engine::detail {
 
 using GetProcAddress = void* (*)(const char* name);
 
@@ -93,4 +93,4 @@ struct GlFunctions {
     bool Load(GetProcAddress getProc, std::string& missing);
 };
 
-}  // namespace engine::render
+}  // namespace engine::detail

@@ -8,7 +8,7 @@
 
 #include "engine/render/shaders.h"
 
-namespace engine::render {
+namespace engine::detail {
 
 void Gpu::FloatAttribute(GLuint index, GLint size, size_t stride, size_t offset) {
     gl_.EnableVertexAttribArray(index);
@@ -88,9 +88,9 @@ GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error
 }
 
 bool Gpu::Build(std::string& error) {
-    mesh_.id = Compile(shaders::kMeshVertex, shaders::kMeshFragment, error);
+    mesh_.id = Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, error);
     if (!mesh_.id) return false;
-    sprite_.id = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
+    sprite_.id = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, error);
     if (!sprite_.id) return false;
     for (Program* p : {&mesh_, &sprite_}) {
         for (const char* name : {"uViewProjection", "uLit", "uTextured", "uOpaque", "uLightDirection",
@@ -289,7 +289,7 @@ GLuint Gpu::TextureFor(const Texture& texture) {
 GLuint Gpu::AtlasFor(const Font& font) {
     GLuint& id = atlases_[&font];
     if (id) return id;
-    const Image& atlas = font.Atlas();
+    const Bitmap& atlas = font.Atlas();
     gl_.GenTextures(1, &id);
     gl_.BindTexture(GL_TEXTURE_2D, id);
     gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -668,8 +668,8 @@ void Gpu::Present(int width, int height) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Image Gpu::Read() {
-    Image image;
+Bitmap Gpu::Read() {
+    Bitmap image;
     if (!fbo_) return image;
     image.width = width_;
     image.height = height_;
@@ -695,4 +695,4 @@ Image Gpu::Read() {
     return image;
 }
 
-}  // namespace engine::render
+}  // namespace engine::detail

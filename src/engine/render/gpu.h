@@ -11,7 +11,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/render.h"
 
-namespace engine::render {
+namespace engine::detail {
 
 class Gpu {
 public:
@@ -28,7 +28,7 @@ public:
     void DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats);
     // Copies the last frame into the bound window's framebuffer 0.
     void Present(int width, int height);
-    Image Read();
+    Bitmap Read();
     void Finish() { gl_.Finish(); }
     std::string Description() const;
 
@@ -93,4 +93,4 @@ private:
     std::unordered_map<const Font*, GLuint> atlases_;
 };
 
-}  // namespace engine::render
+}  // namespace engine::detail

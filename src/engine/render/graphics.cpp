@@ -9,7 +9,7 @@
 
 #include "engine/render/gpu.h"
 
-namespace engine::render {
+namespace engine {
 
 namespace {
 
@@ -178,7 +178,7 @@ void Graphics::Close() {
 
 bool Graphics::StartGpu() {
     std::string error;
-    gpu_ = Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
+    gpu_ = detail::Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
     if (!gpu_) {
         log::Error("render", "cannot draw: {}", error);
         context_.reset();
@@ -312,14 +312,14 @@ void Graphics::Finish() {
     gpu_->Finish();
 }
 
-Image Graphics::ReadFrame() {
+Bitmap Graphics::ReadFrame() {
     if (!gpu_ || !drawn_) return {};
     context_->MakeCurrent();
     return gpu_->Read();
 }
 
 bool Graphics::SaveScreenshot(const std::filesystem::path& file) {
-    Image image = ReadFrame();
+    Bitmap image = ReadFrame();
     if (image.width == 0) {
         log::Error("render", "cannot write {}: no frame has been drawn", file.string());
         return false;
@@ -329,4 +329,4 @@ bool Graphics::SaveScreenshot(const std::filesystem::path& file) {
     return true;
 }
 
-}  // namespace engine::render
+}  // namespace engine

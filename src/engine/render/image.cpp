@@ -14,7 +14,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-namespace engine::render {
+namespace engine {
 
 Rect Rect::Intersect(const Rect& other) const {
     const Vector2 lo = glm::max(min, other.min);
@@ -22,13 +22,13 @@ Rect Rect::Intersect(const Rect& other) const {
     return {lo, glm::max(hi - lo, Vector2(0, 0))};
 }
 
-Colour Image::Pixel(int x, int y) const {
+Colour Bitmap::Pixel(int x, int y) const {
     ENGINE_ASSERT(x >= 0 && y >= 0 && x < width && y < height, "pixel outside the image");
     const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
     return Colour(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
-bool Image::WritePng(const std::filesystem::path& file) const {
+bool Bitmap::WritePng(const std::filesystem::path& file) const {
     if (width <= 0 || height <= 0) {
         log::Error("render", "cannot write {}: the image is empty", file.string());
         return false;
@@ -42,8 +42,8 @@ bool Image::WritePng(const std::filesystem::path& file) const {
     return true;
 }
 
-Image Image::ReadPng(const std::filesystem::path& file) {
-    Image out;
+Bitmap Bitmap::ReadPng(const std::filesystem::path& file) {
+    Bitmap out;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
     if (!pixels) {
@@ -61,9 +61,9 @@ namespace {
 std::uint64_t g_textureVersions = 0;
 }
 
-Texture::Texture(Image image) : image_(std::move(image)), version_(++g_textureVersions) {}
+Texture::Texture(Bitmap image) : image_(std::move(image)), version_(++g_textureVersions) {}
 
-void Texture::SetPixels(Image image) {
+void Texture::SetPixels(Bitmap image) {
     image_ = std::move(image);
     version_ = ++g_textureVersions;
 }
@@ -73,11 +73,11 @@ const Texture* Texture::Load(std::string_view path) {
     static std::map<std::filesystem::path, std::unique_ptr<Texture>> cache;
     const auto file = Font::DataDir() / std::filesystem::path(path);
     if (auto it = cache.find(file); it != cache.end()) return it->second.get();
-    Image image = Image::ReadPng(file);
+    Bitmap image = Bitmap::ReadPng(file);
     if (image.width == 0) return nullptr;
     auto& slot = cache[file];
     slot = std::make_unique<Texture>(std::move(image));
     return slot.get();
 }
 
-}  // namespace engine::render
+}  // namespace engine

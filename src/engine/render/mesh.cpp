@@ -7,7 +7,7 @@
 
 #include "engine/render/render.h"
 
-namespace engine::render {
+namespace engine {
 
 void Mesh::Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices) {
     ENGINE_ASSERT(indices.size() % 3 == 0, "mesh indices must come in threes");
@@ -236,4 +236,4 @@ void Mesh::OnLoaded() {
     }
 }
 
-}  // namespace engine::render
+}  // namespace engine

@@ -6,7 +6,7 @@
 
 #include "engine/render/render.h"
 
-namespace engine::render {
+namespace engine {
 
 void ParticleSystem::OnEnable() {
     LiveSet<ParticleSystem>::Join(this);
@@ -88,4 +88,4 @@ void ParticleSystem::Simulate(float dt) {
     emitDebt_ -= static_cast<float>(n);
 }
 
-}  // namespace engine::render
+}  // namespace engine

@@ -42,7 +42,7 @@
 
 union SDL_Event;
 
-namespace engine::render {
+namespace engine {
 
 using Colour = Vector4;
 
@@ -64,7 +64,7 @@ struct Rect {
 // Images and fonts (CPU side; Graphics uploads them on first use)
 
 // An RGBA image, 8 bits a channel, straight alpha, rows from the top down.
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
@@ -74,27 +74,27 @@ struct Image {
     // False, with a logged error ("render"), when the file cannot be written.
     bool WritePng(const std::filesystem::path& file) const;
     // Empty image, with a logged error, when the file is missing or not a PNG.
-    static Image ReadPng(const std::filesystem::path& file);
+    static Bitmap ReadPng(const std::filesystem::path& file);
 };
 
 // An image for textured quads. Loaded once per path and kept for the process.
 class Texture {
 public:
-    explicit Texture(Image image);
-    const Image& Pixels() const { return image_; }
+    explicit Texture(Bitmap image);
+    const Bitmap& Pixels() const { return image_; }
     int Width() const { return image_.width; }
     int Height() const { return image_.height; }
     // Changes when the pixels change, so the GPU copy follows. Unique in the
     // process, so a texture made where a destroyed one lived is not mistaken for it.
     std::uint64_t Version() const { return version_; }
-    void SetPixels(Image image);
+    void SetPixels(Bitmap image);
 
     // `path` is under the data folder ("Textures/Icon.png"). nullptr, with a
     // logged error, when it cannot be read.
     static const Texture* Load(std::string_view path);
 
 private:
-    Image image_;
+    Bitmap image_;
     std::uint64_t version_;
 };
 
@@ -141,7 +141,7 @@ public:
 
     // The atlas: a single-channel distance field, 128 on the glyph outline,
     // rising inwards. Its `rgba` holds ONE byte per texel.
-    const Image& Atlas() const;
+    const Bitmap& Atlas() const;
     const std::string& Path() const { return path_; }
 
 private:
@@ -507,7 +507,9 @@ struct FrameStats {
     int rangesUploaded = 0;  // edited vertex ranges sent this frame
 };
 
+namespace detail {
 class Gpu;  // the drawing code behind Graphics (render/gpu.h)
+}
 
 // Owns the GL context and draws the world each frame. With nothing open it
 // still runs the per-frame work of the components (particles, texts facing the
@@ -560,7 +562,7 @@ public:
 
     // The last drawn frame, read back from the framebuffer object (straight
     // alpha, rows top down). Empty when nothing was drawn.
-    Image ReadFrame();
+    Bitmap ReadFrame();
     // ReadFrame written as a PNG. False, with a logged error, when nothing was
     // drawn yet or the file cannot be written.
     bool SaveScreenshot(const std::filesystem::path& file);
@@ -574,7 +576,7 @@ private:
 
     TargetKind target_ = TargetKind::None;
     std::unique_ptr<Context> context_;
-    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<detail::Gpu> gpu_;
     Vector2 offscreenSize_{720, 1280};
     struct Overlay {
         int id;
@@ -589,4 +591,4 @@ private:
     bool drawn_ = false;
 };
 
-}  // namespace engine::render
+}  // namespace engine

@@ -2,7 +2,7 @@
 // line (and precision for ES) is put in front when they are compiled.
 #pragma once
 
-namespace engine::render::shaders {
+namespace engine::detail::shaders {
 
 // Lit or unlit meshes, one model matrix and colour per instance.
 inline constexpr const char* kMeshVertex = R"(
@@ -134,4 +134,4 @@ void main() {
 }
 )";
 
-}  // namespace engine::render::shaders
+}  // namespace engine::detail::shaders

@@ -4,7 +4,7 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 const char* AdFormatName(AdFormat format) {
     return format == AdFormat::Rewarded ? "rewarded" : "interstitial";
@@ -250,4 +250,4 @@ void AdMediation::DeliverHidden() {
     Events(info.format).hidden.Invoke(info.adUnitId, info);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

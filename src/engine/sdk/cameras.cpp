@@ -5,12 +5,12 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 
 const bool g_registered = [] {
-    reflect::Register<VirtualCamera>("engine::sdk::VirtualCamera")
+    reflect::Register<VirtualCamera>("engine::VirtualCamera")
         .Base<Component>()
         .Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
@@ -18,12 +18,12 @@ const bool g_registered = [] {
         .Field("fieldOfView", &VirtualCamera::fieldOfView)
         .Method("SetPriority", &VirtualCamera::SetPriority)
         .Method("IsLive", &VirtualCamera::IsLive);
-    reflect::Register<FollowOffsetBody>("engine::sdk::FollowOffsetBody")
+    reflect::Register<FollowOffsetBody>("engine::FollowOffsetBody")
         .Base<Component>()
         .Field("followOffset", &FollowOffsetBody::followOffset)
         .Field("targetSpace", &FollowOffsetBody::targetSpace)
         .Field("damping", &FollowOffsetBody::damping);
-    reflect::Register<CameraBrain>("engine::sdk::CameraBrain")
+    reflect::Register<CameraBrain>("engine::CameraBrain")
         .Base<Component>()
         .Field("blendSeconds", &CameraBrain::blendSeconds)
         .Field("blendEase", &CameraBrain::blendEase)
@@ -169,7 +169,7 @@ void CameraBrain::Step(float scaledSeconds, float realSeconds) {
         return;
     }
     Transform& self = GetTransform();
-    auto* lens = GetComponent<render::Camera>();
+    auto* lens = GetComponent<Camera>();
     if (next != live_.Get()) {
         // Blend from wherever the main camera is now, mid-blend included; the
         // first camera is cut to.
@@ -196,4 +196,4 @@ void CameraBrain::Step(float scaledSeconds, float realSeconds) {
     if (lens && (next->fieldOfView > 0 || blending_)) lens->fieldOfView = fov;
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

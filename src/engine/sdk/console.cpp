@@ -10,7 +10,7 @@
 #include "engine/sdk/imgui_raster.h"
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 
@@ -28,7 +28,7 @@ private:
     ImGuiContext* previous_;
 };
 
-ImVec4 ToImVec4(const render::Colour& c) {
+ImVec4 ToImVec4(const Colour& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
@@ -66,7 +66,7 @@ std::uint64_t Fingerprint(const ImDrawData& data, int left, int top, int right, 
 DebugConsole::DebugConsole(size_t capacity) : ring_(std::max<size_t>(1, capacity)) {
     listener_ = log::AddListener([this](const log::Line& line) {
         std::uint64_t frame = 0;
-        if (auto* clock = time::Clock::TryCurrent()) frame = clock->FrameCount();
+        if (auto* clock = Clock::TryCurrent()) frame = clock->FrameCount();
         Add({line.level, line.tag, line.text, frame});
     });
 }
@@ -108,7 +108,7 @@ void DebugConsole::Clear() {
     seenLines_ = 0;
 }
 
-render::Colour DebugConsole::LevelColour(log::Level level) {
+Colour DebugConsole::LevelColour(log::Level level) {
     switch (level) {
         case log::Level::Debug:
             return {0.62f, 0.64f, 0.68f, 1};
@@ -147,7 +147,7 @@ void DebugConsole::EnsureContext(Vector2 size) {
     io.LogFilename = nullptr;
     // Sized for a phone screen held upright; the shipped font where there is one.
     const float pixels = std::clamp(std::min(size.x, size.y) / 720.0f * 22.0f, 13.0f, 40.0f);
-    const auto font = render::Font::DataDir() / "fonts" / "DejaVuSans.ttf";
+    const auto font = Font::DataDir() / "fonts" / "DejaVuSans.ttf";
     std::error_code ec;
     if (std::filesystem::exists(font, ec)) {
         io.Fonts->AddFontFromFileTTF(font.string().c_str(), pixels);
@@ -210,7 +210,7 @@ void DebugConsole::BuildWindow(Vector2 size) {
     if (!open) Hide();
 }
 
-void DebugConsole::Draw(render::Canvas2D& canvas, float realSeconds) {
+void DebugConsole::Draw(Canvas2D& canvas, float realSeconds) {
     if (!shown_) return;
     const Vector2 size = canvas.Size();
     if (size.x < 1 || size.y < 1) return;
@@ -254,19 +254,19 @@ void DebugConsole::Draw(render::Canvas2D& canvas, float realSeconds) {
         unsigned char* atlasPixels = nullptr;
         int atlasW = 0, atlasH = 0;
         io.Fonts->GetTexDataAsAlpha8(&atlasPixels, &atlasW, &atlasH);
-        render::Image picture =
+        Bitmap picture =
             detail::Rasterise(*data, {atlasPixels, atlasW, atlasH}, left, top, right - left, bottom - top);
         if (texture_) {
             texture_->SetPixels(std::move(picture));
         } else {
-            texture_ = std::make_unique<render::Texture>(std::move(picture));
+            texture_ = std::make_unique<Texture>(std::move(picture));
         }
     }
-    render::Quad quad;
+    Quad quad;
     quad.rect = {{static_cast<float>(left), size.y - static_cast<float>(bottom)},
                  {static_cast<float>(right - left), static_cast<float>(bottom - top)}};
     quad.texture = texture_.get();
     canvas.DrawQuad(quad);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 DesktopAdNetwork::Behaviour DesktopAdNetwork::Behaviour::FromSettings(const AdSettings& s) {
     Behaviour b;
@@ -140,7 +140,7 @@ bool DesktopAdNetwork::Tap(Vector2 point, Vector2 canvasSize) {
     if (!session_) return false;
     const Layout l = LayoutFor(canvasSize);
     // The button is small on a phone: accept taps a little outside it.
-    render::Rect close = l.close;
+    Rect close = l.close;
     close.min -= close.size * 0.25f;
     close.size *= 1.5f;
     if (close.Contains(point)) {
@@ -152,7 +152,7 @@ bool DesktopAdNetwork::Tap(Vector2 point, Vector2 canvasSize) {
     return true;
 }
 
-void DesktopAdNetwork::DrawOverlay(render::Canvas2D& canvas) {
+void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     if (!session_ || !Showing()) return;
     const Session& s = *session_;
     const AdInfo& ad = *Showing();
@@ -160,10 +160,6 @@ void DesktopAdNetwork::DrawOverlay(render::Canvas2D& canvas) {
     const float unit = std::min(size.x, size.y) / 720.0f;
     const Layout l = LayoutFor(size);
     const bool rewarded = s.format == AdFormat::Rewarded;
-    using render::Colour;
-    using render::Quad;
-    using render::QuadShape;
-    using render::TextStyle;
 
     // The game stays faintly visible behind, so it is plain what the ad covers.
     canvas.DrawRect(l.screen, {0.05f, 0.06f, 0.09f, 0.88f});
@@ -189,20 +185,20 @@ void DesktopAdNetwork::DrawOverlay(render::Canvas2D& canvas) {
     TextStyle title;
     title.size = 54 * unit;
     title.colour = {1, 1, 1, 1};
-    title.align = render::HAlign::Centre;
-    title.valign = render::VAlign::Middle;
-    const render::Rect upper{{l.creative.min.x, l.creative.Centre().y + 40 * unit},
+    title.align = HAlign::Centre;
+    title.valign = VAlign::Middle;
+    const Rect upper{{l.creative.min.x, l.creative.Centre().y + 40 * unit},
                              {l.creative.size.x, l.creative.size.y * 0.25f}};
     canvas.DrawText("Desktop test ad", upper, title);
     TextStyle body = title;
     body.size = 32 * unit;
-    const render::Rect middle{{l.creative.min.x, l.creative.Centre().y - 40 * unit},
+    const Rect middle{{l.creative.min.x, l.creative.Centre().y - 40 * unit},
                               {l.creative.size.x, 80 * unit}};
     canvas.DrawText(rewarded ? "Rewarded video" : "Interstitial", middle, body);
     TextStyle small = body;
     small.size = 22 * unit;
     small.colour = {1, 1, 1, 0.8f};
-    const render::Rect lower{{l.creative.min.x, l.creative.min.y + 20 * unit},
+    const Rect lower{{l.creative.min.x, l.creative.min.y + 20 * unit},
                              {l.creative.size.x, 60 * unit}};
     canvas.DrawText(fmt::format("ad unit {}  -  {}", ad.adUnitId, ad.creativeId), lower, small);
 
@@ -230,12 +226,12 @@ void DesktopAdNetwork::DrawOverlay(render::Canvas2D& canvas) {
     canvas.DrawQuad(ring);
     if (!s.ended) {
         ring.colour = accent;
-        ring.fill = render::FillMethod::Radial;
+        ring.fill = FillMethod::Radial;
         ring.fillAmount = std::clamp(fraction, 0.0f, 1.0f);
         canvas.DrawQuad(ring);
     }
     Quad hole = ring;
-    hole.fill = render::FillMethod::None;
+    hole.fill = FillMethod::None;
     hole.fillAmount = 1;
     hole.rect = {l.countdown.min + l.countdown.size * 0.12f, l.countdown.size * 0.76f};
     hole.colour = {0.05f, 0.06f, 0.09f, 1};
@@ -267,9 +263,9 @@ void DesktopAdNetwork::DrawOverlay(render::Canvas2D& canvas) {
     Quad progress;
     progress.rect = l.progress;
     progress.colour = accent;
-    progress.fill = render::FillMethod::Horizontal;
+    progress.fill = FillMethod::Horizontal;
     progress.fillAmount = std::clamp(1 - fraction, 0.0f, 1.0f);
     canvas.DrawQuad(progress);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

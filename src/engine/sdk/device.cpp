@@ -12,7 +12,7 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 const char* DeviceTypeName(DeviceType type) {
     switch (type) {
@@ -160,4 +160,4 @@ int DesktopDeviceInfo::GraphicsMemoryMB() const {
     return MemoryFromDrm();
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

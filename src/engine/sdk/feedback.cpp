@@ -1,11 +1,11 @@
 // Feedback lists: entries played in order, each after its delay.
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 const bool g_registered = [] {
-    reflect::RegisterEnum<HapticKind>("engine::sdk::HapticKind", {{"Selection", HapticKind::Selection},
+    reflect::RegisterEnum<HapticKind>("engine::HapticKind", {{"Selection", HapticKind::Selection},
                                                                   {"Success", HapticKind::Success},
                                                                   {"Warning", HapticKind::Warning},
                                                                   {"Failure", HapticKind::Failure},
@@ -15,23 +15,23 @@ const bool g_registered = [] {
                                                                   {"RigidImpact", HapticKind::RigidImpact},
                                                                   {"SoftImpact", HapticKind::SoftImpact},
                                                                   {"None", HapticKind::None}});
-    reflect::Register<Feedback>("engine::sdk::Feedback")
+    reflect::Register<Feedback>("engine::Feedback")
         .Base<Component>()
         .Field("active", &Feedback::active)
         .Field("delay", &Feedback::delay)
         .Field("label", &Feedback::label)
         .Method("Play", &Feedback::Play);
-    reflect::Register<HapticFeedback>("engine::sdk::HapticFeedback")
+    reflect::Register<HapticFeedback>("engine::HapticFeedback")
         .Base<Feedback>()
         .Field("kind", &HapticFeedback::kind)
         .Field("regularVibrateFallback", &HapticFeedback::regularVibrateFallback)
         .Field("controllerRumble", &HapticFeedback::controllerRumble)
         .Field("controllerId", &HapticFeedback::controllerId);
-    reflect::Register<ScalePunchFeedback>("engine::sdk::ScalePunchFeedback")
+    reflect::Register<ScalePunchFeedback>("engine::ScalePunchFeedback")
         .Base<Feedback>()
         .Field("amount", &ScalePunchFeedback::amount)
         .Field("duration", &ScalePunchFeedback::duration);
-    reflect::Register<FeedbackPlayer>("engine::sdk::FeedbackPlayer")
+    reflect::Register<FeedbackPlayer>("engine::FeedbackPlayer")
         .Base<Component>()
         .Field("feedbacks", &FeedbackPlayer::feedbacks)
         .Field("playOnFirstFrame", &FeedbackPlayer::playOnFirstFrame)
@@ -116,4 +116,4 @@ time::Routine FeedbackPlayer::PlayFrom(size_t first) {
     }
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

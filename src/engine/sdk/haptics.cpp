@@ -5,7 +5,7 @@
 #include "engine/sdk/sdk.h"
 #include "engine/time/time.h"
 
-namespace engine::sdk {
+namespace engine {
 
 const char* HapticKindName(HapticKind kind) {
     switch (kind) {
@@ -66,7 +66,7 @@ void Haptics::Pulse(HapticKind kind, bool regularVibrateFallback, bool controlle
     pulse.regularVibrateFallback = regularVibrateFallback;
     pulse.controllerRumble = controllerRumble;
     pulse.controllerId = controllerId;
-    if (auto* clock = time::Clock::TryCurrent()) pulse.frame = clock->FrameCount();
+    if (auto* clock = Clock::TryCurrent()) pulse.frame = clock->FrameCount();
     pulse.felt = kind != HapticKind::None && Play(pulse);
     ++count_;
     ++byKind_[static_cast<int>(kind)];
@@ -175,4 +175,4 @@ bool DesktopHaptics::Play(const HapticPulse& pulse) {
     return felt;
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace engine::sdk::detail {
+namespace engine::detail {
 
 namespace {
 
@@ -155,9 +155,9 @@ void Triangle(Corner c0, Corner c1, Corner c2, const Clip& clip, const AlphaText
 
 }  // namespace
 
-render::Image Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int left, int top, int width,
+Bitmap Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int left, int top, int width,
                         int height) {
-    render::Image image;
+    Bitmap image;
     if (width <= 0 || height <= 0) return image;
     Target target{width, height, std::vector<float>(static_cast<size_t>(width) * height * 4, 0.0f)};
     const double dx = data.DisplayPos.x + left, dy = data.DisplayPos.y + top;
@@ -199,4 +199,4 @@ render::Image Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int l
     return image;
 }
 
-}  // namespace engine::sdk::detail
+}  // namespace engine::detail

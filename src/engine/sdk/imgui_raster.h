@@ -8,7 +8,7 @@
 
 #include "engine/render/render.h"
 
-namespace engine::sdk::detail {
+namespace engine::detail {
 
 // A single-channel texture (ImGui's font atlas as alpha).
 struct AlphaTexture {
@@ -22,7 +22,7 @@ struct AlphaTexture {
 // coordinates (top-left origin, +y down), blending as ImGui expects (source
 // alpha over). Texels come from `atlas` for every draw command (the console
 // uses no other texture). The result has straight alpha, rows top down.
-render::Image Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int left, int top, int width,
+Bitmap Rasterise(const ImDrawData& data, const AlphaTexture& atlas, int left, int top, int width,
                         int height);
 
-}  // namespace engine::sdk::detail
+}  // namespace engine::detail

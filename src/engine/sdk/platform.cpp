@@ -3,7 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 
@@ -14,12 +14,12 @@ constexpr int kConsoleOverlayOrder = 20000;
 
 }  // namespace
 
-Platform::Platform(std::uint64_t seed, render::Graphics* graphics) : ads_(seed), graphics_(graphics) {
+Platform::Platform(std::uint64_t seed, Graphics* graphics) : ads_(seed), graphics_(graphics) {
     if (!graphics_) return;
-    adOverlay_ = graphics_->AddOverlay(kAdOverlayOrder, [](render::Canvas2D& canvas) {
+    adOverlay_ = graphics_->AddOverlay(kAdOverlayOrder, [](Canvas2D& canvas) {
         if (auto* ads = AdMediation::TryCurrent()) ads->DrawOverlay(canvas);
     });
-    consoleOverlay_ = graphics_->AddOverlay(kConsoleOverlayOrder, [this](render::Canvas2D& canvas) {
+    consoleOverlay_ = graphics_->AddOverlay(kConsoleOverlayOrder, [this](Canvas2D& canvas) {
         if (auto* console = DebugConsole::TryCurrent()) console->Draw(canvas, lastRealSeconds_);
     });
 }
@@ -81,4 +81,4 @@ void Platform::PointerUp(Vector2 point, Vector2 canvasSize) {
     if (auto* ads = AdMediation::TryCurrent()) ads->Tap(point, canvasSize);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

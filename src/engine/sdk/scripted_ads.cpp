@@ -1,7 +1,7 @@
 // The ad network of tests: it only does what the test tells it, when it says.
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 int ScriptedAdNetwork::LoadRequests(AdFormat format) const {
     int n = 0;
@@ -102,4 +102,4 @@ void ScriptedAdNetwork::AnswerShows(AdFormat format, ShowScript script) {
     showScripts_[static_cast<int>(format)] = std::move(script);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

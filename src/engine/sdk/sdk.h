@@ -57,7 +57,7 @@
 
 struct ImGuiContext;
 
-namespace engine::sdk {
+namespace engine {
 
 // ===========================================================================
 // Notifications: a list of handlers called in the order they were added.
@@ -258,7 +258,7 @@ public:
     double Now() const { return now_; }
 
     // Draws what the network shows over the game (nothing by default).
-    virtual void DrawOverlay(render::Canvas2D& canvas) {}
+    virtual void DrawOverlay(Canvas2D& canvas) {}
     // A tap (canvas pixels, bottom-left origin). True when the network took it.
     virtual bool Tap(Vector2 point, Vector2 canvasSize) { return false; }
     virtual std::string NetworkName() const = 0;
@@ -373,11 +373,11 @@ public:
 
     // Where the overlay's parts are on a canvas of `size` (pixels, bottom-left origin).
     struct Layout {
-        render::Rect screen, creative, close, countdown, progress;
+        Rect screen, creative, close, countdown, progress;
     };
     static Layout LayoutFor(Vector2 size);
 
-    void DrawOverlay(render::Canvas2D& canvas) override;
+    void DrawOverlay(Canvas2D& canvas) override;
     bool Tap(Vector2 point, Vector2 canvasSize) override;
     std::string NetworkName() const override { return "Desktop"; }
 
@@ -774,19 +774,19 @@ public:
     void Clear();
     void Add(ConsoleLine line);
 
-    static render::Colour LevelColour(log::Level level);
+    static Colour LevelColour(log::Level level);
 
     // Draws the window onto `canvas` when shown (the Render stage calls this).
-    void Draw(render::Canvas2D& canvas, float realSeconds);
+    void Draw(Canvas2D& canvas, float realSeconds);
     // Pointer input in canvas pixels (bottom-left origin). PointerButton
     // returns true when the console takes the press.
     void PointerMoved(Vector2 point);
     bool PointerButton(bool down);
     void Wheel(float steps);
     // The window's last drawn rectangle (size 0 before the first draw).
-    render::Rect WindowRect() const { return windowRect_; }
+    Rect WindowRect() const { return windowRect_; }
     // The picture of the last draw, for tests (nullptr before the first).
-    const render::Texture* Picture() const { return texture_.get(); }
+    const Texture* Picture() const { return texture_.get(); }
 
 private:
     void EnsureContext(Vector2 size);
@@ -801,9 +801,9 @@ private:
     bool follow_ = true;
     size_t seenLines_ = 0;
     ImGuiContext* context_ = nullptr;
-    std::unique_ptr<render::Texture> texture_;
+    std::unique_ptr<Texture> texture_;
     std::uint64_t fingerprint_ = 0;  // of the draw data the texture shows
-    render::Rect windowRect_;
+    Rect windowRect_;
     Vector2 pointer_{-1, -1};
     bool pointerDown_ = false;
     float wheel_ = 0;
@@ -1065,7 +1065,7 @@ class Platform : public Installed<Platform> {
 public:
     // `seed` makes the desktop ad network repeatable. With `graphics`, the ad
     // overlay and the console draw over each frame.
-    explicit Platform(std::uint64_t seed, render::Graphics* graphics = nullptr);
+    explicit Platform(std::uint64_t seed, Graphics* graphics = nullptr);
     ~Platform();
 
     DesktopAdNetwork& Ads() { return ads_; }
@@ -1095,7 +1095,7 @@ private:
     DesktopHaptics haptics_;
     DesktopDeviceInfo device_;
     DebugConsole console_;
-    render::Graphics* graphics_;
+    Graphics* graphics_;
     void RoutePointer();
     int adOverlay_ = 0;
     int consoleOverlay_ = 0;
@@ -1103,4 +1103,4 @@ private:
     bool pressOnConsole_ = false;
 };
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -5,12 +5,12 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 
 const bool g_registered = [] {
-    reflect::Register<AdSettings>("engine::sdk::AdSettings")
+    reflect::Register<AdSettings>("engine::AdSettings")
         .Base<Asset>()
         .Field("sdkKey", &AdSettings::sdkKey)
         .Field("interstitialAdUnitId", &AdSettings::interstitialAdUnitId)
@@ -25,7 +25,7 @@ const bool g_registered = [] {
         .Field("rewardLabel", &AdSettings::rewardLabel)
         .Field("rewardAmount", &AdSettings::rewardAmount)
         .Field("revenuePerImpression", &AdSettings::revenuePerImpression);
-    reflect::Register<PlatformSettings>("engine::sdk::PlatformSettings")
+    reflect::Register<PlatformSettings>("engine::PlatformSettings")
         .Base<Asset>()
         .Field("analyticsStartupFails", &PlatformSettings::analyticsStartupFails)
         .Field("socialStartupFails", &PlatformSettings::socialStartupFails)
@@ -153,4 +153,4 @@ const PlatformSettings& PlatformSettings::Current() {
     return CurrentOf<PlatformSettings>("PlatformSettings");
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

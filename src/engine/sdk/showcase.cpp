@@ -1,19 +1,19 @@
 // Components that put the services on show in sample scenes.
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 const bool g_registered = [] {
-    reflect::RegisterEnum<AdFormat>("engine::sdk::AdFormat", {{"Interstitial", AdFormat::Interstitial},
+    reflect::RegisterEnum<AdFormat>("engine::AdFormat", {{"Interstitial", AdFormat::Interstitial},
                                                               {"Rewarded", AdFormat::Rewarded}});
-    reflect::Register<AdShowcase>("engine::sdk::AdShowcase")
+    reflect::Register<AdShowcase>("engine::AdShowcase")
         .Base<Component>()
         .Field("format", &AdShowcase::format)
         .Field("showWhenReady", &AdShowcase::showWhenReady)
         .Field("loadAgainWhenHidden", &AdShowcase::loadAgainWhenHidden)
         .Field("fillRate", &AdShowcase::fillRate);
-    reflect::Register<DebugConsoleOpener>("engine::sdk::DebugConsoleOpener")
+    reflect::Register<DebugConsoleOpener>("engine::DebugConsoleOpener")
         .Base<Component>()
         .Method("ShowConsole", &DebugConsoleOpener::ShowConsole)
         .Method("HideConsole", &DebugConsoleOpener::HideConsole);
@@ -111,4 +111,4 @@ void DebugConsoleOpener::HideConsole() {
     if (auto* console = DebugConsole::TryCurrent()) console->Hide();
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -3,7 +3,7 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 // ---------------------------------------------------------------------------
 // Analytics
@@ -93,4 +93,4 @@ void DesktopSocial::BeginStartup() {
     FinishStartup(!s.socialStartupFails, s.socialStartupSeconds);
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -4,21 +4,21 @@
 
 #include "engine/sdk/sdk.h"
 
-namespace engine::sdk {
+namespace engine {
 
 namespace {
 
 const bool g_registered = [] {
     reflect::RegisterEnum<SplineEnd>(
-        "engine::sdk::SplineEnd",
+        "engine::SplineEnd",
         {{"Stop", SplineEnd::Stop}, {"Loop", SplineEnd::Loop}, {"PingPong", SplineEnd::PingPong}});
-    reflect::Register<Spline>("engine::sdk::Spline")
+    reflect::Register<Spline>("engine::Spline")
         .Base<Component>()
         .Field("points", &Spline::points)
         .Field("closed", &Spline::closed)
         .Field("curved", &Spline::curved)
         .Method("Length", &Spline::Length);
-    reflect::Register<SplineFollower>("engine::sdk::SplineFollower")
+    reflect::Register<SplineFollower>("engine::SplineFollower")
         .Base<Component>()
         .Field("spline", &SplineFollower::spline)
         .Field("speed", &SplineFollower::speed)
@@ -136,7 +136,7 @@ void SplineFollower::Place() {
 void SplineFollower::OnFrame() {
     if (!playing_ || !spline) return;
     const float length = spline->Length();
-    auto* clock = time::Clock::TryCurrent();
+    auto* clock = Clock::TryCurrent();
     const float dt = clock ? clock->DeltaTime() : 0;
     distance += speed * dt * direction_;
     if (length <= 0) {
@@ -157,4 +157,4 @@ void SplineFollower::OnFrame() {
     Place();
 }
 
-}  // namespace engine::sdk
+}  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/time/time.h"
 
-namespace engine::time {
+namespace engine {
 
 namespace {
 // Sums of frame times drift below round deadlines (30 × 1/60 < 0.5); a
@@ -35,4 +35,4 @@ bool Clock::TakePhysicsStep() {
     return true;
 }
 
-}  // namespace engine::time
+}  // namespace engine

@@ -2,7 +2,14 @@
 
 #include "engine/time/time.h"
 
-namespace engine::time {
+namespace engine {
+
+using time::NextFrame;
+using time::Routine;
+using time::RoutineHandle;
+using time::WaitRealSeconds;
+using time::WaitSeconds;
+using time::WaitUntil;
 
 namespace detail {
 struct RoutineState {
@@ -272,11 +279,11 @@ void RoutineHandle::Stop() {
     if (id_ && Routines::TryCurrent()) Routines::Current().Stop(*this);
 }
 
-RoutineHandle Start(Component& owner, Routine routine) {
+RoutineHandle time::Start(Component& owner, Routine routine) {
     return Routines::Current().Start(owner, std::move(routine));
 }
-void StopAll(const Component& owner) {
+void time::StopAll(const Component& owner) {
     Routines::Current().StopAll(owner);
 }
 
-}  // namespace engine::time
+}  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/time/time.h"
 
-namespace engine::time {
+namespace engine {
 
 namespace {
 constexpr double kSlack = 1e-6;
@@ -60,4 +60,4 @@ void Scheduler::Update() {
     std::erase_if(calls_, [](const Call& c) { return !c.target; });
 }
 
-}  // namespace engine::time
+}  // namespace engine

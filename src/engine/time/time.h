@@ -29,7 +29,7 @@
 
 #include "engine/scene/scene.h"
 
-namespace engine::time {
+namespace engine {
 
 class Clock : public Installed<Clock> {
 public:
@@ -77,10 +77,16 @@ private:
 // ---------------------------------------------------------------------------
 // Timed routines
 
-class Routine;
+class Routines;
 namespace detail {
 struct RoutineState;
 }
+
+}  // namespace engine
+
+namespace engine::time {
+
+class Routine;
 
 class Routine {
 public:
@@ -151,10 +157,14 @@ public:
     explicit operator bool() const { return id_ != 0; }
 
 private:
-    friend class Routines;
+    friend class engine::Routines;
     explicit RoutineHandle(std::uint64_t id) : id_(id) {}
     std::uint64_t id_ = 0;
 };
+
+}  // namespace engine::time
+
+namespace engine {
 
 // Runs every started routine. One lives in the engine.
 class Routines : public Installed<Routines> {
@@ -164,27 +174,27 @@ public:
 
     // Runs `routine` until its first wait. Refused (with a warning) when the owner's
     // object is not active in the hierarchy, as such a routine could never resume.
-    RoutineHandle Start(Component& owner, Routine routine);
-    void Stop(RoutineHandle handle);
+    time::RoutineHandle Start(Component& owner, time::Routine routine);
+    void Stop(time::RoutineHandle handle);
     void StopAll(const Component& owner);
-    bool IsRunning(RoutineHandle handle) const;
+    bool IsRunning(time::RoutineHandle handle) const;
     size_t Count() const;
 
     // Resumes the routines whose waits are over. Called once a frame by the loop.
     void Update();
 
 private:
-    friend struct NextFrame;
-    friend struct WaitSeconds;
-    friend struct WaitRealSeconds;
-    friend struct WaitUntil;
-    friend class Routine;
-    friend struct Routine::promise_type;
+    friend struct time::NextFrame;
+    friend struct time::WaitSeconds;
+    friend struct time::WaitRealSeconds;
+    friend struct time::WaitUntil;
+    friend class time::Routine;
+    friend struct time::Routine::promise_type;
 
     void Resume(detail::RoutineState& state);
     bool OwnerGone(const detail::RoutineState& state) const;
     void Finish(detail::RoutineState& state);
-    detail::RoutineState* Adopt(Component& owner, Routine::Handle h, detail::RoutineState* parent);
+    detail::RoutineState* Adopt(Component& owner, time::Routine::Handle h, detail::RoutineState* parent);
     void Collect();
 
     std::vector<std::unique_ptr<detail::RoutineState>> states_;
@@ -192,9 +202,17 @@ private:
     int running_ = 0;  // depth of resumes under way
 };
 
+}  // namespace engine
+
+namespace engine::time {
+
 // Shorthands on the current Routines.
 RoutineHandle Start(Component& owner, Routine routine);
 void StopAll(const Component& owner);
+
+}  // namespace engine::time
+
+namespace engine {
 
 // ---------------------------------------------------------------------------
 // Calls scheduled by name
@@ -226,4 +244,4 @@ private:
     std::uint64_t nextId_ = 1;
 };
 
-}  // namespace engine::time
+}  // namespace engine

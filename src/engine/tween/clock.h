@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace engine::tween::clock {
+namespace engine::detail {
 
 // A step of this length finishes whatever it is given to.
 inline constexpr double kFinish = std::numeric_limits<double>::infinity();
@@ -16,4 +16,4 @@ inline bool Reached(double elapsed, double target) {
     return elapsed >= target - 1e-6 * std::max(1.0, target);
 }
 
-}  // namespace engine::tween::clock
+}  // namespace engine::detail

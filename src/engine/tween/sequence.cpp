@@ -7,8 +7,8 @@
 
 namespace engine::tween {
 
-using clock::kFinish;
-using clock::Reached;
+using detail::kFinish;
+using detail::Reached;
 
 Sequence::Sequence() : Tween(0) {}
 

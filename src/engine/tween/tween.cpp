@@ -8,8 +8,8 @@
 
 namespace engine::tween {
 
-using clock::kFinish;
-using clock::Reached;
+using detail::kFinish;
+using detail::Reached;
 
 // ---------------------------------------------------------------------------
 // Tween
@@ -222,6 +222,13 @@ void Tween::Play() {
     paused_ = false;
 }
 
+}  // namespace engine::tween
+
+namespace engine {
+
+using tween::Tween;
+using tween::TweenHandle;
+
 // ---------------------------------------------------------------------------
 // Tweens
 
@@ -312,4 +319,4 @@ size_t Tweens::Count() const {
     return n;
 }
 
-}  // namespace engine::tween
+}  // namespace engine

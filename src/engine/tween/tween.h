@@ -37,6 +37,7 @@
 
 namespace engine {
 class Transform;
+class Tweens;
 }
 
 namespace engine::tween {
@@ -197,7 +198,7 @@ class Tween {
     bool Captured() const { return captured_; }
 
   private:
-    friend class Tweens;
+    friend class engine::Tweens;
     friend class Sequence;
 
     // Advances by dt seconds of the tween's clock. Infinity finishes it.
@@ -293,6 +294,10 @@ class Sequence final : public Tween {
     double lastPlaced_ = 0;
 };
 
+}  // namespace engine::tween
+
+namespace engine {
+
 // ---------------------------------------------------------------------------
 // The manager
 
@@ -306,7 +311,7 @@ class Tweens : public Installed<Tweens> {
     // real-time tweens. Seconds, >= 0. Not reentrant.
     void Update(float scaledDelta, float realDelta);
     // Starts running a tween (the factories do it). Each tween once.
-    void Add(TweenHandle tween);
+    void Add(tween::TweenHandle tween);
 
     // Kills every tween and sequence whose target is `target`, and every sequence
     // holding one such part. Returns how many were killed; nullptr kills none.
@@ -323,10 +328,14 @@ class Tweens : public Installed<Tweens> {
     int KillMatching(F&& matches, bool complete);
     void Compact();
 
-    std::vector<TweenHandle> running_;
-    std::vector<TweenHandle> pending_;  // added since the last Update began
+    std::vector<tween::TweenHandle> running_;
+    std::vector<tween::TweenHandle> pending_;  // added since the last Update began
     int busy_ = 0;                      // inside Update or KillAll: lists may not shrink
 };
+
+}  // namespace engine
+
+namespace engine::tween {
 
 // ---------------------------------------------------------------------------
 // Factories. Each makes a tween of `duration` seconds, registers it with

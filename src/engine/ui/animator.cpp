@@ -5,7 +5,7 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 // ---------------------------------------------------------------------------
 // Clips
@@ -36,11 +36,11 @@ int StateMachine::FindState(std::string_view name) const {
 // Animator
 
 void Animator::OnEnable() {
-    internal::Enlist(internal::Live<Animator>(), this);
+    detail::ui::Enlist(detail::ui::Live<Animator>(), this);
 }
 
 void Animator::OnDisable() {
-    internal::Delist(internal::Live<Animator>(), this);
+    detail::ui::Delist(detail::ui::Live<Animator>(), this);
     // Enabled again, it starts over.
     state_ = -1;
     time_ = 0;
@@ -238,7 +238,7 @@ void Animator::Advance(float dt) {
     }
 }
 
-}  // namespace engine::ui
+}  // namespace engine
 
 // ---------------------------------------------------------------------------
 // Reading the state machine
@@ -246,8 +246,6 @@ void Animator::Advance(float dt) {
 namespace engine::reflect {
 
 namespace {
-
-using ui::AnimatedProperty;
 
 void OnlyKeys(const Json& j, std::initializer_list<std::string_view> keys, ReadContext& ctx) {
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -305,10 +303,10 @@ Vector3 ReadValue(const Json& j, AnimatedProperty property, ReadContext& ctx) {
     ctx.Fail("unreadable value");
 }
 
-ui::Track ReadTrack(const Json& j, ReadContext& ctx) {
+Track ReadTrack(const Json& j, ReadContext& ctx) {
     if (!j.is_object()) ctx.Expected("a track ({\"property\": ..., \"keys\": [...]})", j);
     OnlyKeys(j, {"target", "property", "keys"}, ctx);
-    ui::Track track;
+    Track track;
     if (j.contains("target")) {
         ContextKey k(ctx, "target");
         FieldCodec<std::string>::Read(j["target"], track.target, ctx);
@@ -337,7 +335,7 @@ ui::Track ReadTrack(const Json& j, ReadContext& ctx) {
         const Json& kj = keys[i];
         if (!kj.is_object()) ctx.Expected("a key ({\"time\": s, \"value\": v})", kj);
         OnlyKeys(kj, {"time", "value", "ease"}, ctx);
-        ui::Keyframe key;
+        Keyframe key;
         {
             ContextKey kt(ctx, "time");
             FieldCodec<float>::Read(Need(kj, "time", ctx), key.time, ctx);
@@ -352,10 +350,10 @@ ui::Track ReadTrack(const Json& j, ReadContext& ctx) {
     return track;
 }
 
-ui::AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
+AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
     if (!j.is_object()) ctx.Expected("an event ({\"time\": s, \"method\": \"Component.Method\"})", j);
     OnlyKeys(j, {"time", "method", "target", "argument"}, ctx);
-    ui::AnimationEvent e;
+    AnimationEvent e;
     {
         ContextKey k(ctx, "time");
         FieldCodec<float>::Read(Need(j, "time", ctx), e.time, ctx);
@@ -391,11 +389,11 @@ ui::AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
     return e;
 }
 
-ui::AnimationClip ReadClip(const Json& j, ReadContext& ctx) {
+AnimationClip ReadClip(const Json& j, ReadContext& ctx) {
     ContextKey k(ctx, "clip");
     if (!j.is_object()) ctx.Expected("a clip ({\"tracks\": [...], \"events\": [...]})", j);
     OnlyKeys(j, {"length", "loop", "tracks", "events"}, ctx);
-    ui::AnimationClip clip;
+    AnimationClip clip;
     if (j.contains("length")) {
         ContextKey kl(ctx, "length");
         FieldCodec<float>::Read(j["length"], clip.length, ctx);
@@ -428,7 +426,7 @@ ui::AnimationClip ReadClip(const Json& j, ReadContext& ctx) {
     return clip;
 }
 
-int StateIndex(const ui::StateMachine& m, const Json& j, const char* key, bool allowAny, ReadContext& ctx) {
+int StateIndex(const StateMachine& m, const Json& j, const char* key, bool allowAny, ReadContext& ctx) {
     ContextKey k(ctx, key);
     const Json& v = Need(j, key, ctx);
     if (!v.is_string()) ctx.Expected("the name of a state", v);
@@ -445,11 +443,11 @@ int StateIndex(const ui::StateMachine& m, const Json& j, const char* key, bool a
 
 }  // namespace
 
-void FieldCodec<ui::StateMachine>::Read(const Json& j, ui::StateMachine& v, ReadContext& ctx) {
+void FieldCodec<StateMachine>::Read(const Json& j, StateMachine& v, ReadContext& ctx) {
     if (!j.is_object())
         ctx.Expected("a state machine ({\"entry\": ..., \"states\": [...], \"transitions\": [...]})", j);
     OnlyKeys(j, {"entry", "states", "transitions"}, ctx);
-    ui::StateMachine m;
+    StateMachine m;
     {
         ContextKey k(ctx, "states");
         const Json& states = Need(j, "states", ctx);
@@ -459,7 +457,7 @@ void FieldCodec<ui::StateMachine>::Read(const Json& j, ui::StateMachine& v, Read
             const Json& sj = states[i];
             if (!sj.is_object()) ctx.Expected("a state ({\"name\": ..., \"clip\": {...}})", sj);
             OnlyKeys(sj, {"name", "clip", "speed"}, ctx);
-            ui::AnimatorState s;
+            AnimatorState s;
             {
                 ContextKey kn(ctx, "name");
                 FieldCodec<std::string>::Read(Need(sj, "name", ctx), s.name, ctx);
@@ -485,7 +483,7 @@ void FieldCodec<ui::StateMachine>::Read(const Json& j, ui::StateMachine& v, Read
             if (!tj.is_object())
                 ctx.Expected("a transition ({\"from\": ..., \"to\": ..., \"trigger\": ...})", tj);
             OnlyKeys(tj, {"from", "to", "trigger"}, ctx);
-            ui::AnimatorTransition t;
+            AnimatorTransition t;
             t.from = StateIndex(m, tj, "from", true, ctx);
             t.to = StateIndex(m, tj, "to", false, ctx);
             if (tj.contains("trigger")) {
@@ -507,7 +505,7 @@ void FieldCodec<ui::StateMachine>::Read(const Json& j, ui::StateMachine& v, Read
 
 namespace {
 
-Json WriteValue(const ui::Track& track, const Vector3& v) {
+Json WriteValue(const Track& track, const Vector3& v) {
     switch (track.property) {
         case AnimatedProperty::Active:
             return v.x > 0.5f;
@@ -534,7 +532,7 @@ const char* PropertyName(AnimatedProperty p) {
     return "scale";
 }
 
-Json WriteClip(const ui::AnimationClip& clip) {
+Json WriteClip(const AnimationClip& clip) {
     Json tracks = Json::array();
     for (const auto& t : clip.tracks) {
         Json keys = Json::array();
@@ -564,7 +562,7 @@ Json WriteClip(const ui::AnimationClip& clip) {
 
 }  // namespace
 
-Json FieldCodec<ui::StateMachine>::Write(const ui::StateMachine& v) {
+Json FieldCodec<StateMachine>::Write(const StateMachine& v) {
     Json states = Json::array();
     for (const auto& s : v.states)
         states.push_back(Json{{"name", s.name}, {"speed", s.speed}, {"clip", WriteClip(s.clip)}});

@@ -3,10 +3,10 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 void Dropdown::OnCreate() {
-    Set(value, false);
+    Set(value_, false);
 }
 
 void Dropdown::OnDisable() {
@@ -15,13 +15,13 @@ void Dropdown::OnDisable() {
 }
 
 void Dropdown::ClearOptions() {
-    options.clear();
-    value = 0;
+    options_.clear();
+    value_ = 0;
     RefreshCaption();
 }
 
 void Dropdown::AddOptions(const std::vector<std::string>& more) {
-    options.insert(options.end(), more.begin(), more.end());
+    options_.insert(options_.end(), more.begin(), more.end());
     RefreshCaption();
 }
 
@@ -38,37 +38,37 @@ void Dropdown::SetValueWithoutNotify(int index) {
 }
 
 void Dropdown::Set(int index, bool notify) {
-    index = options.empty() ? 0 : std::clamp(index, 0, static_cast<int>(options.size()) - 1);
-    const bool changed = index != value;
-    value = index;
+    index = options_.empty() ? 0 : std::clamp(index, 0, static_cast<int>(options_.size()) - 1);
+    const bool changed = index != value_;
+    value_ = index;
     RefreshCaption();
-    if (changed && notify) onValueChanged.Invoke(value);
+    if (changed && notify) onValueChanged.Invoke(value_);
 }
 
 void Dropdown::RefreshCaption() {
     if (Text* caption = captionText.Get()) {
-        caption->text = options.empty() ? std::string() : options[static_cast<size_t>(value)];
+        caption->text = options_.empty() ? std::string() : options_[static_cast<size_t>(value_)];
     }
 }
 
 void Dropdown::Show() {
-    if (!IsInteractable() || options.empty()) return;
+    if (!IsInteractable() || options_.empty()) return;
     expanded_ = true;
-    internal::Enlist(internal::Live<Dropdown>(), this);
+    detail::ui::Enlist(detail::ui::Live<Dropdown>(), this);
 }
 
 void Dropdown::Hide() {
     expanded_ = false;
-    internal::Delist(internal::Live<Dropdown>(), this);
+    detail::ui::Delist(detail::ui::Live<Dropdown>(), this);
 }
 
 Rect Dropdown::ItemRect(int index) const {
     const auto* rt = GetComponent<RectTransform>();
-    if (!expanded_ || !rt || index < 0 || index >= static_cast<int>(options.size())) return {};
+    if (!expanded_ || !rt || index < 0 || index >= static_cast<int>(options_.size())) return {};
     const Rect r = rt->ScreenRect();
     const float perUnit = rt->Size().y > 0 ? r.size.y / rt->Size().y : 1;
     const float h = itemHeight > 0 ? itemHeight * perUnit : r.size.y;
-    const auto n = static_cast<float>(options.size());
+    const auto n = static_cast<float>(options_.size());
     const auto i = static_cast<float>(index);
     // Below the dropdown, unless the list would leave the bottom of the screen.
     if (r.min.y - n * h >= 0) return {{r.min.x, r.min.y - (i + 1) * h}, {r.size.x, h}};
@@ -91,4 +91,4 @@ void Dropdown::OnPointerClick(const PointerEvent&) {
     }
 }
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -3,10 +3,10 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 std::vector<EventSystem*> EventSystem::All() {
-    std::vector<EventSystem*> out = internal::Alive(internal::Live<EventSystem>());
+    std::vector<EventSystem*> out = detail::ui::Alive(detail::ui::Live<EventSystem>());
     // Creation order: ids grow as objects are made.
     std::sort(out.begin(), out.end(),
               [](const EventSystem* a, const EventSystem* b) { return a->Id() < b->Id(); });
@@ -22,11 +22,11 @@ EventSystem* EventSystem::Current() {
 }
 
 void EventSystem::OnEnable() {
-    internal::Enlist(internal::Live<EventSystem>(), this);
+    detail::ui::Enlist(detail::ui::Live<EventSystem>(), this);
 }
 
 void EventSystem::OnDisable() {
-    internal::Delist(internal::Live<EventSystem>(), this);
+    detail::ui::Delist(detail::ui::Live<EventSystem>(), this);
 }
 
 void EventSystem::SetSelected(SceneObject* object) {
@@ -42,4 +42,4 @@ void EventSystem::SetSelected(SceneObject* object) {
     }
 }
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -4,7 +4,7 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::vector<UiKey> InputModuleSource::KeysDown() {
     return out;
 }
 
-}  // namespace engine::ui
+}  // namespace engine

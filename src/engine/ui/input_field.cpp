@@ -5,7 +5,7 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 namespace {
 
@@ -46,23 +46,23 @@ void InputField::SetText(const std::string& t) {
             for (size_t i = 0; i < static_cast<size_t>(characterLimit); ++i) next += points[i];
         }
     }
-    if (next == text) {
+    if (next == text_) {
         RefreshText();
         return;
     }
-    text = std::move(next);
+    text_ = std::move(next);
     RefreshText();
-    onValueChanged.Invoke(text);
+    onValueChanged.Invoke(text_);
 }
 
 void InputField::SetTextWithoutNotify(const std::string& t) {
-    text = t;
+    text_ = t;
     RefreshText();
 }
 
 void InputField::RefreshText() {
-    if (ui::Text* label = textComponent.Get()) label->text = text;
-    if (Graphic* hint = placeholder.Get()) hint->SetEnabled(text.empty());
+    if (engine::Text* label = textComponent.Get()) label->text = text_;
+    if (Graphic* hint = placeholder.Get()) hint->SetEnabled(text_.empty());
 }
 
 bool InputField::Accepts(const std::string& candidate) const {
@@ -86,22 +86,22 @@ void InputField::Type(std::string_view utf8) {
     for (const std::string& point : Split(utf8)) {
         // Control characters (newlines, tabs) are keys, not text.
         if (point.size() == 1 && static_cast<unsigned char>(point[0]) < 0x20) continue;
-        const std::string candidate = text + point;
+        const std::string candidate = text_ + point;
         if (!Accepts(candidate)) continue;
-        text = candidate;
+        text_ = candidate;
         RefreshText();
-        onValueChanged.Invoke(text);
+        onValueChanged.Invoke(text_);
         if (!focused_) return;  // a response ended the edit
     }
 }
 
 void InputField::Backspace() {
-    if (text.empty()) return;
-    size_t cut = text.size() - 1;
-    while (cut > 0 && (text[cut] & 0xC0) == 0x80) --cut;
-    text.erase(cut);
+    if (text_.empty()) return;
+    size_t cut = text_.size() - 1;
+    while (cut > 0 && (text_[cut] & 0xC0) == 0x80) --cut;
+    text_.erase(cut);
     RefreshText();
-    onValueChanged.Invoke(text);
+    onValueChanged.Invoke(text_);
 }
 
 void InputField::ActivateInputField() {
@@ -109,14 +109,14 @@ void InputField::ActivateInputField() {
     focused_ = true;
     // SDL sends typed text only while text input is on (on phones this shows the keyboard).
     if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
-    internal::Enlist(internal::Live<InputField>(), this);
+    detail::ui::Enlist(detail::ui::Live<InputField>(), this);
 }
 
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
-    internal::Delist(internal::Live<InputField>(), this);
-    onEndEdit.Invoke(text);
+    detail::ui::Delist(detail::ui::Live<InputField>(), this);
+    onEndEdit.Invoke(text_);
 }
 
 void InputField::OnPointerDown(const PointerEvent&) {
@@ -129,4 +129,4 @@ void InputField::OnPointerUp(const PointerEvent&) {
     SetPressedState(false);
 }
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -6,7 +6,7 @@
 
 #include "engine/base/base.h"
 
-namespace engine::ui::internal {
+namespace engine::detail::ui {
 
 // Components of type T between OnEnable and OnDisable (or, for Created, between
 // OnCreate and OnDestroy), in the order they joined. Held by Ref, since a world
@@ -41,4 +41,4 @@ std::vector<T*> Alive(std::vector<Ref<T>>& list) {
     return out;
 }
 
-}  // namespace engine::ui::internal
+}  // namespace engine::detail::ui

@@ -3,21 +3,21 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 Joystick* Joystick::Find(std::string_view name) {
-    for (Joystick* j : internal::Alive(internal::Created<Joystick>())) {
+    for (Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
         if (j->IsAlive() && j->name == name) return j;
     }
     return nullptr;
 }
 
 void Joystick::OnCreate() {
-    internal::Enlist(internal::Created<Joystick>(), this);
+    detail::ui::Enlist(detail::ui::Created<Joystick>(), this);
 }
 
 void Joystick::OnDestroy() {
-    internal::Delist(internal::Created<Joystick>(), this);
+    detail::ui::Delist(detail::ui::Created<Joystick>(), this);
 }
 
 void Joystick::OnEnable() {
@@ -98,4 +98,4 @@ void Joystick::SetInput(Vector2 input) {
     h->SetAnchoredPosition(input * radius * handleRange);
 }
 
-}  // namespace engine::ui
+}  // namespace engine

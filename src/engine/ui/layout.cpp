@@ -3,7 +3,7 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 // ---------------------------------------------------------------------------
 // Canvas
@@ -13,10 +13,10 @@ Rect Canvas::LocalRect() const {
 }
 
 void Canvas::OnEnable() {
-    internal::Enlist(internal::Live<Canvas>(), this);
+    detail::ui::Enlist(detail::ui::Live<Canvas>(), this);
 }
 void Canvas::OnDisable() {
-    internal::Delist(internal::Live<Canvas>(), this);
+    detail::ui::Delist(detail::ui::Live<Canvas>(), this);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,24 +165,24 @@ const bool registered = [] {
                                                    {"LowerLeft", Alignment::LowerLeft},
                                                    {"LowerCentre", Alignment::LowerCentre},
                                                    {"LowerRight", Alignment::LowerRight}});
-    Register<Canvas>("engine::ui::Canvas")
+    Register<Canvas>("engine::Canvas")
         .Base<Component>()
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("match", &Canvas::match)
         .Field("sortOrder", &Canvas::sortOrder);
-    Register<RectTransform>("engine::ui::RectTransform")
+    Register<RectTransform>("engine::RectTransform")
         .Base<Component>()
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("sizeDelta", &RectTransform::sizeDelta)
         .Field("anchoredPosition", &RectTransform::anchoredPosition);
-    Register<CanvasGroup>("engine::ui::CanvasGroup")
+    Register<CanvasGroup>("engine::CanvasGroup")
         .Base<Component>()
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    Register<HorizontalLayoutGroup>("engine::ui::HorizontalLayoutGroup")
+    Register<HorizontalLayoutGroup>("engine::HorizontalLayoutGroup")
         .Base<Component>()
         .Field("padding", &HorizontalLayoutGroup::padding)
         .Field("spacing", &HorizontalLayoutGroup::spacing)
@@ -193,4 +193,4 @@ const bool registered = [] {
 }();
 }  // namespace
 
-}  // namespace engine::ui
+}  // namespace engine

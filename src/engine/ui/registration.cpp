@@ -2,16 +2,20 @@
 // data files can author them and templates can be cloned.
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
-namespace {
+// A friend of the widgets whose fields sit behind setters.
+struct UiRegistration {
+    static bool Run();
+};
 
-const bool registered = [] {
+bool UiRegistration::Run() {
     using reflect::Register;
     using reflect::RegisterEnum;
-    RegisterEnum<ImageShape>("ImageShape", {{"Rectangle", ImageShape::Rectangle},
-                                            {"Rounded", ImageShape::Rounded},
-                                            {"Circle", ImageShape::Circle}});
+    // The widget's names for render's quad shapes, as data files spell them.
+    RegisterEnum<QuadShape>("ImageShape", {{"Rectangle", QuadShape::Rectangle},
+                                           {"Rounded", QuadShape::Rounded},
+                                           {"Circle", QuadShape::Circle}});
     RegisterEnum<FillMethod>("FillMethod", {{"None", FillMethod::None},
                                             {"Horizontal", FillMethod::Horizontal},
                                             {"Vertical", FillMethod::Vertical},
@@ -26,22 +30,22 @@ const bool registered = [] {
     RegisterEnum<AnimatorUpdateMode>("AnimatorUpdateMode", {{"Scaled", AnimatorUpdateMode::Scaled},
                                                             {"RealTime", AnimatorUpdateMode::RealTime}});
 
-    Register<Graphic>("engine::ui::Graphic")
+    Register<Graphic>("engine::Graphic")
         .Base<Component>()
         .Field("colour", &Graphic::colour)
         .Field("raycastTarget", &Graphic::raycastTarget);
-    Register<Image>("engine::ui::Image")
+    Register<Image>("engine::Image")
         .Base<Graphic>()
         .Field("texture", &Image::texture)
         .Field("shape", &Image::shape)
         .Field("cornerRadius", &Image::cornerRadius)
         .Field("fillMethod", &Image::fillMethod)
-        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillAmount", &Image::fillAmount_)
         .Field("fillFromEnd", &Image::fillFromEnd)
         .Field("fillStartAngle", &Image::fillStartAngle)
         .Field("fillClockwise", &Image::fillClockwise)
         .Method("SetFillAmount", &Image::SetFillAmount);
-    Register<Text>("engine::ui::Text")
+    Register<Text>("engine::Text")
         .Base<Graphic>()
         .Field("text", &Text::text)
         .Field("font", &Text::font)
@@ -50,7 +54,7 @@ const bool registered = [] {
         .Field("valign", &Text::valign)
         .Field("wrap", &Text::wrap);
 
-    Register<Selectable>("engine::ui::Selectable")
+    Register<Selectable>("engine::Selectable")
         .Base<Component>()
         .Field("interactable", &Selectable::interactable)
         .Field("targetGraphic", &Selectable::targetGraphic)
@@ -58,26 +62,26 @@ const bool registered = [] {
         .Field("pressedColour", &Selectable::pressedColour)
         .Field("disabledColour", &Selectable::disabledColour)
         .Method("SetInteractable", &Selectable::SetInteractable);
-    Register<Button>("engine::ui::Button")
+    Register<Button>("engine::Button")
         .Base<Selectable>()
         .Field("onClick", &Button::onClick)
         .Method("Press", &Button::Press);
-    Register<Slider>("engine::ui::Slider")
+    Register<Slider>("engine::Slider")
         .Base<Selectable>()
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
+        .Field("minValue", &Slider::minValue_)
+        .Field("maxValue", &Slider::maxValue_)
         .Field("wholeNumbers", &Slider::wholeNumbers)
-        .Field("value", &Slider::value)
+        .Field("value", &Slider::value_)
         .Field("direction", &Slider::direction)
         .Field("fillRect", &Slider::fillRect)
         .Field("handleRect", &Slider::handleRect)
         .Field("onValueChanged", &Slider::onValueChanged)
         .Method("SetValue", &Slider::SetValue)
         .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
-    Register<Dropdown>("engine::ui::Dropdown")
+    Register<Dropdown>("engine::Dropdown")
         .Base<Selectable>()
-        .Field("options", &Dropdown::options)
-        .Field("value", &Dropdown::value)
+        .Field("options", &Dropdown::options_)
+        .Field("value", &Dropdown::value_)
         .Field("captionText", &Dropdown::captionText)
         .Field("onValueChanged", &Dropdown::onValueChanged)
         .Field("itemHeight", &Dropdown::itemHeight)
@@ -89,9 +93,9 @@ const bool registered = [] {
         .Method("ClearOptions", &Dropdown::ClearOptions)
         .Method("Show", &Dropdown::Show)
         .Method("Hide", &Dropdown::Hide);
-    Register<InputField>("engine::ui::InputField")
+    Register<InputField>("engine::InputField")
         .Base<Selectable>()
-        .Field("text", &InputField::text)
+        .Field("text", &InputField::text_)
         .Field("characterLimit", &InputField::characterLimit)
         .Field("contentType", &InputField::contentType)
         .Field("textComponent", &InputField::textComponent)
@@ -102,7 +106,7 @@ const bool registered = [] {
         .Method("SetText", &InputField::SetText)
         .Method("ActivateInputField", &InputField::ActivateInputField)
         .Method("DeactivateInputField", &InputField::DeactivateInputField);
-    Register<Joystick>("engine::ui::Joystick")
+    Register<Joystick>("engine::Joystick")
         .Base<Component>()
         .Field("name", &Joystick::name)
         .Field("handleRange", &Joystick::handleRange)
@@ -112,12 +116,12 @@ const bool registered = [] {
         .Field("keyboard", &Joystick::keyboard)
         .Field("background", &Joystick::background)
         .Field("handle", &Joystick::handle);
-    Register<EventSystem>("engine::ui::EventSystem").Base<Component>();
+    Register<EventSystem>("engine::EventSystem").Base<Component>();
 
-    Register<AnimatorController>("engine::ui::AnimatorController")
+    Register<AnimatorController>("engine::AnimatorController")
         .Base<Asset>()
         .Field("machine", &AnimatorController::machine);
-    Register<Animator>("engine::ui::Animator")
+    Register<Animator>("engine::Animator")
         .Base<Component>()
         .Field("controller", &Animator::controller)
         .Field("updateMode", &Animator::updateMode)
@@ -126,8 +130,10 @@ const bool registered = [] {
         .Method("ResetTrigger", &Animator::ResetTrigger)
         .Method("Play", &Animator::Play);
     return true;
-}();
+}
 
+namespace {
+const bool registered = UiRegistration::Run();
 }  // namespace
 
-}  // namespace engine::ui
+}  // namespace engine

@@ -3,7 +3,7 @@
 
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 namespace {
 bool Horizontal(SliderDirection d) {
@@ -15,16 +15,16 @@ bool Reversed(SliderDirection d) {
 }  // namespace
 
 void Slider::OnCreate() {
-    Set(value, false);
+    Set(value_, false);
 }
 
 float Slider::NormalizedValue() const {
-    if (math::Approximately(minValue, maxValue)) return 0;
-    return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+    if (math::Approximately(minValue_, maxValue_)) return 0;
+    return std::clamp((value_ - minValue_) / (maxValue_ - minValue_), 0.0f, 1.0f);
 }
 
 void Slider::SetNormalizedValue(float t) {
-    Set(minValue + (maxValue - minValue) * std::clamp(t, 0.0f, 1.0f), true);
+    Set(minValue_ + (maxValue_ - minValue_) * std::clamp(t, 0.0f, 1.0f), true);
 }
 
 void Slider::SetValue(float v) {
@@ -36,22 +36,22 @@ void Slider::SetValueWithoutNotify(float v) {
 }
 
 void Slider::SetMinValue(float v) {
-    minValue = v;
-    Set(value, true);
+    minValue_ = v;
+    Set(value_, true);
 }
 
 void Slider::SetMaxValue(float v) {
-    maxValue = v;
-    Set(value, true);
+    maxValue_ = v;
+    Set(value_, true);
 }
 
 void Slider::Set(float v, bool notify) {
-    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    v = std::clamp(v, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
     if (wholeNumbers) v = std::round(v);
-    const bool changed = v != value;
-    value = v;
+    const bool changed = v != value_;
+    value_ = v;
     UpdateVisuals();
-    if (changed && notify) onValueChanged.Invoke(value);
+    if (changed && notify) onValueChanged.Invoke(value_);
 }
 
 void Slider::UpdateVisuals() {
@@ -111,4 +111,4 @@ void Slider::OnPointerUp(const PointerEvent&) {
     SetPressedState(false);
 }
 
-}  // namespace engine::ui
+}  // namespace engine

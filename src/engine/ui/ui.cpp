@@ -7,7 +7,7 @@
 #include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 namespace {
 
@@ -39,7 +39,7 @@ void SendTo(SceneObject* object, F&& send) {
 template <class T>
 std::vector<Ref<T>> LiveIn(const World& world) {
     std::vector<Ref<T>> out;
-    for (T* t : internal::Alive(internal::Live<T>())) {
+    for (T* t : detail::ui::Alive(detail::ui::Live<T>())) {
         if (t->Owner().GetWorld() == &world) out.emplace_back(t);
     }
     return out;
@@ -47,9 +47,9 @@ std::vector<Ref<T>> LiveIn(const World& world) {
 
 }  // namespace
 
-Ui::Ui(World& world, render::Graphics* graphics) : world_(world), graphics_(graphics) {
+Ui::Ui(World& world, Graphics* graphics) : world_(world), graphics_(graphics) {
     // After the 3D scene and after overlays drawn at lower orders (debug tools draw above).
-    if (graphics_) overlay_ = graphics_->AddOverlay(100, [this](render::Canvas2D& canvas) { Draw(canvas); });
+    if (graphics_) overlay_ = graphics_->AddOverlay(100, [this](Canvas2D& canvas) { Draw(canvas); });
 }
 
 Ui::~Ui() {
@@ -64,7 +64,7 @@ Vector2 Ui::ScreenSize() const {
 
 std::vector<Canvas*> Ui::SortedCanvases() const {
     std::vector<Canvas*> out;
-    for (Canvas* c : internal::Alive(internal::Live<Canvas>())) {
+    for (Canvas* c : detail::ui::Alive(detail::ui::Live<Canvas>())) {
         if (c->Owner().GetWorld() == &world_) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -230,7 +230,7 @@ void Ui::Route() {
     injectedText_.clear();
     injectedKeys_.clear();
 
-    for (Joystick* j : internal::Alive(internal::Created<Joystick>())) {
+    for (Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
         if (j->Owner().GetWorld() == &world_) j->FromKeys(axes);
     }
 
@@ -357,7 +357,7 @@ void Ui::Deliver(EventSystem& system, const Pointer& pointer) {
 // Animators
 
 void Ui::Animate() {
-    const time::Clock* clock = time::Clock::TryCurrent();
+    const Clock* clock = Clock::TryCurrent();
     if (!clock) return;
     for (const Ref<Animator>& a : LiveIn<Animator>(world_)) {
         if (!a || !a->IsActiveAndEnabled()) continue;
@@ -371,34 +371,8 @@ void Ui::Animate() {
 
 namespace {
 
-render::QuadShape ShapeOf(ImageShape s) {
-    switch (s) {
-        case ImageShape::Rectangle:
-            return render::QuadShape::Rectangle;
-        case ImageShape::Rounded:
-            return render::QuadShape::Rounded;
-        case ImageShape::Circle:
-            return render::QuadShape::Circle;
-    }
-    return render::QuadShape::Rectangle;
-}
-
-render::FillMethod FillOf(FillMethod f) {
-    switch (f) {
-        case FillMethod::None:
-            return render::FillMethod::None;
-        case FillMethod::Horizontal:
-            return render::FillMethod::Horizontal;
-        case FillMethod::Vertical:
-            return render::FillMethod::Vertical;
-        case FillMethod::Radial:
-            return render::FillMethod::Radial;
-    }
-    return render::FillMethod::None;
-}
-
-render::TextStyle StyleOf(const Text& text, float scale, Colour colour) {
-    render::TextStyle style;
+TextStyle StyleOf(const Text& text, float scale, Colour colour) {
+    TextStyle style;
     style.font = &text.font.Get();
     style.size = text.size * scale;
     style.colour = colour;
@@ -410,7 +384,7 @@ render::TextStyle StyleOf(const Text& text, float scale, Colour colour) {
 
 }  // namespace
 
-void Ui::Draw(render::Canvas2D& canvas) {
+void Ui::Draw(Canvas2D& canvas) {
     const std::optional<Vector2> saved = screenOverride_;
     if (!screenOverride_) screenOverride_ = canvas.Size();
     Layout();
@@ -421,14 +395,14 @@ void Ui::Draw(render::Canvas2D& canvas) {
         Colour colour = g->colour * g->tint_;
         colour.a *= e.alpha;
         if (const auto* image = dynamic_cast<const Image*>(g)) {
-            render::Quad q;
+            Quad q;
             q.rect = e.rect;
             q.colour = colour;
             q.texture = image->texture.texture;
-            q.shape = ShapeOf(image->shape);
+            q.shape = image->shape;
             q.cornerRadius = image->cornerRadius * e.scale;
-            q.fill = FillOf(image->fillMethod);
-            q.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            q.fill = image->fillMethod;
+            q.fillAmount = std::clamp(image->FillAmount(), 0.0f, 1.0f);
             q.fillFromEnd = image->fillFromEnd;
             q.fillStartAngle = image->fillStartAngle;
             q.fillClockwise = image->fillClockwise;
@@ -445,25 +419,25 @@ void Ui::Draw(render::Canvas2D& canvas) {
     }
 }
 
-void Ui::DrawCaret(render::Canvas2D& canvas, const InputField& field) const {
+void Ui::DrawCaret(Canvas2D& canvas, const InputField& field) const {
     const Text* label = field.textComponent.Get();
     const auto* rt = label ? label->GetComponent<RectTransform>() : nullptr;
     if (!rt || !label->IsActiveAndEnabled()) return;
     // Blinks in real time, so it shows while the game is paused.
-    const time::Clock* clock = time::Clock::TryCurrent();
+    const Clock* clock = Clock::TryCurrent();
     if (clock && std::fmod(clock->RealTime(), 1.0) >= 0.5) return;
     const Rect r = rt->ScreenRect();
     const float scale = rt->GetTransform().LossyScale().y;
     const float size = label->size * scale;
     const float width = label->font.Get().Measure(label->text, size);
     float x = r.min.x + width;
-    if (label->align == render::HAlign::Centre) x = r.Centre().x + width * 0.5f;
-    if (label->align == render::HAlign::Right) x = r.Max().x;
+    if (label->align == HAlign::Centre) x = r.Centre().x + width * 0.5f;
+    if (label->align == HAlign::Right) x = r.Max().x;
     const float h = size * 1.1f;
     canvas.DrawRect({{x + 1, r.Centre().y - h * 0.5f}, {std::max(2.0f, size * 0.06f), h}}, field.caretColour);
 }
 
-void Ui::DrawPopup(render::Canvas2D& canvas, const Dropdown& dropdown) const {
+void Ui::DrawPopup(Canvas2D& canvas, const Dropdown& dropdown) const {
     const int n = static_cast<int>(dropdown.Options().size());
     if (n == 0) return;
     const Rect first = dropdown.ItemRect(0);
@@ -479,11 +453,11 @@ void Ui::DrawPopup(render::Canvas2D& canvas, const Dropdown& dropdown) const {
     for (int i = 0; i < n; ++i) {
         const Rect r = dropdown.ItemRect(i);
         canvas.DrawRect(r, i == dropdown.Value() ? dropdown.selectedColour : dropdown.listColour);
-        render::TextStyle style;
-        style.font = caption ? &caption->font.Get() : &render::Font::Default();
+        TextStyle style;
+        style.font = caption ? &caption->font.Get() : &Font::Default();
         style.size = (caption ? caption->size : 36) * scale;
         style.colour = dropdown.itemTextColour;
-        style.valign = render::VAlign::Middle;
+        style.valign = VAlign::Middle;
         const float inset = r.size.y * 0.3f;
         canvas.DrawText(dropdown.Options()[static_cast<size_t>(i)],
                         {r.min + Vector2(inset, 0), r.size - Vector2(inset * 2, 0)}, style);
@@ -494,7 +468,7 @@ void Ui::DrawPopup(render::Canvas2D& canvas, const Dropdown& dropdown) const {
 // Invariants
 
 std::string Ui::Validate() const {
-    for (const Canvas* canvas : internal::Alive(internal::Live<Canvas>())) {
+    for (const Canvas* canvas : detail::ui::Alive(detail::ui::Live<Canvas>())) {
         if (canvas->Owner().GetWorld() != &world_) continue;
         if (canvas->Owner().Parent())
             return fmt::format("canvas '{}' is not on a root object", canvas->Owner().Path());
@@ -522,7 +496,7 @@ std::string Ui::Validate() const {
         }
     }
     std::vector<std::string> names;
-    for (const Joystick* j : internal::Alive(internal::Created<Joystick>())) {
+    for (const Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
         if (j->Owner().GetWorld() != &world_ || j->name.empty() || !j->Enabled()) continue;
         if (std::find(names.begin(), names.end(), j->name) != names.end()) {
             return fmt::format("two enabled joysticks are named '{}'", j->name);
@@ -544,4 +518,4 @@ std::string Ui::Validate() const {
     return {};
 }
 
-}  // namespace engine::ui
+}  // namespace engine

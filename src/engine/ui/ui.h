@@ -49,15 +49,7 @@
 #include "engine/scene/scene.h"
 #include "engine/tween/tween.h"
 
-namespace engine::ui {
-
-using render::Colour;
-using render::Rect;
-
-// Response lists (calls bound in data) are the scene module's.
-using engine::ResponseCall;
-using engine::ResponseList;
-using engine::ResponseListBase;
+namespace engine {
 
 // ===========================================================================
 // Layout
@@ -285,32 +277,33 @@ private:
 // A font by its path under data/, checked when the data is loaded.
 struct FontRef {
     std::string path;  // empty: the default font
-    const render::Font* font = nullptr;
-    const render::Font& Get() const;
+    const Font* font = nullptr;
+    const Font& Get() const;
 };
 // A texture by its path under data/, checked when the data is loaded.
 struct TextureRef {
     std::string path;  // empty: none
-    const render::Texture* texture = nullptr;
+    const Texture* texture = nullptr;
 };
-
-enum class ImageShape { Rectangle, Rounded, Circle };
-enum class FillMethod { None, Horizontal, Vertical, Radial };
 
 class Image : public Graphic {
 public:
     // Clamped to 0..1.
     void SetFillAmount(float amount);
-    float FillAmount() const { return fillAmount; }
+    float FillAmount() const { return fillAmount_; }
 
     TextureRef texture;
-    ImageShape shape = ImageShape::Rectangle;
+    // Data files name the shape enumeration "ImageShape".
+    QuadShape shape = QuadShape::Rectangle;
     float cornerRadius = 16;  // canvas units, for Rounded
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1;
     bool fillFromEnd = false;   // Horizontal: from the right; Vertical: from the top
     float fillStartAngle = 90;  // Radial: degrees counter-clockwise from +x (90 = top)
     bool fillClockwise = true;  // Radial
+
+private:
+    friend struct UiRegistration;
+    float fillAmount_ = 1;
 };
 
 // A text label, laid out in its rectangle.
@@ -323,8 +316,8 @@ public:
     std::string text;
     FontRef font;
     float size = 36;  // em size in canvas units
-    render::HAlign align = render::HAlign::Left;
-    render::VAlign valign = render::VAlign::Middle;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Middle;
     bool wrap = false;
 };
 
@@ -379,7 +372,9 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 // fillRect is stretched from the start to the value; handleRect sits at the value.
 class Slider : public Selectable, public PointerDownHandler, public PointerUpHandler, public DragHandler {
 public:
-    float Value() const { return value; }
+    float Value() const { return value_; }
+    float MinValue() const { return minValue_; }
+    float MaxValue() const { return maxValue_; }
     // Clamps (and rounds, with wholeNumbers); notifies onValueChanged if it changed.
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
@@ -387,12 +382,10 @@ public:
     float NormalizedValue() const;
     void SetNormalizedValue(float t);
     void SetMinValue(float v);
+    // Both clamp the value into the new range (notifying if it moved).
     void SetMaxValue(float v);
 
-    float minValue = 0;
-    float maxValue = 1;
     bool wholeNumbers = false;
-    float value = 0;
     SliderDirection direction = SliderDirection::LeftToRight;
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
@@ -407,10 +400,15 @@ protected:
 
 private:
     friend class Ui;
+    friend struct UiRegistration;
     void Set(float v, bool notify);
     void FromPointer(Vector2 screen);
     // Moves fillRect and handleRect to the value.
     void UpdateVisuals();
+
+    float minValue_ = 0;
+    float maxValue_ = 1;
+    float value_ = 0;
 };
 
 // A choice of one option from a list shown on a click. The caption shows the
@@ -424,8 +422,8 @@ public:
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& more);
     void AddOption(const std::string& option);
-    const std::vector<std::string>& Options() const { return options; }
-    int Value() const { return value; }
+    const std::vector<std::string>& Options() const { return options_; }
+    int Value() const { return value_; }
     // Clamps to the options; notifies onValueChanged if it changed.
     void SetValue(int index);
     void SetValueWithoutNotify(int index);
@@ -436,8 +434,6 @@ public:
     // Screen rectangle of option `index` in the open list (empty when closed).
     Rect ItemRect(int index) const;
 
-    std::vector<std::string> options;
-    int value = 0;
     Ref<Text> captionText;
     ResponseList<int> onValueChanged;
     // The open list: option height in canvas units (0: the dropdown's height).
@@ -456,8 +452,11 @@ protected:
 
 private:
     friend class Ui;
+    friend struct UiRegistration;
     void Set(int index, bool notify);
     void RefreshCaption();
+    std::vector<std::string> options_;
+    int value_ = 0;
     bool expanded_ = false;
 };
 
@@ -467,7 +466,7 @@ enum class ContentType { Standard, IntegerNumber, DecimalNumber };
 // it until Return, or until the selection moves elsewhere).
 class InputField : public Selectable, public PointerDownHandler, public PointerUpHandler {
 public:
-    const std::string& Text() const { return text; }
+    const std::string& Text() const { return text_; }
     // Notifies onValueChanged if the text changed.
     void SetText(const std::string& t);
     void SetTextWithoutNotify(const std::string& t);
@@ -476,10 +475,9 @@ public:
     // Ends editing: onEndEdit runs with the text.
     void DeactivateInputField();
 
-    std::string text;
     int characterLimit = 0;  // 0: no limit
     ContentType contentType = ContentType::Standard;
-    Ref<ui::Text> textComponent;
+    Ref<engine::Text> textComponent;
     Ref<Graphic> placeholder;
     Colour caretColour{0.2f, 0.2f, 0.2f, 1};
     ResponseList<std::string> onValueChanged;
@@ -498,6 +496,8 @@ private:
     void Backspace();
     void RefreshText();
     bool Accepts(const std::string& candidate) const;
+    friend struct UiRegistration;
+    std::string text_;
     bool focused_ = false;
 };
 
@@ -716,7 +716,7 @@ private:
 class Ui : public Installed<Ui> {
 public:
     // With graphics, draws every frame as one of its overlays.
-    explicit Ui(World& world, render::Graphics* graphics = nullptr);
+    explicit Ui(World& world, Graphics* graphics = nullptr);
     ~Ui();
 
     // Screen pixels the canvases fill: the graphics' target, unless set here.
@@ -743,7 +743,7 @@ public:
     // Lays out every canvas now.
     void Layout();
     // Records every canvas into `canvas` (laying out first).
-    void Draw(render::Canvas2D& canvas);
+    void Draw(Canvas2D& canvas);
 
     // The topmost widget object under a screen point (see the top of the file),
     // or nullptr. Uses the last layout.
@@ -773,13 +773,13 @@ private:
                         float scale);
     void Deliver(EventSystem& system, const Pointer& pointer);
     bool RoutePopup(const Pointer& pointer);
-    void DrawPopup(render::Canvas2D& canvas, const Dropdown& dropdown) const;
-    void DrawCaret(render::Canvas2D& canvas, const InputField& field) const;
+    void DrawPopup(Canvas2D& canvas, const Dropdown& dropdown) const;
+    void DrawCaret(Canvas2D& canvas, const InputField& field) const;
     void Select(EventSystem& system, SceneObject* object);
     std::vector<Canvas*> SortedCanvases() const;
 
     World& world_;
-    render::Graphics* graphics_;
+    Graphics* graphics_;
     int overlay_ = 0;
     std::optional<Vector2> screenOverride_;
     InputSource* input_ = nullptr;
@@ -793,29 +793,29 @@ private:
     std::vector<Press> presses_;
 };
 
-}  // namespace engine::ui
+}  // namespace engine
 
 
 namespace engine::reflect {
 template <>
-struct FieldCodec<ui::FontRef> {
+struct FieldCodec<FontRef> {
     static std::string Name() { return "font"; }
-    static void Read(const Json& j, ui::FontRef& v, ReadContext& ctx);
-    static Json Write(const ui::FontRef& v) { return v.path; }
-    static void RemapValue(ui::FontRef&, const Remap&) {}
+    static void Read(const Json& j, FontRef& v, ReadContext& ctx);
+    static Json Write(const FontRef& v) { return v.path; }
+    static void RemapValue(FontRef&, const Remap&) {}
 };
 template <>
-struct FieldCodec<ui::TextureRef> {
+struct FieldCodec<TextureRef> {
     static std::string Name() { return "texture"; }
-    static void Read(const Json& j, ui::TextureRef& v, ReadContext& ctx);
-    static Json Write(const ui::TextureRef& v) { return v.path; }
-    static void RemapValue(ui::TextureRef&, const Remap&) {}
+    static void Read(const Json& j, TextureRef& v, ReadContext& ctx);
+    static Json Write(const TextureRef& v) { return v.path; }
+    static void RemapValue(TextureRef&, const Remap&) {}
 };
 template <>
-struct FieldCodec<ui::StateMachine> {
+struct FieldCodec<StateMachine> {
     static std::string Name() { return "state machine"; }
-    static void Read(const Json& j, ui::StateMachine& v, ReadContext& ctx);
-    static Json Write(const ui::StateMachine& v);
-    static void RemapValue(ui::StateMachine&, const Remap&) {}
+    static void Read(const Json& j, StateMachine& v, ReadContext& ctx);
+    static Json Write(const StateMachine& v);
+    static void RemapValue(StateMachine&, const Remap&) {}
 };
 }  // namespace engine::reflect

@@ -2,7 +2,7 @@
 
 #include "engine/ui/ui.h"
 
-namespace engine::ui {
+namespace engine {
 
 // ---------------------------------------------------------------------------
 // Graphics
@@ -18,18 +18,18 @@ Colour Graphic::DrawnColour() const {
 }
 
 void Image::SetFillAmount(float amount) {
-    fillAmount = std::clamp(amount, 0.0f, 1.0f);
+    fillAmount_ = std::clamp(amount, 0.0f, 1.0f);
 }
 
 float Text::PreferredWidth() const {
     return font.Get().Measure(text, size);
 }
 
-const render::Font& FontRef::Get() const {
+const Font& FontRef::Get() const {
     if (font) return *font;
     // Fonts live as long as the process; finding the default one by its path each
     // time a label is drawn costs more than drawing it.
-    static const render::Font* fallback = &render::Font::Default();
+    static const Font* fallback = &Font::Default();
     return *fallback;
 }
 
@@ -89,7 +89,7 @@ void Button::OnPointerClick(const PointerEvent&) {
     Press();
 }
 
-}  // namespace engine::ui
+}  // namespace engine
 
 // ---------------------------------------------------------------------------
 // Fonts and textures named in data
@@ -104,26 +104,26 @@ void CheckDataPath(const std::string& path, ReadContext& ctx) {
 }
 }  // namespace
 
-void FieldCodec<ui::FontRef>::Read(const Json& j, ui::FontRef& v, ReadContext& ctx) {
+void FieldCodec<FontRef>::Read(const Json& j, FontRef& v, ReadContext& ctx) {
     if (!j.is_string())
         ctx.Expected("the path of a font under the data folder (\"fonts/DejaVuSans.ttf\")", j);
-    ui::FontRef out;
+    FontRef out;
     out.path = j.get<std::string>();
     if (!out.path.empty()) {
         CheckDataPath(out.path, ctx);
-        out.font = render::Font::Load(out.path);
+        out.font = Font::Load(out.path);
         if (!out.font) ctx.Fail(fmt::format("cannot load the font '{}'", out.path));
     }
     v = out;
 }
 
-void FieldCodec<ui::TextureRef>::Read(const Json& j, ui::TextureRef& v, ReadContext& ctx) {
+void FieldCodec<TextureRef>::Read(const Json& j, TextureRef& v, ReadContext& ctx) {
     if (!j.is_string()) ctx.Expected("the path of a PNG under the data folder", j);
-    ui::TextureRef out;
+    TextureRef out;
     out.path = j.get<std::string>();
     if (!out.path.empty()) {
         CheckDataPath(out.path, ctx);
-        out.texture = render::Texture::Load(out.path);
+        out.texture = Texture::Load(out.path);
         if (!out.texture) ctx.Fail(fmt::format("cannot load the texture '{}'", out.path));
     }
     v = out;

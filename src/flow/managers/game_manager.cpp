@@ -11,26 +11,26 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnFirstFrame() {
-    engine::time::Clock& clock = engine::time::Clock::Current();
+    engine::Clock& clock = engine::Clock::Current();
     clock.SetTargetFrameRate(60);
     _defaultTimeScale = clock.TimeScale();
 }
 
 void GameManager::PauseGame() {
-    engine::time::Clock::Current().SetTimeScale(0);
+    engine::Clock::Current().SetTimeScale(0);
 }
 
 void GameManager::ResumeGame() {
-    engine::time::Clock::Current().SetTimeScale(_defaultTimeScale);
+    engine::Clock::Current().SetTimeScale(_defaultTimeScale);
 }
 
 bool GameManager::IsPaused() const {
-    return engine::time::Clock::Current().TimeScale() == 0.0f;
+    return engine::Clock::Current().TimeScale() == 0.0f;
 }
 
 void GameManager::CheckEventSystem() {
     // Two usually means a second scene brought its own; more is left alone.
-    auto systems = Owner().GetWorld()->FindAll<engine::ui::EventSystem>();
+    auto systems = Owner().GetWorld()->FindAll<engine::EventSystem>();
     if (systems.size() == 2) Owner().GetWorld()->Destroy(systems[1]->Owner());
 }
 

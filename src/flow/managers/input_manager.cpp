@@ -6,7 +6,7 @@ namespace VantorGame::Managers {
 
 void InputManager::OnCreate() {
     Singleton<InputManager>::OnCreate();
-    if (!joystick) joystick = engine::ui::Joystick::Find("Movement");
+    if (!joystick) joystick = engine::Joystick::Find("Movement");
 }
 
 void InputManager::OnFrame() {
@@ -19,9 +19,9 @@ void InputManager::OnFrame() {
 void InputManager::TouchCheck() {
     // The event system has already routed this frame's press: a touch on a
     // selected widget is the widget's, not the level's.
-    if (auto* events = engine::ui::EventSystem::Current()) {
+    if (auto* events = engine::EventSystem::Current()) {
         engine::SceneObject* selected = events->SelectedObject();
-        if (selected && selected->GetComponent<engine::ui::RectTransform>()) return;
+        if (selected && selected->GetComponent<engine::RectTransform>()) return;
     }
     didFirstTouch = true;
     engine::log::Info("input", "first touch");

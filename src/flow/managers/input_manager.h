@@ -13,7 +13,7 @@ public:
     // Raised at the first accepted touch of a level.
     engine::Ref<VantorGame::EventBroadcastSystem::Events::GameEvent> onFirstTouch;
     // The movement joystick; looked up by the name "Movement" when not set.
-    engine::Ref<engine::ui::Joystick> joystick;
+    engine::Ref<engine::Joystick> joystick;
     // A touch has been accepted since the last level load.
     bool didFirstTouch = false;
 

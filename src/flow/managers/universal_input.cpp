@@ -19,7 +19,7 @@ SimulateTouchWithMouse& SimulateTouchWithMouse::Instance() {
 void SimulateTouchWithMouse::Reset() { g_instance.reset(); }
 
 void SimulateTouchWithMouse::Update() {
-    const float now = static_cast<float>(engine::time::Clock::Current().Time());
+    const float now = static_cast<float>(engine::Clock::Current().Time());
     if (std::abs(now - _lastUpdateTime) <= 0.01f) return;
     _lastUpdateTime = now;
     const engine::Vector2 mouse = In().MousePosition();
@@ -46,7 +46,7 @@ engine::Touch SimulateTouchWithMouse::CreateTouch(engine::TouchPhase phase, cons
     t.position = t.rawPosition = engine::Vector2(_prevMousePos.x, _prevMousePos.y);
     t.fingerId = 0;
     t.tapCount = 1;
-    t.deltaTime = engine::time::Clock::Current().DeltaTime();
+    t.deltaTime = engine::Clock::Current().DeltaTime();
     t.deltaPosition = engine::Vector2(delta.x, delta.y);
     return t;
 }

@@ -18,7 +18,7 @@ protected:
         env.Write("Mixer", R"({"type": "AudioMixer", "groups": [
             {"name": "Master", "exposeAs": "MasterVolume"}, {"name": "Sfx", "parent": "Master", "exposeAs": "Pitchy"}]})");
         engine = &env.Start();
-        mixer = engine->GetAssets().Load<engine::audio::AudioMixer>("Mixer");
+        mixer = engine->GetAssets().Load<engine::AudioMixer>("Mixer");
     }
     float Parameter(const char* name) {
         float v = 12345;
@@ -27,7 +27,7 @@ protected:
     }
     testing_support::TestEngine env{core_tests::CurrentTestName()};
     engine::Engine* engine = nullptr;
-    engine::audio::AudioMixer* mixer = nullptr;
+    engine::AudioMixer* mixer = nullptr;
     FloatVariable input;
 };
 

@@ -17,7 +17,7 @@ TEST(AdCoverTest, PressesDoNotReachWidgetsWhileAnAdIsUp) {
     ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
     ASSERT_TRUE(e.Start(0));
     int clicks = 0;
-    e.GetWorld().FindObject("Canvas/Button")->GetComponent<engine::ui::Button>()->onClick.AddListener([&] { ++clicks; });
+    e.GetWorld().FindObject("Canvas/Button")->GetComponent<engine::Button>()->onClick.AddListener([&] { ++clicks; });
     auto tap = [&] {
         e.GetInput().InjectMouseMove({360, 640});
         e.GetInput().InjectMouseButton(0, true);
@@ -28,13 +28,13 @@ TEST(AdCoverTest, PressesDoNotReachWidgetsWhileAnAdIsUp) {
     tap();
     EXPECT_EQ(clicks, 1);
 
-    engine::sdk::ScriptedAdNetwork ads;  // made after the engine: the current network
+    engine::ScriptedAdNetwork ads;  // made after the engine: the current network
     ads.SetSdkKey(std::string(86, 'k'));
     ads.InitialiseSdk();
     ads.CompleteInitialisation();
     ads.Update(0);
     ads.LoadRewardedAd("unit");
-    ads.FinishLoad(engine::sdk::AdFormat::Rewarded, "unit", true);
+    ads.FinishLoad(engine::AdFormat::Rewarded, "unit", true);
     ads.Update(0);
     ads.ShowRewardedAd("unit");
     ASSERT_TRUE(ads.IsShowing());

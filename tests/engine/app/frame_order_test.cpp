@@ -23,7 +23,7 @@ protected:
     void OnFirstFrame() override {
         Note("first-frame hook");
         engine::time::Start(*this, Loop());
-        engine::time::Scheduler::Current().Schedule(*this, "Tick", 0, 1.0f / 60);
+        engine::Scheduler::Current().Schedule(*this, "Tick", 0, 1.0f / 60);
         engine::tween::To([] { return 0.0f; }, [](float) {}, 1.0f, 100.0f)->OnUpdate([] { Note("tween"); });
     }
     void OnPhysicsStep() override { Note("physics-step hook"); }
@@ -75,13 +75,13 @@ TEST(FrameOrderTest, HeadlessRunsAreDeterministicAndCountFrames) {
     testing_support::TestEngine env("FrameCount");
     engine::Engine& e = env.Start();
     e.RunSeconds(10);
-    EXPECT_EQ(e.Clock().FrameCount(), 600u);
-    EXPECT_NEAR(e.Clock().Time(), 10.0, 1e-4);
-    e.Clock().SetTimeScale(0);
+    EXPECT_EQ(e.GetClock().FrameCount(), 600u);
+    EXPECT_NEAR(e.GetClock().Time(), 10.0, 1e-4);
+    e.GetClock().SetTimeScale(0);
     e.RunFrames(60);
-    EXPECT_EQ(e.Clock().FrameCount(), 660u);
-    EXPECT_NEAR(e.Clock().Time(), 10.0, 1e-4);  // scaled time stood still
-    EXPECT_NEAR(e.Clock().RealTime(), 11.0, 1e-4);
+    EXPECT_EQ(e.GetClock().FrameCount(), 660u);
+    EXPECT_NEAR(e.GetClock().Time(), 10.0, 1e-4);  // scaled time stood still
+    EXPECT_NEAR(e.GetClock().RealTime(), 11.0, 1e-4);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "engine/audio/audio.h"
 
 using namespace engine;
-using namespace engine::audio;
 
 namespace {
 

@@ -11,20 +11,20 @@ const Colour kWhite{1, 1, 1, 1};
 class CanvasRender : public RenderFixture {
 protected:
     // Draws `draw` over a black camera-less frame.
-    render::Image DrawCanvas(std::function<void(render::Canvas2D&)> draw) {
+    engine::Bitmap DrawCanvas(std::function<void(engine::Canvas2D&)> draw) {
         const int id = graphics.AddOverlay(0, std::move(draw));
         auto image = Draw();
         graphics.RemoveOverlay(id);
         return image;
     }
     // Canvas y is measured from the bottom, image rows from the top.
-    static Colour At(const render::Image& image, int x, int canvasY) {
+    static Colour At(const engine::Bitmap& image, int x, int canvasY) {
         return image.Pixel(x, kHeight - 1 - canvasY);
     }
 };
 
-render::Quad WholeQuad() {
-    render::Quad q;
+engine::Quad WholeQuad() {
+    engine::Quad q;
     q.rect = {{0, 0}, {64, 64}};
     q.colour = kWhite;
     return q;
@@ -32,7 +32,7 @@ render::Quad WholeQuad() {
 
 struct FillCase {
     const char* name;
-    render::FillMethod method;
+    engine::FillMethod method;
     float amount;
     bool fromEnd;
     bool clockwise;
@@ -43,38 +43,38 @@ struct FillCase {
 TEST_F(CanvasRender, FillAmountsShowTheRightPartOfAQuad) {
     const FillCase cases[] = {
         {"horizontal quarter",
-         render::FillMethod::Horizontal,
+         engine::FillMethod::Horizontal,
          0.25f,
          false,
          true,
          {{4, 32}, {12, 60}},
          {{20, 32}, {60, 32}}},
         {"horizontal from the right",
-         render::FillMethod::Horizontal,
+         engine::FillMethod::Horizontal,
          0.25f,
          true,
          true,
          {{60, 32}},
          {{4, 32}, {40, 32}}},
         {"vertical half",
-         render::FillMethod::Vertical,
+         engine::FillMethod::Vertical,
          0.5f,
          false,
          true,
          {{32, 4}, {32, 28}},
          {{32, 36}, {32, 60}}},
-        {"vertical from the top", render::FillMethod::Vertical, 0.5f, true, true, {{32, 60}}, {{32, 4}}},
+        {"vertical from the top", engine::FillMethod::Vertical, 0.5f, true, true, {{32, 60}}, {{32, 4}}},
         // Radial from the top: clockwise half is the right half.
         {"radial half clockwise",
-         render::FillMethod::Radial,
+         engine::FillMethod::Radial,
          0.5f,
          false,
          true,
          {{48, 32}, {48, 50}},
          {{16, 32}, {16, 50}}},
-        {"radial half anticlockwise", render::FillMethod::Radial, 0.5f, false, false, {{16, 32}}, {{48, 32}}},
+        {"radial half anticlockwise", engine::FillMethod::Radial, 0.5f, false, false, {{16, 32}}, {{48, 32}}},
         {"radial quarter clockwise",
-         render::FillMethod::Radial,
+         engine::FillMethod::Radial,
          0.25f,
          false,
          true,
@@ -83,8 +83,8 @@ TEST_F(CanvasRender, FillAmountsShowTheRightPartOfAQuad) {
     };
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto image = DrawCanvas([&](render::Canvas2D& canvas) {
-            render::Quad q = WholeQuad();
+        const auto image = DrawCanvas([&](engine::Canvas2D& canvas) {
+            engine::Quad q = WholeQuad();
             q.fill = c.method;
             q.fillAmount = c.amount;
             q.fillFromEnd = c.fromEnd;
@@ -97,14 +97,14 @@ TEST_F(CanvasRender, FillAmountsShowTheRightPartOfAQuad) {
 }
 
 TEST_F(CanvasRender, ShapesCutTheirCorners) {
-    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
-        render::Quad circle;
+    const auto image = DrawCanvas([](engine::Canvas2D& canvas) {
+        engine::Quad circle;
         circle.rect = {{0, 0}, {32, 32}};
-        circle.shape = render::QuadShape::Circle;
+        circle.shape = engine::QuadShape::Circle;
         canvas.DrawQuad(circle);
-        render::Quad rounded;
+        engine::Quad rounded;
         rounded.rect = {{32, 32}, {32, 32}};
-        rounded.shape = render::QuadShape::Rounded;
+        rounded.shape = engine::QuadShape::Rounded;
         rounded.cornerRadius = 10;
         canvas.DrawQuad(rounded);
     });
@@ -117,7 +117,7 @@ TEST_F(CanvasRender, ShapesCutTheirCorners) {
 }
 
 TEST_F(CanvasRender, LaterItemsCoverEarlierOnesAndAlphaBlends) {
-    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+    const auto image = DrawCanvas([](engine::Canvas2D& canvas) {
         canvas.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1});
         canvas.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1});
         canvas.DrawRect({{32, 0}, {32, 64}}, {0, 0, 1, 0.5f});
@@ -127,7 +127,7 @@ TEST_F(CanvasRender, LaterItemsCoverEarlierOnesAndAlphaBlends) {
 }
 
 TEST_F(CanvasRender, ClipHidesWhatFallsOutsideIt) {
-    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
+    const auto image = DrawCanvas([](engine::Canvas2D& canvas) {
         canvas.PushClip({{0, 0}, {32, 64}});
         canvas.PushClip({{16, 0}, {48, 32}});  // intersected: x 16..32, y 0..32
         canvas.DrawRect({{0, 0}, {64, 64}}, kWhite);
@@ -141,13 +141,13 @@ TEST_F(CanvasRender, ClipHidesWhatFallsOutsideIt) {
 }
 
 TEST_F(CanvasRender, TexturedQuadShowsItsTexture) {
-    render::Image pixels;
+    engine::Bitmap pixels;
     pixels.width = 2;
     pixels.height = 1;
     pixels.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
-    render::Texture texture(pixels);
-    const auto image = DrawCanvas([&](render::Canvas2D& canvas) {
-        render::Quad q = WholeQuad();
+    engine::Texture texture(pixels);
+    const auto image = DrawCanvas([&](engine::Canvas2D& canvas) {
+        engine::Quad q = WholeQuad();
         q.texture = &texture;
         canvas.DrawQuad(q);
     });
@@ -156,12 +156,12 @@ TEST_F(CanvasRender, TexturedQuadShowsItsTexture) {
 }
 
 TEST_F(CanvasRender, TextInkLandsInsideItsBox) {
-    const auto image = DrawCanvas([](render::Canvas2D& canvas) {
-        render::TextStyle style;
+    const auto image = DrawCanvas([](engine::Canvas2D& canvas) {
+        engine::TextStyle style;
         style.size = 40;
         style.colour = kWhite;
-        style.align = render::HAlign::Centre;
-        style.valign = render::VAlign::Middle;
+        style.align = engine::HAlign::Centre;
+        style.valign = engine::VAlign::Middle;
         canvas.DrawText("H", {{0, 0}, {64, 64}}, style);
     });
     // The H's crossbar sits at the centre; the top corners stay dark.
@@ -174,9 +174,9 @@ TEST_F(CanvasRender, TextInkLandsInsideItsBox) {
 
 TEST_F(CanvasRender, OverlaysDrawInOrderOverTheScene) {
     AddCamera({0, 0, 1, 1});
-    graphics.AddOverlay(2, [](render::Canvas2D& c) { c.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1}); });
-    graphics.AddOverlay(1, [](render::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1}); });
-    const int removed = graphics.AddOverlay(3, [](render::Canvas2D& c) {
+    graphics.AddOverlay(2, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1}); });
+    graphics.AddOverlay(1, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1}); });
+    const int removed = graphics.AddOverlay(3, [](engine::Canvas2D& c) {
         c.DrawRect({{0, 0}, {64, 64}}, kWhite);
     });
     graphics.RemoveOverlay(removed);

@@ -6,7 +6,6 @@
 
 namespace {
 
-namespace render = engine::render;
 using engine::Vector2;
 using engine::Vector3;
 using ::testing::FloatNear;
@@ -15,10 +14,10 @@ using ::testing::HasSubstr;
 class Components : public ::testing::Test {
 protected:
     engine::World world;
-    render::Camera& AddCamera(const std::string& tag = "Untagged", float depth = 0) {
+    engine::Camera& AddCamera(const std::string& tag = "Untagged", float depth = 0) {
         auto& o = world.CreateObject("Camera");
         o.SetTag(tag);
-        auto* c = o.AddComponent<render::Camera>();
+        auto* c = o.AddComponent<engine::Camera>();
         c->depth = depth;
         return *c;
     }
@@ -26,14 +25,14 @@ protected:
 
 TEST_F(Components, MainCameraIsTheTaggedOneWithTheLowestDepth) {
     world.Names().SetTags({"MainCamera"});
-    EXPECT_EQ(render::Camera::Main(), nullptr);
+    EXPECT_EQ(engine::Camera::Main(), nullptr);
     auto& plain = AddCamera("Untagged", -5);
-    EXPECT_EQ(render::Camera::Main(), &plain);
+    EXPECT_EQ(engine::Camera::Main(), &plain);
     auto& tagged = AddCamera("MainCamera", 3);
     auto& taggedLower = AddCamera("MainCamera", 1);
-    EXPECT_EQ(render::Camera::Main(), &taggedLower);
+    EXPECT_EQ(engine::Camera::Main(), &taggedLower);
     taggedLower.SetEnabled(false);
-    EXPECT_EQ(render::Camera::Main(), &tagged);
+    EXPECT_EQ(engine::Camera::Main(), &tagged);
 }
 
 TEST_F(Components, CameraMapsWorldToScreenLeftHanded) {
@@ -65,7 +64,7 @@ TEST_F(Components, ScreenRayPassesThroughThePixelsPoint) {
 
 TEST_F(Components, ParticlesBurstEmitAtTheirRateAndExpire) {
     auto& o = world.CreateObject("Sparks");
-    auto* ps = o.AddComponent<render::ParticleSystem>();
+    auto* ps = o.AddComponent<engine::ParticleSystem>();
     ps->playOnEnable = false;
     ps->burst = 5;
     ps->rate = 10;
@@ -89,7 +88,7 @@ TEST_F(Components, ParticlesBurstEmitAtTheirRateAndExpire) {
 TEST_F(Components, ParticlesMoveAndChangeOverLife) {
     auto& o = world.CreateObject("Sparks");
     o.GetTransform().SetPosition({0, 1, 0});
-    auto* ps = o.AddComponent<render::ParticleSystem>();
+    auto* ps = o.AddComponent<engine::ParticleSystem>();
     ps->playOnEnable = false;
     ps->rate = 0;
     ps->burst = 20;
@@ -104,7 +103,7 @@ TEST_F(Components, ParticlesMoveAndChangeOverLife) {
         EXPECT_THAT(p.position.y, FloatNear(2, 1e-4f));
         EXPECT_THAT(p.position.x, FloatNear(0, 1e-4f));
     }
-    EXPECT_EQ(ps->ColourAt(0.5f), engine::render::Colour(0.5f, 0, 0.5f, 0.5f));
+    EXPECT_EQ(ps->ColourAt(0.5f), engine::Colour(0.5f, 0, 0.5f, 0.5f));
     ps->Stop();
     ps->Simulate(0.1f);
     EXPECT_EQ(ps->Particles().size(), 20u);  // stopping lets them live on
@@ -114,7 +113,7 @@ TEST_F(Components, ParticlesMoveAndChangeOverLife) {
 
 TEST_F(Components, ParticlesPlayWhenEnabledAndVanishWhenDisabled) {
     auto& o = world.CreateObject("Sparks");
-    auto* ps = o.AddComponent<render::ParticleSystem>();  // playOnEnable by default
+    auto* ps = o.AddComponent<engine::ParticleSystem>();  // playOnEnable by default
     ps->burst = 3;  // too late for the first play, which already happened
     EXPECT_TRUE(ps->IsPlaying());
     o.SetActive(false);
@@ -127,14 +126,14 @@ TEST_F(Components, RenderStageTurnsCameraFacingTextsAndSimulatesParticles) {
     world.Names().SetTags({"MainCamera"});
     auto& camera = AddCamera("MainCamera");
     camera.GetTransform().SetEulerAngles({30, 45, 0});
-    auto* facing = world.CreateObject("Label").AddComponent<render::WorldText>();
+    auto* facing = world.CreateObject("Label").AddComponent<engine::WorldText>();
     facing->faceCamera = true;
-    auto* fixed = world.CreateObject("Fixed").AddComponent<render::WorldText>();
-    auto* ps = world.CreateObject("Sparks").AddComponent<render::ParticleSystem>();
+    auto* fixed = world.CreateObject("Fixed").AddComponent<engine::WorldText>();
+    auto* ps = world.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
     ps->lifetime = 0.1f;
     ps->burst = 4;
     ps->Play();
-    render::Graphics graphics;  // nothing opened: components still update
+    engine::Graphics graphics;  // nothing opened: components still update
     graphics.Frame(world, 0.2f);
     EXPECT_LT(engine::math::Angle(facing->GetTransform().Rotation(), camera.GetTransform().Rotation()),
               1e-3f);
@@ -168,25 +167,25 @@ TEST_F(RenderData, ScenesAuthorRenderersMaterialsAndMeshes) {
     ASSERT_TRUE(engine.GetAssets().LoadProject(engine.GetWorld()));
     ASSERT_TRUE(engine.Start(0));
     auto& world = engine.GetWorld();
-    auto* ball = world.FindObject("Ball")->GetComponent<render::MeshRenderer>();
+    auto* ball = world.FindObject("Ball")->GetComponent<engine::MeshRenderer>();
     ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(ball->DrawnMaterial().mode, render::BlendMode::Transparent);
+    EXPECT_EQ(ball->DrawnMaterial().mode, engine::BlendMode::Transparent);
     EXPECT_FALSE(ball->DrawnMaterial().lit);
     EXPECT_EQ(ball->colour.a, 0.5f);
     ASSERT_NE(ball->DrawnMesh(), nullptr);
-    EXPECT_EQ(ball->DrawnMesh()->primitive, render::Primitive::Sphere);
+    EXPECT_EQ(ball->DrawnMesh()->primitive, engine::Primitive::Sphere);
     EXPECT_EQ(ball->DrawnMesh()->VertexCount(), 13u * 7);  // 12 segments, 6 rings, seams doubled
-    auto* label = world.FindObject("Label")->GetComponent<render::WorldText>();
+    auto* label = world.FindObject("Label")->GetComponent<engine::WorldText>();
     EXPECT_EQ(label->text, "+15xp");
-    EXPECT_EQ(label->align, render::HAlign::Left);
+    EXPECT_EQ(label->align, engine::HAlign::Left);
     EXPECT_TRUE(label->faceCamera);
-    EXPECT_EQ(world.FindObject("Sparks")->GetComponent<render::ParticleSystem>()->shape,
-              render::EmitterShape::Sphere);
-    auto* eye = world.FindObject("Eye")->GetComponent<render::Camera>();
+    EXPECT_EQ(world.FindObject("Sparks")->GetComponent<engine::ParticleSystem>()->shape,
+              engine::EmitterShape::Sphere);
+    auto* eye = world.FindObject("Eye")->GetComponent<engine::Camera>();
     EXPECT_EQ(eye->fieldOfView, 40);
-    EXPECT_EQ(eye->clear, render::ClearMode::DepthOnly);
+    EXPECT_EQ(eye->clear, engine::ClearMode::DepthOnly);
     // The published methods are reachable by name.
-    EXPECT_NE(engine::reflect::TypeOf<render::ParticleSystem>().FindMethod("Play"), nullptr);
+    EXPECT_NE(engine::reflect::TypeOf<engine::ParticleSystem>().FindMethod("Play"), nullptr);
     engine.RunFrames(2);
     EXPECT_FALSE(engine.QuitRequested());
 }
@@ -195,7 +194,7 @@ TEST_F(RenderData, UnknownPrimitiveIsADataErrorNamingTheFile) {
     env.Write("Meshes/Bad", R"({"type": "Mesh", "primitive": "Teapot"})");
     auto& engine = env.Start();
     engine::log::Capture capture;
-    EXPECT_EQ(engine.GetAssets().Load<render::Mesh>("Meshes/Bad"), nullptr);
+    EXPECT_EQ(engine.GetAssets().Load<engine::Mesh>("Meshes/Bad"), nullptr);
     EXPECT_TRUE(capture.Contains("Meshes/Bad"));
     EXPECT_TRUE(capture.Contains("Teapot"));
 }

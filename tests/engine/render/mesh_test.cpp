@@ -4,16 +4,15 @@
 
 namespace {
 
-namespace render = engine::render;
 using engine::Vector3;
 
 // Every primitive is wound so that its triangles face along its normals: the
 // normals recomputed from the winding agree with the authored ones.
 TEST(Mesh, PrimitivesAreWoundTowardsTheirNormals) {
-    for (auto p : {render::Primitive::Cube, render::Primitive::Plane, render::Primitive::Cylinder,
-                   render::Primitive::Sphere, render::Primitive::Quad}) {
+    for (auto p : {engine::Primitive::Cube, engine::Primitive::Plane, engine::Primitive::Cylinder,
+                   engine::Primitive::Sphere, engine::Primitive::Quad}) {
         SCOPED_TRACE(static_cast<int>(p));
-        auto mesh = render::Mesh::Make(p);
+        auto mesh = engine::Mesh::Make(p);
         ASSERT_GT(mesh->Indices().size(), 0u);
         for (size_t t = 0; t < mesh->Indices().size(); t += 3) {
             const auto& a = mesh->Vertices()[mesh->Indices()[t]];
@@ -27,18 +26,18 @@ TEST(Mesh, PrimitivesAreWoundTowardsTheirNormals) {
 }
 
 TEST(Mesh, PrimitiveSizes) {
-    auto cube = render::Mesh::Make(render::Primitive::Cube);
+    auto cube = engine::Mesh::Make(engine::Primitive::Cube);
     EXPECT_EQ(cube->BoundsMin(), Vector3(-0.5f));
     EXPECT_EQ(cube->BoundsMax(), Vector3(0.5f));
-    auto cylinder = render::Mesh::Make(render::Primitive::Cylinder);
+    auto cylinder = engine::Mesh::Make(engine::Primitive::Cylinder);
     EXPECT_FLOAT_EQ(cylinder->BoundsMax().y, 1);
     EXPECT_NEAR(cylinder->BoundsMax().x, 0.5f, 1e-5f);
-    auto plane = render::Mesh::Make(render::Primitive::Plane);
+    auto plane = engine::Mesh::Make(engine::Primitive::Plane);
     EXPECT_EQ(plane->BoundsMax(), Vector3(5, 0, 5));
 }
 
 TEST(Mesh, GridVerticesRunInRowsAlongX) {
-    auto grid = render::Mesh::Grid({4, 2}, 4, 2);
+    auto grid = engine::Mesh::Grid({4, 2}, 4, 2);
     ASSERT_EQ(grid->VertexCount(), 15u);
     EXPECT_EQ(grid->Indices().size(), 4u * 2 * 6);
     // Vertex (i, j) is at index j * (cellsX + 1) + i.
@@ -48,7 +47,7 @@ TEST(Mesh, GridVerticesRunInRowsAlongX) {
 }
 
 TEST(Mesh, EditedRangesMergeUntilTaken) {
-    auto grid = render::Mesh::Grid({1, 1}, 3, 3);
+    auto grid = engine::Mesh::Grid({1, 1}, 3, 3);
     const auto version = grid->Version();
     grid->EditVertices(4, 2)[0].position.y = 1;
     grid->EditVertices(10, 1)[0].position.y = -2;
@@ -61,7 +60,7 @@ TEST(Mesh, EditedRangesMergeUntilTaken) {
 }
 
 TEST(Mesh, RecalculateNormalsFollowsDeformation) {
-    auto grid = render::Mesh::Grid({2, 2}, 2, 2);
+    auto grid = engine::Mesh::Grid({2, 2}, 2, 2);
     // Lift the +x edge: the surface tilts, its normals lean towards -x.
     for (int j = 0; j < 3; ++j) grid->EditVertices(j * 3 + 2, 1)[0].position.y = 1;
     grid->RecalculateNormals();
@@ -71,11 +70,11 @@ TEST(Mesh, RecalculateNormalsFollowsDeformation) {
 
 TEST(MeshRenderer, OwnMeshIsACopyLeavingTheSharedOneAlone) {
     engine::World world;
-    auto* r = world.CreateObject("Ground").AddComponent<render::MeshRenderer>();
-    r->primitive = render::Primitive::Plane;
-    const render::Mesh* shared = r->DrawnMesh();
-    ASSERT_EQ(shared, &render::Mesh::Builtin(render::Primitive::Plane));
-    render::Mesh& own = r->OwnMesh();
+    auto* r = world.CreateObject("Ground").AddComponent<engine::MeshRenderer>();
+    r->primitive = engine::Primitive::Plane;
+    const engine::Mesh* shared = r->DrawnMesh();
+    ASSERT_EQ(shared, &engine::Mesh::Builtin(engine::Primitive::Plane));
+    engine::Mesh& own = r->OwnMesh();
     EXPECT_EQ(r->DrawnMesh(), &own);
     own.EditVertices(0, 1)[0].position.y = 3;
     EXPECT_EQ(shared->Vertices()[0].position.y, 0);

@@ -12,8 +12,7 @@ namespace render_test {
 
 using engine::Vector2;
 using engine::Vector3;
-using engine::render::Colour;
-namespace render = engine::render;
+using engine::Colour;
 
 class RenderFixture : public ::testing::Test {
 protected:
@@ -32,32 +31,32 @@ protected:
     }
 
     // A camera at the origin looking along +z.
-    render::Camera& AddCamera(Colour background = {0, 0, 1, 1}) {
+    engine::Camera& AddCamera(Colour background = {0, 0, 1, 1}) {
         auto& o = world.CreateObject("Camera");
-        auto* c = o.AddComponent<render::Camera>();
+        auto* c = o.AddComponent<engine::Camera>();
         c->background = background;
         return *c;
     }
 
-    render::MeshRenderer& AddMesh(render::Primitive primitive, Vector3 position, Colour colour,
+    engine::MeshRenderer& AddMesh(engine::Primitive primitive, Vector3 position, Colour colour,
                                   float scale = 1, bool lit = false) {
         auto& o = world.CreateObject("Mesh");
         o.GetTransform().SetPosition(position);
         o.GetTransform().SetLocalScale(Vector3(scale));
-        auto* r = o.AddComponent<render::MeshRenderer>();
+        auto* r = o.AddComponent<engine::MeshRenderer>();
         r->primitive = primitive;
         r->MaterialInstance().lit = lit;
         r->MaterialInstance().colour = colour;
         return *r;
     }
 
-    engine::render::Image Draw() {
+    engine::Bitmap Draw() {
         graphics.Draw(world);
         return graphics.ReadFrame();
     }
 
     engine::World world;
-    render::Graphics graphics;
+    engine::Graphics graphics;
 };
 
 // Colour of a pixel (x from the left, y from the TOP), compared with a tolerance.

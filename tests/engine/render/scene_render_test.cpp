@@ -15,10 +15,10 @@ class SceneRender : public RenderFixture {};
 
 TEST_F(SceneRender, KnownSceneHasExpectedColoursWherePlaced) {
     AddCamera({0, 0, 1, 1});
-    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1}, 1.0f);
+    AddMesh(engine::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1}, 1.0f);
     // +x is to the right on screen and +y up.
-    AddMesh(render::Primitive::Cube, {2, 0, 5}, {0, 1, 0, 1}, 0.5f);
-    AddMesh(render::Primitive::Cube, {0, 2, 5}, {1, 1, 0, 1}, 0.5f);
+    AddMesh(engine::Primitive::Cube, {2, 0, 5}, {0, 1, 0, 1}, 0.5f);
+    AddMesh(engine::Primitive::Cube, {0, 2, 5}, {1, 1, 0, 1}, 0.5f);
     const auto image = Draw();
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);
@@ -43,8 +43,8 @@ TEST_F(SceneRender, KnownSceneHasExpectedColoursWherePlaced) {
 TEST_F(SceneRender, BackFacesAreCulledAndFrontFacesFaceTheirNormal) {
     AddCamera();
     // A quad faces -z, towards the camera; turned half round it shows its back.
-    auto& front = AddMesh(render::Primitive::Quad, {-1, 0, 4}, {1, 0, 0, 1});
-    auto& back = AddMesh(render::Primitive::Quad, {1, 0, 4}, {0, 1, 0, 1});
+    auto& front = AddMesh(engine::Primitive::Quad, {-1, 0, 4}, {1, 0, 0, 1});
+    auto& back = AddMesh(engine::Primitive::Quad, {1, 0, 4}, {0, 1, 0, 1});
     back.GetTransform().SetEulerAngles({0, 180, 0});
     (void)front;
     const auto image = Draw();
@@ -55,11 +55,11 @@ TEST_F(SceneRender, BackFacesAreCulledAndFrontFacesFaceTheirNormal) {
 TEST_F(SceneRender, DirectionalLightBrightensFacesTurnedToIt) {
     AddCamera();
     auto& lightObject = world.CreateObject("Light");
-    auto* light = lightObject.AddComponent<render::DirectionalLight>();
+    auto* light = lightObject.AddComponent<engine::DirectionalLight>();
     light->colour = {1, 1, 1, 1};
     light->intensity = 0.6f;
     light->ambient = {0.4f, 0.4f, 0.4f, 1};
-    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 1, 1, 1}, 1, true);
+    AddMesh(engine::Primitive::Cube, {0, 0, 5}, {1, 1, 1, 1}, 1, true);
     // Light along +z falls on the face turned to the camera: ambient + light.
     const auto lit = Draw();
     EXPECT_THAT(lit.Pixel(32, 32), NearColour(Colour(1, 1, 1, 1), kTol));
@@ -71,21 +71,21 @@ TEST_F(SceneRender, DirectionalLightBrightensFacesTurnedToIt) {
 
 TEST_F(SceneRender, TransparentMaterialBlendsOverWhatIsBehind) {
     AddCamera({0, 0, 1, 1});
-    auto& glass = AddMesh(render::Primitive::Quad, {0, 0, 3}, {1, 0, 0, 0.5f});
-    glass.MaterialInstance().mode = render::BlendMode::Transparent;
+    auto& glass = AddMesh(engine::Primitive::Quad, {0, 0, 3}, {1, 0, 0, 0.5f});
+    glass.MaterialInstance().mode = engine::BlendMode::Transparent;
     const auto image = Draw();
     EXPECT_THAT(image.Pixel(32, 32), NearColour(Colour(0.5f, 0, 0.5f, 1), kTol));
 }
 
 TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
     AddCamera({0, 0, 0, 0});
-    auto& glass = AddMesh(render::Primitive::Quad, {0, 0, 3}, {1, 0.5f, 0, 0.5f});
-    glass.MaterialInstance().mode = render::BlendMode::Transparent;
+    auto& glass = AddMesh(engine::Primitive::Quad, {0, 0, 3}, {1, 0.5f, 0, 0.5f});
+    glass.MaterialInstance().mode = engine::BlendMode::Transparent;
     graphics.Draw(world);
     const auto file = std::filesystem::temp_directory_path() /
                       ("sinkhole-render-alpha-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(graphics.SaveScreenshot(file));
-    const auto png = render::Image::ReadPng(file);
+    const auto png = engine::Bitmap::ReadPng(file);
     std::filesystem::remove(file);
     ASSERT_EQ(png.width, kWidth);
     EXPECT_THAT(png.Pixel(32, 32), NearColour(Colour(1, 0.5f, 0, 0.5f), kTol));
@@ -94,8 +94,8 @@ TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
 
 TEST_F(SceneRender, VertexRangeEditUploadsOnlyThatRange) {
     AddCamera();
-    auto& r = AddMesh(render::Primitive::None, {0, 0, 3}, {1, 1, 1, 1}, 3);
-    auto& mesh = r.SetOwnMesh(render::Mesh::Make(render::Primitive::Quad));
+    auto& r = AddMesh(engine::Primitive::None, {0, 0, 3}, {1, 1, 1, 1}, 3);
+    auto& mesh = r.SetOwnMesh(engine::Mesh::Make(engine::Primitive::Quad));
     auto first = Draw();
     EXPECT_EQ(graphics.Stats().meshesUploaded, 1);
     EXPECT_THAT(first.Pixel(20, 32), NearColour(Colour(1, 1, 1, 1), kTol));
@@ -115,13 +115,13 @@ TEST_F(SceneRender, WorldTextIsReadableFromTheCameraAndFadesWithItsAlpha) {
     AddCamera({0, 0, 0, 1});
     auto& o = world.CreateObject("Label");
     o.GetTransform().SetPosition({0, 0, 3});
-    auto* text = o.AddComponent<render::WorldText>();
+    auto* text = o.AddComponent<engine::WorldText>();
     text->text = "L";
     text->size = 2;
     text->colour = {1, 1, 1, 1};
     // An L's stem is on the left of the centre and its foot at the bottom; the
     // top right stays empty. Mirrored (seen from behind) it would be the other way.
-    auto MostInk = [](const render::Image& image, int fromX, int toX, int fromY, int toY) {
+    auto MostInk = [](const engine::Bitmap& image, int fromX, int toX, int fromY, int toY) {
         float most = 0;
         for (int y = fromY; y < toY; ++y) {
             for (int x = fromX; x < toX; ++x) most = std::max(most, image.Pixel(x, y).r);
@@ -141,7 +141,7 @@ TEST_F(SceneRender, NeighbouringTextsOfOneFontShareADraw) {
     for (int i = 0; i < 5; ++i) {
         auto& o = world.CreateObject("Label");
         o.GetTransform().SetPosition({i - 2.0f, 0, 6});
-        o.AddComponent<render::WorldText>()->text = "+15xp";
+        o.AddComponent<engine::WorldText>()->text = "+15xp";
     }
     Draw();
     EXPECT_EQ(graphics.Stats().drawCalls, 1);
@@ -154,14 +154,14 @@ TEST_F(SceneRender, EmbeddedContextDrawsTheSameScene) {
         << "Mesa offers GLES 3.0 wherever it offers GL 3.3";
     EXPECT_TRUE(graphics.IsEmbedded());
     AddCamera({0, 0, 1, 1});
-    AddMesh(render::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1});
-    graphics.AddOverlay(0, [](render::Canvas2D& canvas) {
-        render::Quad q;
+    AddMesh(engine::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1});
+    graphics.AddOverlay(0, [](engine::Canvas2D& canvas) {
+        engine::Quad q;
         q.rect = {{0, 0}, {16, 16}};
-        q.shape = render::QuadShape::Circle;
+        q.shape = engine::QuadShape::Circle;
         q.colour = {0, 1, 0, 1};
         canvas.DrawQuad(q);
-        render::TextStyle style;
+        engine::TextStyle style;
         style.colour = {1, 1, 1, 1};
         canvas.DrawText("W", {{40, 40}, {24, 24}}, style);
     });
@@ -177,7 +177,7 @@ TEST_F(SceneRender, ManyBlocksSharingAMeshDrawInOneCall) {
         auto& o = world.CreateObject("Block");
         o.GetTransform().SetPosition({(i % 40) * 0.5f - 10, (i / 40) * 0.5f - 6, 20});
         o.GetTransform().SetLocalScale(Vector3(0.4f));
-        auto* r = o.AddComponent<render::MeshRenderer>();
+        auto* r = o.AddComponent<engine::MeshRenderer>();
         r->colour = {i % 2 ? 1.0f : 0.0f, 1, 0, 1};
     }
     Draw();
@@ -186,12 +186,12 @@ TEST_F(SceneRender, ManyBlocksSharingAMeshDrawInOneCall) {
 }
 
 TEST_F(SceneRender, RenderersCopyTheirMaterialSoTheSharedOneKeepsItsLook) {
-    render::Material shared;
+    engine::Material shared;
     shared.colour = {0, 1, 0, 1};
     shared.lit = false;
     AddCamera();
-    auto& a = AddMesh(render::Primitive::Cube, {-1, 0, 4}, {1, 1, 1, 1});
-    auto& b = AddMesh(render::Primitive::Cube, {1, 0, 4}, {1, 1, 1, 1});
+    auto& a = AddMesh(engine::Primitive::Cube, {-1, 0, 4}, {1, 1, 1, 1});
+    auto& b = AddMesh(engine::Primitive::Cube, {1, 0, 4}, {1, 1, 1, 1});
     a.SetSharedMaterial(&shared);
     b.SetSharedMaterial(&shared);
     a.MaterialInstance().colour.a = 0.25f;

@@ -7,13 +7,12 @@
 
 namespace {
 
-namespace render = engine::render;
 using ::testing::ElementsAre;
 using ::testing::FloatNear;
 using ::testing::HasSubstr;
 
-const render::Font& Font() {
-    return render::Font::Default();
+const engine::Font& Font() {
+    return engine::Font::Default();
 }
 
 TEST(Font, WidthGrowsWithTextAndScalesWithSize) {
@@ -45,41 +44,41 @@ TEST(Font, BreakLinesAtNewlinesAndToFitAWidth) {
 
 TEST(Font, MissingFileIsReportedWithItsPath) {
     engine::log::Capture capture;
-    EXPECT_EQ(render::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
+    EXPECT_EQ(engine::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
     EXPECT_TRUE(capture.Contains("fonts/NoSuchFont.ttf"));
     // The failure is remembered: asking again logs nothing more.
     capture.Clear();
-    EXPECT_EQ(render::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
+    EXPECT_EQ(engine::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
     EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST(Font, NotAFontIsRefused) {
     engine::log::Capture capture;
-    EXPECT_EQ(render::Font::Load("project.json"), nullptr);
+    EXPECT_EQ(engine::Font::Load("project.json"), nullptr);
     EXPECT_THAT(capture.Texts("render").back(), HasSubstr("not a TrueType font"));
 }
 
 struct AlignCase {
-    render::HAlign align;
-    render::VAlign valign;
+    engine::HAlign align;
+    engine::VAlign valign;
     float expectLeft;  // where the ink's left edge should be, roughly
     float expectBase;  // baseline height
 };
 
 TEST(Canvas2D, TextIsPlacedByItsAlignmentInsideTheBox) {
-    const render::Rect box{{100, 200}, {300, 100}};
+    const engine::Rect box{{100, 200}, {300, 100}};
     const float size = 30;
     const float width = Font().Measure("Wide", size);
     const float ascent = Font().Ascent(size), descent = Font().Descent(size);
     const AlignCase cases[] = {
-        {render::HAlign::Left, render::VAlign::Top, 100, 300 - ascent},
-        {render::HAlign::Centre, render::VAlign::Middle, 250 - width / 2,
+        {engine::HAlign::Left, engine::VAlign::Top, 100, 300 - ascent},
+        {engine::HAlign::Centre, engine::VAlign::Middle, 250 - width / 2,
          250 + (ascent + descent) / 2 - ascent},
-        {render::HAlign::Right, render::VAlign::Bottom, 400 - width, 200 + descent},
+        {engine::HAlign::Right, engine::VAlign::Bottom, 400 - width, 200 + descent},
     };
     for (const AlignCase& c : cases) {
-        render::Canvas2D canvas({1080, 1920});
-        render::TextStyle style;
+        engine::Canvas2D canvas({1080, 1920});
+        engine::TextStyle style;
         style.size = size;
         style.align = c.align;
         style.valign = c.valign;
@@ -96,12 +95,12 @@ TEST(Canvas2D, TextIsPlacedByItsAlignmentInsideTheBox) {
 }
 
 TEST(Canvas2D, NothingIsRecordedForInvisibleItemsOrOutsideTheClip) {
-    render::Canvas2D canvas({100, 100});
+    engine::Canvas2D canvas({100, 100});
     canvas.DrawRect({{0, 0}, {10, 10}}, {1, 1, 1, 0});
     canvas.DrawRect({{0, 0}, {0, 10}}, {1, 1, 1, 1});
-    render::Quad empty;
+    engine::Quad empty;
     empty.rect = {{0, 0}, {10, 10}};
-    empty.fill = render::FillMethod::Radial;
+    empty.fill = engine::FillMethod::Radial;
     empty.fillAmount = 0;
     canvas.DrawQuad(empty);
     canvas.PushClip({{200, 200}, {10, 10}});

@@ -9,41 +9,41 @@
 
 namespace sdk_test {
 
-using engine::sdk::AdFormat;
+using engine::AdFormat;
 
 class AdRecorder {
 public:
-    explicit AdRecorder(engine::sdk::AdMediation& ads) {
-        ads.SdkInitialised().Add([this](const engine::sdk::SdkConfiguration& c) {
+    explicit AdRecorder(engine::AdMediation& ads) {
+        ads.SdkInitialised().Add([this](const engine::SdkConfiguration& c) {
             lines.push_back(c.initialised ? "sdk initialised" : "sdk failed");
         });
         for (AdFormat f : {AdFormat::Interstitial, AdFormat::Rewarded}) {
             auto& e = ads.Events(f);
-            const std::string k = engine::sdk::AdFormatName(f);
-            e.loaded.Add([this, k](const std::string&, const engine::sdk::AdInfo&) {
+            const std::string k = engine::AdFormatName(f);
+            e.loaded.Add([this, k](const std::string&, const engine::AdInfo&) {
                 lines.push_back(k + " loaded");
             });
-            e.loadFailed.Add([this, k](const std::string&, const engine::sdk::AdError& error) {
-                lines.push_back(k + " load failed: " + engine::sdk::AdErrorCodeName(error.code));
+            e.loadFailed.Add([this, k](const std::string&, const engine::AdError& error) {
+                lines.push_back(k + " load failed: " + engine::AdErrorCodeName(error.code));
             });
-            e.displayed.Add([this, k](const std::string&, const engine::sdk::AdInfo&) {
+            e.displayed.Add([this, k](const std::string&, const engine::AdInfo&) {
                 lines.push_back(k + " displayed");
             });
             e.displayFailed.Add(
-                [this, k](const std::string&, const engine::sdk::AdError& error, const engine::sdk::AdInfo&) {
-                    lines.push_back(k + " display failed: " + engine::sdk::AdErrorCodeName(error.code));
+                [this, k](const std::string&, const engine::AdError& error, const engine::AdInfo&) {
+                    lines.push_back(k + " display failed: " + engine::AdErrorCodeName(error.code));
                 });
-            e.clicked.Add([this, k](const std::string&, const engine::sdk::AdInfo&) {
+            e.clicked.Add([this, k](const std::string&, const engine::AdInfo&) {
                 lines.push_back(k + " clicked");
             });
-            e.hidden.Add([this, k](const std::string&, const engine::sdk::AdInfo&) {
+            e.hidden.Add([this, k](const std::string&, const engine::AdInfo&) {
                 lines.push_back(k + " hidden");
             });
             e.rewardReceived.Add(
-                [this, k](const std::string&, const engine::sdk::AdReward& r, const engine::sdk::AdInfo&) {
+                [this, k](const std::string&, const engine::AdReward& r, const engine::AdInfo&) {
                     lines.push_back(k + " reward " + std::to_string(r.amount) + " " + r.label);
                 });
-            e.revenuePaid.Add([this, k](const std::string&, const engine::sdk::AdInfo&) {
+            e.revenuePaid.Add([this, k](const std::string&, const engine::AdInfo&) {
                 lines.push_back(k + " revenue");
             });
         }

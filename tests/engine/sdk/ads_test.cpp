@@ -4,10 +4,10 @@
 
 namespace {
 
-using engine::sdk::AdErrorCode;
-using engine::sdk::AdFormat;
-using engine::sdk::DesktopAdNetwork;
-using engine::sdk::ScriptedAdNetwork;
+using engine::AdErrorCode;
+using engine::AdFormat;
+using engine::DesktopAdNetwork;
+using engine::ScriptedAdNetwork;
 using sdk_test::AdRecorder;
 using sdk_test::kInterstitial;
 using sdk_test::kRewarded;
@@ -199,7 +199,7 @@ TEST_F(ScriptedAdsTest, ShowsThatCannotHappenFailToDisplayAtTheNextUpdate) {
 TEST_F(ScriptedAdsTest, WorkAskedForInsideANotificationWaitsForTheNextUpdate) {
     Start();
     int loads = 0;
-    ads.Rewarded().loadFailed.Add([&](const std::string& unit, const engine::sdk::AdError&) {
+    ads.Rewarded().loadFailed.Add([&](const std::string& unit, const engine::AdError&) {
         ++loads;
         ads.LoadRewardedAd(unit);
     });
@@ -234,7 +234,7 @@ TEST_F(ScriptedAdsTest, StandingAnswersPlayAShowScript) {
 }
 
 TEST(NotificationTest, AHandlerRemovedDuringACallIsNotCalledAfterIt) {
-    engine::sdk::Notification<int> n;
+    engine::Notification<int> n;
     std::vector<std::string> calls;
     int second = 0;
     n.Add([&](int v) {
@@ -394,10 +394,10 @@ TEST_F(DesktopAdsTest, FillsFollowTheSeed) {
         network.Update(1);
         std::string out;
         network.Interstitial().loaded.Add(
-            [&](const std::string&, const engine::sdk::AdInfo&) { out += '1'; });
+            [&](const std::string&, const engine::AdInfo&) { out += '1'; });
         network.Interstitial().loadFailed.Add(
-            [&](const std::string&, const engine::sdk::AdError&) { out += '0'; });
-        network.Interstitial().hidden.Add([&](const std::string&, const engine::sdk::AdInfo&) {});
+            [&](const std::string&, const engine::AdError&) { out += '0'; });
+        network.Interstitial().hidden.Add([&](const std::string&, const engine::AdInfo&) {});
         for (int i = 0; i < 40; ++i) {
             if (network.IsInterstitialReady(kInterstitial)) {
                 network.ShowInterstitial(kInterstitial);
@@ -453,7 +453,7 @@ TEST_F(DesktopAdsTest, TapsOnTheOverlay) {
 TEST_F(DesktopAdsTest, TheOverlayDrawsOnlyWhileAnAdIsOnScreen) {
     Start();
     LoadRewarded();
-    engine::render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     ads.DrawOverlay(canvas);
     EXPECT_TRUE(canvas.Items().empty());
     ads.ShowRewardedAd(kRewarded);

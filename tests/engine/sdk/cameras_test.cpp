@@ -7,9 +7,9 @@
 namespace {
 
 using engine::Vector3;
-using engine::sdk::CameraBrain;
-using engine::sdk::FollowOffsetBody;
-using engine::sdk::VirtualCamera;
+using engine::CameraBrain;
+using engine::FollowOffsetBody;
+using engine::VirtualCamera;
 
 MATCHER_P(Near, expected, "") {
     return glm::length(arg - expected) < 1e-3f;
@@ -20,7 +20,7 @@ protected:
     CameraBrainTest() {
         auto& main = world().CreateObject("Main Camera");
         main.SetTag("MainCamera");
-        lens = main.AddComponent<engine::render::Camera>();
+        lens = main.AddComponent<engine::Camera>();
         brain = main.AddComponent<CameraBrain>();
         brain->blendSeconds = 0;
         target = &world().CreateObject("Target").GetTransform();
@@ -41,7 +41,7 @@ protected:
 
     testing_support::TestEngine env{sdk_test::TestDir("Cameras")};
     engine::Engine& engine = env.Start();
-    engine::render::Camera* lens = nullptr;
+    engine::Camera* lens = nullptr;
     CameraBrain* brain = nullptr;
     engine::Transform* target = nullptr;
 };
@@ -155,7 +155,7 @@ TEST_F(CameraBrainTest, ABlendStandsStillWhileTheGameIsPausedUnlessItIgnoresTime
     auto& b = Add("B", 5, {10, 0, 0});
     Frame();
     b.SetPriority(20);
-    engine.Clock().SetTimeScale(0);
+    engine.GetClock().SetTimeScale(0);
     engine.RunSeconds(2);
     EXPECT_TRUE(brain->IsBlending());
     EXPECT_NEAR(Lens().x, 0, 1e-3f);

@@ -6,8 +6,8 @@
 namespace {
 
 using engine::log::Level;
-using engine::render::Colour;
-using engine::sdk::DebugConsole;
+using engine::Colour;
+using engine::DebugConsole;
 
 TEST(DebugConsoleTest, KeepsTheRecentLinesOfTheLogInARing) {
     DebugConsole console(3);
@@ -48,7 +48,7 @@ TEST(DebugConsoleTest, EveryLevelHasItsOwnColour) {
 
 TEST(DebugConsoleTest, ShownFromCodeItDrawsOneTexturedQuad) {
     DebugConsole console;
-    engine::render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     console.Draw(canvas, 1.0f / 60);
     EXPECT_TRUE(canvas.Items().empty()) << "hidden by default";
     EXPECT_FALSE(console.IsShown());
@@ -71,7 +71,7 @@ TEST(DebugConsoleTest, ShownFromCodeItDrawsOneTexturedQuad) {
 }
 
 // Counts pixels of the picture close to a colour.
-int CountNear(const engine::render::Image& image, Colour colour, float tolerance) {
+int CountNear(const engine::Bitmap& image, Colour colour, float tolerance) {
     int n = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
@@ -86,7 +86,7 @@ int CountNear(const engine::render::Image& image, Colour colour, float tolerance
 TEST(DebugConsoleTest, LinesAreDrawnInTheirLevelsColour) {
     DebugConsole console;
     console.Show();
-    engine::render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     console.Draw(canvas, 1.0f / 60);
     const Colour error = DebugConsole::LevelColour(Level::Error);
     const Colour warning = DebugConsole::LevelColour(Level::Warning);
@@ -100,9 +100,9 @@ TEST(DebugConsoleTest, LinesAreDrawnInTheirLevelsColour) {
 TEST(DebugConsoleTest, ItsCloseButtonAndPointerInputWork) {
     DebugConsole console;
     console.Show();
-    engine::render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     console.Draw(canvas, 1.0f / 60);
-    const engine::render::Rect window = console.WindowRect();
+    const engine::Rect window = console.WindowRect();
     ASSERT_GT(window.size.x, 0);
     EXPECT_FALSE(console.PointerButton(true)) << "a press outside the window is not the console's";
     // The close button sits at the right end of the title bar: a square of the
@@ -140,14 +140,14 @@ struct DrawListFixture {
     }
     ImGuiContext* context;
     ImDrawList* list = nullptr;
-    engine::sdk::detail::AlphaTexture atlas;
+    engine::detail::AlphaTexture atlas;
 };
 
 TEST(ImGuiRasterTest, ATranslucentRectangleHasNoSeamOnItsDiagonal) {
     DrawListFixture f;
     f.list->AddRectFilled({8, 8}, {40, 40}, IM_COL32(255, 0, 0, 128));
     const ImDrawData& data = f.Data();
-    const auto image = engine::sdk::detail::Rasterise(data, f.atlas, 0, 0, 64, 64);
+    const auto image = engine::detail::Rasterise(data, f.atlas, 0, 0, 64, 64);
     ASSERT_EQ(image.width, 64);
     // Every covered pixel blended exactly once, the diagonal's too.
     for (int i = 8; i < 40; ++i) {
@@ -166,7 +166,7 @@ TEST(ImGuiRasterTest, RegionsAndClipRectanglesLimitWhatIsDrawn) {
     f.list->PopClipRect();
     const ImDrawData& data = f.Data();
     // The region starts at (5, 5): pixel (x, y) of the image is (x + 5, y + 5) on screen.
-    const auto image = engine::sdk::detail::Rasterise(data, f.atlas, 5, 5, 40, 40);
+    const auto image = engine::detail::Rasterise(data, f.atlas, 5, 5, 40, 40);
     EXPECT_NEAR(image.Pixel(5, 5).g, 1, 1e-3);    // screen (10, 10)
     EXPECT_NEAR(image.Pixel(14, 10).a, 1, 1e-3);  // screen (19, 15)
     EXPECT_EQ(image.Pixel(15, 10).a, 0);          // screen (20, 15): clipped
@@ -178,7 +178,7 @@ TEST(ImGuiRasterTest, TranslucentLayersBlendSourceOver) {
     f.list->AddRectFilled({0, 0}, {10, 10}, IM_COL32(0, 0, 255, 255));
     f.list->AddRectFilled({0, 0}, {10, 10}, IM_COL32(255, 0, 0, 128));
     const ImDrawData& data = f.Data();
-    const auto image = engine::sdk::detail::Rasterise(data, f.atlas, 0, 0, 10, 10);
+    const auto image = engine::detail::Rasterise(data, f.atlas, 0, 0, 10, 10);
     const Colour p = image.Pixel(5, 5);
     EXPECT_NEAR(p.a, 1, 1e-3);
     EXPECT_NEAR(p.r, 128 / 255.0f, 2 / 255.0f);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using engine::sdk::DesktopDeviceInfo;
+using engine::DesktopDeviceInfo;
 
 const std::regex kIdForm("[0-9A-F]{8}-[0-9A-F]{16}");
 
@@ -34,14 +34,14 @@ TEST(DeviceInfoTest, ASettingGivesTheId) {
     env.Write("PlatformSettings",
               R"({"type": "PlatformSettings", "deviceUniqueId": "0A1B2C3D-0123456789ABCDEF"})");
     auto& e = env.Start();
-    EXPECT_EQ(e.Platform().Device().UniqueIdentifier(), "0A1B2C3D-0123456789ABCDEF");
-    EXPECT_EQ(&engine::sdk::DeviceInfo::Current(), &e.Platform().Device());
+    EXPECT_EQ(e.GetPlatform().Device().UniqueIdentifier(), "0A1B2C3D-0123456789ABCDEF");
+    EXPECT_EQ(&engine::DeviceInfo::Current(), &e.GetPlatform().Device());
 }
 
 TEST(DeviceInfoTest, TheDesktopDescribesItself) {
     DesktopDeviceInfo device;
-    EXPECT_EQ(device.Type(), engine::sdk::DeviceType::Desktop);
-    EXPECT_STREQ(engine::sdk::DeviceTypeName(device.Type()), "Desktop");
+    EXPECT_EQ(device.Type(), engine::DeviceType::Desktop);
+    EXPECT_STREQ(engine::DeviceTypeName(device.Type()), "Desktop");
     EXPECT_FALSE(device.Model().empty());
     EXPECT_FALSE(device.Name().empty());
     EXPECT_GE(device.GraphicsMemoryMB(), 0) << "0 when the driver does not say";
@@ -50,11 +50,11 @@ TEST(DeviceInfoTest, TheDesktopDescribesItself) {
 TEST(DeviceInfoTest, AFixedDeviceStandsInForTests) {
     DesktopDeviceInfo desktop;
     {
-        engine::sdk::FixedDeviceInfo fixed;
+        engine::FixedDeviceInfo fixed;
         fixed.uniqueIdentifier = "11111111-2222222222222222";
-        EXPECT_EQ(engine::sdk::DeviceInfo::Current().UniqueIdentifier(), "11111111-2222222222222222");
+        EXPECT_EQ(engine::DeviceInfo::Current().UniqueIdentifier(), "11111111-2222222222222222");
     }
-    EXPECT_EQ(&engine::sdk::DeviceInfo::Current(), &desktop);
+    EXPECT_EQ(&engine::DeviceInfo::Current(), &desktop);
 }
 
 }  // namespace

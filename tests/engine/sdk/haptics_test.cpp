@@ -6,11 +6,11 @@
 
 namespace {
 
-using engine::sdk::FeedbackPlayer;
-using engine::sdk::HapticFeedback;
-using engine::sdk::HapticKind;
-using engine::sdk::RecordingHaptics;
-using engine::sdk::ScalePunchFeedback;
+using engine::FeedbackPlayer;
+using engine::HapticFeedback;
+using engine::HapticKind;
+using engine::RecordingHaptics;
+using engine::ScalePunchFeedback;
 
 TEST(HapticsTest, APulseIsRecordedWithItsFlags) {
     RecordingHaptics haptics;
@@ -56,23 +56,23 @@ TEST(HapticsTest, TheRecordKeepsTheLatestPulsesAndCountsThemAll) {
 }
 
 TEST(HapticsTest, EveryKindHasAPresetAndAName) {
-    for (int k = 0; k < engine::sdk::kHapticKindCount; ++k) {
+    for (int k = 0; k < engine::kHapticKindCount; ++k) {
         const auto kind = static_cast<HapticKind>(k);
-        const auto preset = engine::sdk::PresetOf(kind);
+        const auto preset = engine::PresetOf(kind);
         if (kind == HapticKind::None) {
             EXPECT_EQ(preset.milliseconds, 0);
         } else {
-            EXPECT_GT(preset.milliseconds, 0) << engine::sdk::HapticKindName(kind);
+            EXPECT_GT(preset.milliseconds, 0) << engine::HapticKindName(kind);
             EXPECT_GT(preset.strength, 0);
             EXPECT_LE(preset.strength, 1);
         }
     }
-    EXPECT_STREQ(engine::sdk::HapticKindName(HapticKind::SoftImpact), "SoftImpact");
+    EXPECT_STREQ(engine::HapticKindName(HapticKind::SoftImpact), "SoftImpact");
 }
 
 // Whatever devices this machine has (none, on CI), every pulse is recorded.
 TEST(HapticsTest, TheDesktopRecordsEveryPulseWithOrWithoutADevice) {
-    engine::sdk::DesktopHaptics haptics;
+    engine::DesktopHaptics haptics;
     haptics.Pulse(HapticKind::HeavyImpact, true, true, -1);
     haptics.Pulse(HapticKind::Selection);
     EXPECT_EQ(haptics.PulseCount(), 2u);
@@ -130,7 +130,7 @@ TEST_F(FeedbackTest, DelayedEntriesPlayInRealTimeEvenWhilePaused) {
     AddHaptic(HapticKind::Selection);
     AddHaptic(HapticKind::Success, 0.5f);
     AddHaptic(HapticKind::Failure, 0.5f);
-    env.Get().Clock().SetTimeScale(0);
+    env.Get().GetClock().SetTimeScale(0);
     env.Get().Step(1.0f / 60);
     player->PlayFeedbacks();
     EXPECT_EQ(haptics.PulseCount(), 1u) << "the undelayed entry plays at once";

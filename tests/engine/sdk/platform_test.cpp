@@ -10,7 +10,7 @@
 
 namespace {
 
-using engine::sdk::AdFormat;
+using engine::AdFormat;
 using sdk_test::AdRecorder;
 using sdk_test::kRewarded;
 using testing::ElementsAre;
@@ -18,14 +18,14 @@ using testing::ElementsAre;
 TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
     testing_support::TestEngine env(sdk_test::TestDir("PlatformServices"));
     auto& e = env.Start();
-    auto& p = e.Platform();
-    EXPECT_EQ(&engine::sdk::AdMediation::Current(), &p.Ads());
-    EXPECT_EQ(&engine::sdk::Analytics::Current(), &p.GetAnalytics());
-    EXPECT_EQ(&engine::sdk::Social::Current(), &p.GetSocial());
-    EXPECT_EQ(&engine::sdk::Haptics::Current(), &p.GetHaptics());
-    EXPECT_EQ(&engine::sdk::DeviceInfo::Current(), &p.Device());
-    EXPECT_EQ(&engine::sdk::DebugConsole::Current(), &p.Console());
-    EXPECT_EQ(&engine::sdk::Platform::Current(), &p);
+    auto& p = e.GetPlatform();
+    EXPECT_EQ(&engine::AdMediation::Current(), &p.Ads());
+    EXPECT_EQ(&engine::Analytics::Current(), &p.GetAnalytics());
+    EXPECT_EQ(&engine::Social::Current(), &p.GetSocial());
+    EXPECT_EQ(&engine::Haptics::Current(), &p.GetHaptics());
+    EXPECT_EQ(&engine::DeviceInfo::Current(), &p.Device());
+    EXPECT_EQ(&engine::DebugConsole::Current(), &p.Console());
+    EXPECT_EQ(&engine::Platform::Current(), &p);
 }
 
 // The game pauses while an ad shows: the ad still runs, and its notifications
@@ -33,25 +33,25 @@ TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
 TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
     testing_support::TestEngine env(sdk_test::TestDir("PlatformPaused"));
     auto& e = env.Start();
-    engine::sdk::ScriptedAdNetwork ads;  // current over the desktop network
+    engine::ScriptedAdNetwork ads;  // current over the desktop network
     AdRecorder recorder(ads);
     ads.AnswerInitialisation(true);
     ads.AnswerLoads(AdFormat::Rewarded, true, 1);
     ads.SetSdkKey(sdk_test::ValidKey());
     ads.InitialiseSdk();
-    e.Clock().SetTimeScale(0);
+    e.GetClock().SetTimeScale(0);
     e.RunFrames(1);
     ads.LoadRewardedAd(kRewarded);
     e.RunSeconds(1.05);
     EXPECT_THAT(recorder.Take(), ElementsAre("sdk initialised", "rewarded loaded"));
-    EXPECT_EQ(e.Clock().Time(), 0);
+    EXPECT_EQ(e.GetClock().Time(), 0);
 }
 
 TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
     testing_support::TestEngine env(sdk_test::TestDir("PlatformTap"));
     auto& e = env.Start();
-    auto& ads = e.Platform().Ads();
-    auto b = engine::sdk::DesktopAdNetwork::Behaviour();
+    auto& ads = e.GetPlatform().Ads();
+    auto b = engine::DesktopAdNetwork::Behaviour();
     b.loadSeconds = 0;
     b.initialiseSeconds = 0;
     ads.SetBehaviour(b);
@@ -65,7 +65,7 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
     e.RunFrames(2);
     ASSERT_TRUE(ads.IsShowing());
     const engine::Vector2 screen{720, 1280};
-    const auto close = engine::sdk::DesktopAdNetwork::LayoutFor(screen).close.Centre();
+    const auto close = engine::DesktopAdNetwork::LayoutFor(screen).close.Centre();
     // A finger on the close button, through the engine's input.
     e.GetInput().InjectTouchDown(1, close);
     e.RunFrames(1);
@@ -80,19 +80,19 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
 TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
     testing_support::TestEngine env(sdk_test::TestDir("PlatformRouting"));
     auto& e = env.Start();
-    auto& console = e.Platform().Console();
+    auto& console = e.GetPlatform().Console();
     console.Show();
-    engine::render::Canvas2D canvas({720, 1280});
+    engine::Canvas2D canvas({720, 1280});
     console.Draw(canvas, 1.0f / 60);
     const engine::Vector2 inside = console.WindowRect().Centre();
-    e.Platform().PointerMoved(inside);
-    e.Platform().PointerDown(inside);
-    e.Platform().PointerUp(inside, {720, 1280});
+    e.GetPlatform().PointerMoved(inside);
+    e.GetPlatform().PointerDown(inside);
+    e.GetPlatform().PointerUp(inside, {720, 1280});
     // Nothing reached the ad network: no ad, and the press was the console's.
-    EXPECT_FALSE(e.Platform().Ads().IsShowing());
-    e.Platform().PointerMoved({10, 1270});
-    e.Platform().PointerDown({10, 1270});
-    e.Platform().PointerUp({10, 1270}, {720, 1280});
+    EXPECT_FALSE(e.GetPlatform().Ads().IsShowing());
+    e.GetPlatform().PointerMoved({10, 1270});
+    e.GetPlatform().PointerDown({10, 1270});
+    e.GetPlatform().PointerUp({10, 1270}, {720, 1280});
     SUCCEED();
 }
 
@@ -107,15 +107,15 @@ protected:
         const std::filesystem::path fonts = std::filesystem::path(data ? data : "data") / "fonts";
         std::filesystem::copy(fonts, env.Dir() / "data" / "fonts", std::filesystem::copy_options::recursive);
         engine::log::Capture capture;
-        if (!e.Graphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
+        if (!e.GetGraphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
     }
     testing_support::TestEngine env{sdk_test::TestDir("PlatformPicture")};
     engine::Engine& e = env.Start();
 };
 
 TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
-    auto& ads = e.Platform().Ads();
-    auto b = engine::sdk::DesktopAdNetwork::Behaviour();
+    auto& ads = e.GetPlatform().Ads();
+    auto b = engine::DesktopAdNetwork::Behaviour();
     b.loadSeconds = 0;
     b.initialiseSeconds = 0;
     ads.SetBehaviour(b);
@@ -127,12 +127,12 @@ TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
     ads.ShowRewardedAd(kRewarded);
     e.RunFrames(2);
     engine::log::Error("test", "a red line for the console");
-    e.Platform().Console().Show();
+    e.GetPlatform().Console().Show();
     e.RunFrames(2);
-    const engine::render::Image frame = e.Graphics().ReadFrame();
+    const engine::Bitmap frame = e.GetGraphics().ReadFrame();
     ASSERT_EQ(frame.width, 360);
     // Rows counted from the top: the close button (white) at the top right.
-    const auto layout = engine::sdk::DesktopAdNetwork::LayoutFor({360, 640});
+    const auto layout = engine::DesktopAdNetwork::LayoutFor({360, 640});
     const engine::Vector2 close = layout.close.Centre();
     const auto closePixel = frame.Pixel(static_cast<int>(close.x) - 8, 640 - static_cast<int>(close.y));
     EXPECT_GT(closePixel.r, 0.8f);
@@ -143,7 +143,7 @@ TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
     EXPECT_NEAR(card.g, 0.6f, 0.12f);
     EXPECT_LT(card.b, 0.35f);
     // The console's window is up the right way: its title bar is at its top.
-    const auto rect = e.Platform().Console().WindowRect();
+    const auto rect = e.GetPlatform().Console().WindowRect();
     const int top = 640 - static_cast<int>(rect.Max().y);
     const int left = static_cast<int>(rect.min.x) + 3;  // inside the frame, left of any text
     const auto title = frame.Pixel(left, top + 5);

@@ -23,16 +23,16 @@ private:
 // Records what the social SDK tells the game.
 struct SocialProbe {
     std::vector<std::string> calls;
-    engine::sdk::Social::InitHandler Init() {
+    engine::Social::InitHandler Init() {
         return [this] { calls.push_back("init complete"); };
     }
-    engine::sdk::Social::HideHandler Hide() {
+    engine::Social::HideHandler Hide() {
         return [this](bool shown) { calls.push_back(shown ? "show game" : "hide game"); };
     }
 };
 
 TEST(SocialTest, StartUpAnswersThroughTheInitHandler) {
-    engine::sdk::ScriptedSocial social;
+    engine::ScriptedSocial social;
     SocialProbe probe;
     EXPECT_FALSE(social.IsInitialised());
     social.Initialise(probe.Init(), probe.Hide());
@@ -49,7 +49,7 @@ TEST(SocialTest, StartUpAnswersThroughTheInitHandler) {
 }
 
 TEST(SocialTest, AFailedStartUpStillCallsTheHandlerAndRefusesActivation) {
-    engine::sdk::ScriptedSocial social;
+    engine::ScriptedSocial social;
     SocialProbe probe;
     social.Initialise(probe.Init(), probe.Hide());
     social.CompleteStartup(false);
@@ -63,7 +63,7 @@ TEST(SocialTest, AFailedStartUpStillCallsTheHandlerAndRefusesActivation) {
 }
 
 TEST(SocialTest, TheSdkAsksTheGameToHideAndShowItself) {
-    engine::sdk::ScriptedSocial social;
+    engine::ScriptedSocial social;
     SocialProbe probe;
     social.RequestHideGame();  // no handler yet: nobody to ask
     social.Update(0);
@@ -99,8 +99,8 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
         testing_support::TestEngine test(sdk_test::TestDir("SocialSettings"));
         if (c.settings) test.Write("PlatformSettings", c.settings);
         auto& e = test.Start();
-        auto& social = e.Platform().GetSocial();
-        EXPECT_EQ(&engine::sdk::Social::Current(), &social);
+        auto& social = e.GetPlatform().GetSocial();
+        EXPECT_EQ(&engine::Social::Current(), &social);
         SocialProbe probe;
         social.Initialise(probe.Init(), probe.Hide());
         e.RunSeconds(0.4);
@@ -108,7 +108,7 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
         e.RunSeconds(0.2);
         EXPECT_THAT(probe.calls, ElementsAre("init complete"));
         EXPECT_EQ(social.IsInitialised(), c.socialStarts);
-        auto& analytics = e.Platform().GetAnalytics();
+        auto& analytics = e.GetPlatform().GetAnalytics();
         analytics.Initialise();
         EXPECT_EQ(analytics.IsInitialised(), c.analyticsStarts);
         EXPECT_EQ(e.GetAssets().ErrorCount(), 0);
@@ -118,15 +118,15 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
 TEST(SocialTest, TheDesktopSocialAnswersInRealTimeWhileTheGameIsPaused) {
     testing_support::TestEngine test(sdk_test::TestDir("SocialPaused"));
     auto& e = test.Start();
-    e.Clock().SetTimeScale(0);
+    e.GetClock().SetTimeScale(0);
     SocialProbe probe;
-    e.Platform().GetSocial().Initialise(probe.Init(), probe.Hide());
+    e.GetPlatform().GetSocial().Initialise(probe.Init(), probe.Hide());
     e.RunSeconds(1);
     EXPECT_THAT(probe.calls, ElementsAre("init complete"));
 }
 
 TEST(AnalyticsTest, TheScriptedAnalyticsStartsUnlessToldToFail) {
-    engine::sdk::ScriptedAnalytics analytics;
+    engine::ScriptedAnalytics analytics;
     analytics.failStartup = true;
     analytics.Initialise();
     EXPECT_FALSE(analytics.IsInitialised());
@@ -146,7 +146,7 @@ TEST(SettingsTest, TheEnvironmentOverridesTheAdSettingsAndTheKeyIsNeverLogged) {
                                  "interstitialAdUnitId": "1111111111111111", "fillRate": 0.9})");
     test.Start();
     engine::log::Capture capture;
-    const auto& s = engine::sdk::AdSettings::Current();
+    const auto& s = engine::AdSettings::Current();
     EXPECT_EQ(s.sdkKey, key);
     EXPECT_EQ(s.rewardedAdUnitId, "00000000000000aa");
     EXPECT_EQ(s.interstitialAdUnitId, "1111111111111111");
@@ -178,10 +178,10 @@ TEST(SettingsTest, BadSettingsAreReportedWithWhatWasWrong) {
         if (c.file) test.Write("AdSettings", c.file);
         auto& e = test.Start();
         engine::log::Capture capture;
-        engine::sdk::AdSettings::Current();
+        engine::AdSettings::Current();
         EXPECT_TRUE(capture.Contains(c.message)) << testing::PrintToString(capture.Texts());
         EXPECT_EQ(e.GetAssets().ErrorCount() > 0, c.dataError);
-        EXPECT_LE(engine::sdk::AdSettings::Current().fillRate, 1.0f);
+        EXPECT_LE(engine::AdSettings::Current().fillRate, 1.0f);
     }
 }
 

@@ -9,9 +9,9 @@
 namespace {
 
 using engine::Vector3;
-using engine::sdk::Spline;
-using engine::sdk::SplineEnd;
-using engine::sdk::SplineFollower;
+using engine::Spline;
+using engine::SplineEnd;
+using engine::SplineFollower;
 
 MATCHER_P2(NearVector, expected, tolerance, "") {
     if (glm::length(arg - expected) <= tolerance) return true;
@@ -105,10 +105,10 @@ TEST_F(SplineTest, APauseAskedForByAnotherFirstFrameHookSticks) {
 
 TEST_F(SplineTest, ScaledTimeMovesIt) {
     auto& rider = MakeFollower(MakeSpline({{0, 0, 0}, {100, 0, 0}}), 10);
-    engine.Clock().SetTimeScale(0);
+    engine.GetClock().SetTimeScale(0);
     Run(1);
     EXPECT_NEAR(rider.GetTransform().Position().x, 0, 1e-3);
-    engine.Clock().SetTimeScale(2);
+    engine.GetClock().SetTimeScale(2);
     engine.RunSeconds(1);
     EXPECT_NEAR(rider.GetTransform().Position().x, 20, 1e-2);
 }

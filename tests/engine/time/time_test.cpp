@@ -3,6 +3,7 @@
 #include "engine/time/time.h"
 
 using engine::World;
+using namespace engine;
 using namespace engine::time;
 
 namespace {

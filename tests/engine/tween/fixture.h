@@ -16,7 +16,7 @@ namespace tw = engine::tween;
 class TweenFixture : public ::testing::Test {
   protected:
     engine::World world;
-    tw::Tweens tweens;
+    engine::Tweens tweens;
     engine::SceneObject& obj = world.CreateObject("Mover");
     engine::Transform& transform = obj.GetTransform();
 

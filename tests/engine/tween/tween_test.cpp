@@ -368,14 +368,14 @@ TEST_F(TweenFixture, DestroyingTheManagerEndsItsTweensWithoutCallbacks) {
     bool called = false;
     tw::TweenHandle t;
     {
-        tw::Tweens inner;
-        EXPECT_EQ(&tw::Tweens::Current(), &inner);
+        engine::Tweens inner;
+        EXPECT_EQ(&engine::Tweens::Current(), &inner);
         t = Value(1, 1.0f);
         t->OnKill([&] { called = true; }).OnComplete([&] { called = true; });
         inner.Update(0.5f, 0.5f);
         EXPECT_EQ(tweens.Count(), 0u);
     }
-    EXPECT_EQ(&tw::Tweens::Current(), &tweens);
+    EXPECT_EQ(&engine::Tweens::Current(), &tweens);
     EXPECT_FALSE(t->IsActive());
     EXPECT_FALSE(called);
     t->Kill(true);

@@ -192,7 +192,7 @@ TEST(AnimatorInEngine, RealTimeAnimatorsRunAtTimeScaleZero) {
     };
     Animator* real = make("Settings", AnimatorUpdateMode::RealTime);
     Animator* scaled = make("Hud", AnimatorUpdateMode::Scaled);
-    engine.Clock().SetTimeScale(0);
+    engine.GetClock().SetTimeScale(0);
     engine.RunFrames(1);
     real->SetTrigger("Open");
     scaled->SetTrigger("Open");

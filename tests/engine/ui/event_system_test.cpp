@@ -190,9 +190,9 @@ TEST(EventSystemInEngine, PressesAreRoutedBeforeTheFrameHooksOfTheirFrame) {
     button.AddComponent<Image>();
     button.AddComponent<Button>();
     auto* reader = world.CreateObject("Reader").AddComponent<SelectionReader>();
-    engine.Ui().SetScreenSize(Vector2(720, 1280));
+    engine.GetUi().SetScreenSize(Vector2(720, 1280));
     engine.RunFrames(1);
-    engine.Ui().InjectPointer({0, {360, 640}, PointerPhase::Began});
+    engine.GetUi().InjectPointer({0, {360, 640}, PointerPhase::Began});
     engine.RunFrames(1);
     ASSERT_EQ(reader->seen.size(), 2u);
     EXPECT_EQ(reader->seen[0], nullptr);

@@ -17,7 +17,6 @@
 namespace ui_test {
 
 using namespace engine;
-using namespace engine::ui;
 
 // Canvas units (of the 1080 x 1920 canvas, bottom-left origin) to screen pixels.
 inline Vector2 Screen(Vector2 canvas) {

@@ -6,8 +6,8 @@ namespace {
 using Widgets = UiTest;
 
 // The quads the UI recorded, glyphs left out.
-std::vector<render::Quad> Quads(const render::Canvas2D& canvas) {
-    std::vector<render::Quad> out;
+std::vector<engine::Quad> Quads(const engine::Canvas2D& canvas) {
+    std::vector<engine::Quad> out;
     for (const auto& item : canvas.Items()) {
         if (!item.font) out.push_back(item.quad);
     }
@@ -17,26 +17,26 @@ std::vector<render::Quad> Quads(const render::Canvas2D& canvas) {
 TEST_F(Widgets, ImagesDrawTheirShapeAndFill) {
     struct Case {
         const char* what;
-        ImageShape shape;
+        QuadShape shape;
         FillMethod fill;
         float amount;
         bool fromEnd, clockwise;
         float startAngle;
-        render::QuadShape quadShape;
-        render::FillMethod quadFill;
+        engine::QuadShape quadShape;
+        engine::FillMethod quadFill;
         float drawnAmount;
     };
     const Case cases[] = {
-        {"plain", ImageShape::Rectangle, FillMethod::None, 1, false, true, 90, render::QuadShape::Rectangle,
-         render::FillMethod::None, 1},
-        {"half radial from the top, clockwise", ImageShape::Circle, FillMethod::Radial, 0.5f, false, true, 90,
-         render::QuadShape::Circle, render::FillMethod::Radial, 0.5f},
-        {"a quarter radial from the right, counter-clockwise", ImageShape::Circle, FillMethod::Radial, 0.25f,
-         false, false, 0, render::QuadShape::Circle, render::FillMethod::Radial, 0.25f},
-        {"a bar filling from the left", ImageShape::Rounded, FillMethod::Horizontal, 0.3f, false, true, 90,
-         render::QuadShape::Rounded, render::FillMethod::Horizontal, 0.3f},
-        {"from the top", ImageShape::Rectangle, FillMethod::Vertical, 0.75f, true, true, 90,
-         render::QuadShape::Rectangle, render::FillMethod::Vertical, 0.75f},
+        {"plain", QuadShape::Rectangle, FillMethod::None, 1, false, true, 90, engine::QuadShape::Rectangle,
+         engine::FillMethod::None, 1},
+        {"half radial from the top, clockwise", QuadShape::Circle, FillMethod::Radial, 0.5f, false, true, 90,
+         engine::QuadShape::Circle, engine::FillMethod::Radial, 0.5f},
+        {"a quarter radial from the right, counter-clockwise", QuadShape::Circle, FillMethod::Radial, 0.25f,
+         false, false, 0, engine::QuadShape::Circle, engine::FillMethod::Radial, 0.25f},
+        {"a bar filling from the left", QuadShape::Rounded, FillMethod::Horizontal, 0.3f, false, true, 90,
+         engine::QuadShape::Rounded, engine::FillMethod::Horizontal, 0.3f},
+        {"from the top", QuadShape::Rectangle, FillMethod::Vertical, 0.75f, true, true, 90,
+         engine::QuadShape::Rectangle, engine::FillMethod::Vertical, 0.75f},
     };
     SceneObject& canvas = MakeCanvas();
     for (const Case& c : cases) {
@@ -48,11 +48,11 @@ TEST_F(Widgets, ImagesDrawTheirShapeAndFill) {
         image.fillFromEnd = c.fromEnd;
         image.fillClockwise = c.clockwise;
         image.fillStartAngle = c.startAngle;
-        render::Canvas2D drawn({720, 1280});
+        engine::Canvas2D drawn({720, 1280});
         ui.Draw(drawn);
         const auto quads = Quads(drawn);
         ASSERT_EQ(quads.size(), 1u) << c.what;
-        const render::Quad& q = quads[0];
+        const engine::Quad& q = quads[0];
         EXPECT_EQ(q.shape, c.quadShape) << c.what;
         EXPECT_EQ(q.fill, c.quadFill) << c.what;
         EXPECT_FLOAT_EQ(q.fillAmount, c.drawnAmount) << c.what;
@@ -91,7 +91,7 @@ TEST_F(Widgets, GroupsAlphaAndPressTintShowInTheDrawnColour) {
     Pointer(PointerPhase::Began, Vector2(360, 640));
     EXPECT_TRUE(button.IsPressed());
     EXPECT_NEAR(image.DrawnColour().r, 0.5f, 1e-6f) << "pressed tint";
-    render::Canvas2D drawn({720, 1280});
+    engine::Canvas2D drawn({720, 1280});
     ui.Draw(drawn);
     ASSERT_EQ(Quads(drawn).size(), 1u);
     EXPECT_NEAR(Quads(drawn)[0].colour.r, 0.5f, 1e-6f);
@@ -111,7 +111,7 @@ TEST_F(Widgets, DrawOrderIsParentsFirstThenChildrenInSiblingOrder) {
     auto* text = label.AddComponent<Text>();
     text->text = "Hi";
     AddImage(Widget(canvas, "Front", {100, 100}), {0, 0, 1, 1});
-    render::Canvas2D drawn({720, 1280});
+    engine::Canvas2D drawn({720, 1280});
     ui.Draw(drawn);
     const auto& items = drawn.Items();
     ASSERT_EQ(items.size(), 4u) << "a quad, two glyphs, a quad";
@@ -156,8 +156,8 @@ TEST_F(SliderTest, SettingTheValueNotifiesOnlyWhenItChanges) {
 }
 
 TEST_F(SliderTest, ARangeWithWholeNumbersRoundsAndClamps) {
-    slider->minValue = 10;
     slider->SetMaxValue(20);
+    slider->SetMinValue(10);
     EXPECT_EQ(slider->Value(), 10) << "the old value is pulled into the new range";
     slider->wholeNumbers = true;
     struct Case {
@@ -245,7 +245,7 @@ TEST_F(DropdownTest, AClickOpensTheListAndAPressOnAnOptionSelectsIt) {
     EXPECT_THAT(heard, testing::ElementsAre(1));
     // Drawn on top: the list after everything else.
     Tap(Centre());
-    render::Canvas2D drawn({720, 1280});
+    engine::Canvas2D drawn({720, 1280});
     ui.Draw(drawn);
     ASSERT_FALSE(drawn.Items().empty());
     EXPECT_NE(drawn.Items().back().font, nullptr) << "the last option's text is drawn last";

@@ -95,7 +95,7 @@ void BobScript::EnterAttack(BobStates previous) {
 
 void BobScript::UpdateAttack() {
     engine::log::Info(kTag, "I am attacking");
-    timer += engine::time::Clock::Current().DeltaTime();
+    timer += engine::Clock::Current().DeltaTime();
     if (timer >= 1) ChangeCurrentState(previousState, false);
 }
 

@@ -19,7 +19,7 @@ void ScriptedKeys::OnFrame() {
     // What went down last frame is down in this one; let it go for the next.
     for (engine::Key key : _held) input->InjectKey(key, false);
     _held.clear();
-    const double now = engine::time::Clock::Current().Time();
+    const double now = engine::Clock::Current().Time();
     while (_next < keys.size() && keys[_next].at <= now + 1e-6) {
         engine::log::Info("fsm", "scripted key {} at {:.3f}", SDL_GetScancodeName(keys[_next].key), now);
         input->InjectKey(keys[_next].key, true);

@@ -77,10 +77,10 @@ TEST_F(BobTest, AttackReturnsAfterOneSecondOfScaledTime) {
 TEST_F(BobTest, AttackWaitsWhilePaused) {
     Press({SDL_SCANCODE_W});
     Press({SDL_SCANCODE_A});
-    engine->Clock().SetTimeScale(0);
+    engine->GetClock().SetTimeScale(0);
     engine->RunSeconds(2);
     EXPECT_EQ(bob->CurrentState(), BobStates::Attack);
-    engine->Clock().SetTimeScale(1);
+    engine->GetClock().SetTimeScale(1);
     engine->RunSeconds(1.1);
     EXPECT_EQ(bob->CurrentState(), BobStates::Walk);
 }
