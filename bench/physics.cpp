@@ -4,8 +4,16 @@
 //      also drops stale contacts and wakes bodies) against building Bullet's tree
 //      from scratch, with Bullet's own partial refit (fast but inexact) for
 //      reference;
-//  (b) one 0.02 s step with 500 static triggers, 8 blade triggers turning on a
-//      kinematic hub, and 0, 50 or 200 boxes falling onto the ground and through it.
+//  (b) the ground update of one frame on a 10,201-vertex ground, by what the
+//      frame writes (the rim, a 30 x 30 patch, or the whole vertex array with
+//      nothing or only the rim changed): the collider's part and the render
+//      mesh's normals;
+//  (c) one 0.02 s step with 500 static triggers, 8 blade triggers turning on a
+//      kinematic hub (6 degrees a step, or one turn per 0.25 s, fast enough for
+//      the blades to jump over blocks between steps), and 0, 50 or 200 boxes
+//      falling onto the ground and through it; beside it the same bodies stepped
+//      by bare Bullet.
+#include <cmath>
 #include <random>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +21,7 @@
 
 #include "engine/physics/ground_mesh.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
 #include "engine/scene/scene.h"
 
 namespace {
@@ -127,6 +136,109 @@ BENCHMARK(GroundBulletPartialRefit)
     ->ArgsProduct({{2000, 10000}, {64, 256}})
     ->Unit(benchmark::kMicrosecond);
 
+// What one frame writes to a 10,201-vertex ground (101 x 101 vertices over 40 x 40).
+enum class Write {
+    Rim,            // the 60 rim vertices, by index
+    Patch,          // a 30 x 30 patch around the hole, by index, every vertex lowered
+    WholeSame,      // the whole array, every position as it was
+    WholeRimMoved,  // the whole array, the rim moved
+};
+
+struct GroundFrames {
+    GroundMesh g = testing_support::Grid(20, 100, 60);
+    std::vector<std::uint32_t> patch;
+    // Two frames to alternate between: the indices written and their positions.
+    std::vector<std::uint32_t> indices;
+    std::vector<Vector3> frame[2];
+
+    explicit GroundFrames(Write write) {
+        for (std::uint32_t z = 35; z < 65; ++z) {
+            for (std::uint32_t x = 35; x < 65; ++x) patch.push_back(z * 101 + x);
+        }
+        const auto rimAt = [&](Vector3 centre) {
+            std::vector<Vector3> all = g.vertices;
+            const auto rim = testing_support::RimAt(g, centre);
+            for (std::size_t i = 0; i < rim.size(); ++i) all[g.rim[i]] = rim[i];
+            return all;
+        };
+        for (int f = 0; f < 2; ++f) {
+            const Vector3 centre(0.05f * static_cast<float>(f), 0, 0.05f * static_cast<float>(f));
+            switch (write) {
+                case Write::Rim:
+                    indices = g.rim;
+                    frame[f] = testing_support::RimAt(g, centre);
+                    break;
+                case Write::Patch:
+                    indices = patch;
+                    frame[f].clear();
+                    for (std::uint32_t i : patch) {
+                        Vector3 v = g.vertices[i];
+                        v.y = -0.1f - 0.05f * static_cast<float>(f) - 0.01f * std::fabs(v.x);
+                        frame[f].push_back(v);
+                    }
+                    break;
+                case Write::WholeSame:
+                    frame[f] = g.vertices;
+                    break;
+                case Write::WholeRimMoved:
+                    frame[f] = rimAt(centre);
+                    break;
+            }
+        }
+    }
+    bool Whole() const { return indices.empty(); }
+    // The vertices that really move from one frame to the other.
+    std::vector<std::uint32_t> Moved(Write write) const {
+        if (write == Write::WholeSame) return {};
+        return write == Write::Patch ? patch : g.rim;
+    }
+};
+
+// The collider's part: the refit, the broadphase box, stale contacts and waking.
+void GroundColliderUpdate(benchmark::State& state) {
+    const GroundFrames frames(static_cast<Write>(state.range(0)));
+    engine::World world;
+    engine::PhysicsWorld physics;
+    auto* mesh = world.CreateObject("Ground").AddComponent<engine::MeshCollider>();
+    mesh->SetMesh(frames.g.vertices, frames.g.triangles);
+    physics.Step(0.02f);
+    int f = 0;
+    for (auto _ : state) {
+        if (frames.Whole()) {
+            mesh->SetVertexRange(0, frames.frame[f]);
+        } else {
+            mesh->SetVertices(frames.indices, frames.frame[f]);
+        }
+        f ^= 1;
+    }
+    state.counters["written"] = static_cast<double>(frames.frame[0].size());
+    if (!physics.Validate().empty()) state.SkipWithError("the refitted tree does not bound the mesh");
+}
+BENCHMARK(GroundColliderUpdate)->ArgName("write")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The render mesh's part: the written vertices and their normals.
+void GroundNormalsUpdate(benchmark::State& state) {
+    const auto write = static_cast<Write>(state.range(0));
+    const GroundFrames frames(write);
+    auto mesh = engine::Mesh::Grid({40, 40}, 100, 100);
+    const std::vector<std::uint32_t> moved = frames.Moved(write);
+    int f = 0;
+    for (auto _ : state) {
+        if (frames.Whole()) {
+            auto vertices = mesh->EditVertices(0, mesh->VertexCount());
+            for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i].position = frames.frame[f][i];
+        } else {
+            for (std::size_t i = 0; i < frames.indices.size(); ++i)
+                mesh->EditVertices(frames.indices[i], 1)[0].position = frames.frame[f][i];
+        }
+        mesh->RecalculateNormals();
+        benchmark::DoNotOptimize(mesh->Vertices().data());
+        f ^= 1;
+    }
+    state.counters["moved"] = static_cast<double>(moved.size());
+}
+BENCHMARK(GroundNormalsUpdate)->ArgName("write")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
 // Counts the reports the way a game component would receive them.
 class Tally : public engine::Component {
 public:
@@ -184,10 +296,11 @@ void Step(benchmark::State& state) {
         boxes.push_back(&box);
     }
     physics.Step(0.02f);
+    const float turn = 360.0f * 20 / static_cast<float>(state.range(1));  // degrees a step
     float angle = 0;
     std::int64_t step = 0;
     for (auto _ : state) {
-        angle += 6;
+        angle += turn;
         hub.GetTransform().SetLocalEulerAngles({0, angle, 0});
         if (++step % 100 == 0) {
             for (auto* box : boxes) {
@@ -202,7 +315,138 @@ void Step(benchmark::State& state) {
     Tally::reports = 0;
     if (!physics.Validate().empty()) state.SkipWithError(physics.Validate().c_str());
 }
-BENCHMARK(Step)->ArgName("boxes")->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Step)
+    ->ArgNames({"boxes", "turn_ms"})
+    ->ArgsProduct({{0, 50, 200}, {1200, 250}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same bodies as Step, built and stepped by bare Bullet: what a step costs
+// without the components. Per step it moves the blades, steps, reads the poses
+// of the bodies that moved and finds the touching trigger pairs, which is the
+// least a game needs to know of a step.
+void StepBareBullet(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -30, 0));
+    world.setForceUpdateAllAabbs(false);
+    const int staticGroup = btBroadphaseProxy::StaticFilter;
+    const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+
+    const GroundMesh g = MakeGround(10000, 64);
+    BulletMesh groundMesh(g);
+    btBvhTriangleMeshShape groundShape(&groundMesh.array, true, true);
+    btCollisionObject ground;
+    ground.setCollisionShape(&groundShape);
+    ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    world.addCollisionObject(&ground, staticGroup, staticMask);
+
+    btBoxShape blockShape(btVector3(0.3f, 0.3f, 0.3f));
+    blockShape.setMargin(0.04f);
+    std::vector<std::unique_ptr<btCollisionObject>> blocks;
+    for (int i = 0; i < 500; ++i) {
+        auto block = std::make_unique<btCollisionObject>();
+        block->setCollisionShape(&blockShape);
+        block->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        block->getWorldTransform().setOrigin(btVector3(-12 + 1.0f * static_cast<float>(i % 25), 0.3f,
+                                                       -10 + 1.0f * static_cast<float>(i / 25)));
+        world.addCollisionObject(block.get(), staticGroup, staticMask);
+        block->forceActivationState(ISLAND_SLEEPING);
+        blocks.push_back(std::move(block));
+    }
+    // The hub: a kinematic body without solids, pairing with nothing.
+    btSphereShape hubShape(0.05f);
+    btRigidBody hub(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &hubShape));
+    hub.setCollisionFlags(hub.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    world.addRigidBody(&hub, btBroadphaseProxy::DefaultFilter, 0);
+    hub.forceActivationState(DISABLE_DEACTIVATION);
+    btBoxShape bladeShape(btVector3(0.05f, 0.2f, 0.4f));
+    bladeShape.setMargin(0.01f);
+    std::vector<std::unique_ptr<btCollisionObject>> blades;
+    for (int k = 0; k < 8; ++k) {
+        auto blade = std::make_unique<btCollisionObject>();
+        blade->setCollisionShape(&bladeShape);
+        blade->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addCollisionObject(blade.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        blade->forceActivationState(DISABLE_DEACTIVATION);
+        blades.push_back(std::move(blade));
+    }
+    const auto placeBlades = [&](float degrees) {
+        for (int k = 0; k < 8; ++k) {
+            const btQuaternion q(btVector3(0, 1, 0),
+                                 engine::math::Deg2Rad * (degrees + 45.0f * static_cast<float>(k)));
+            blades[static_cast<std::size_t>(k)]->setWorldTransform(
+                btTransform(q, quatRotate(q, btVector3(0, 0.3f, 3))));
+        }
+        hub.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), engine::math::Deg2Rad * degrees)));
+    };
+    placeBlades(0);
+
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> across(-10, 10);
+    btBoxShape boxShape(btVector3(0.2f, 0.2f, 0.2f));
+    boxShape.setMargin(0.04f);
+    btVector3 inertia;
+    boxShape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto box = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &boxShape, inertia));
+        box->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(),
+                        btVector3(across(random), 2 + 0.5f * static_cast<float>(i % 10), across(random))));
+        world.addRigidBody(box.get());
+        boxes.push_back(std::move(box));
+    }
+    std::vector<btTransform> poses(boxes.size());
+    world.stepSimulation(0.02f, 0, 0.02f);
+
+    const float turn = 360.0f * 20 / static_cast<float>(state.range(1));
+    float angle = 0;
+    std::int64_t step = 0, touching = 0;
+    for (auto _ : state) {
+        angle += turn;
+        placeBlades(angle);
+        if (++step % 100 == 0) {
+            for (auto& box : boxes) {
+                box->setWorldTransform(
+                    btTransform(btQuaternion::getIdentity(),
+                                btVector3(across(random), 2 + 3 * across(random) / 10 + 3, across(random))));
+                box->activate(true);
+            }
+        }
+        world.stepSimulation(0.02f, 0, 0.02f);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (boxes[i]->isActive()) poses[i] = boxes[i]->getWorldTransform();
+        }
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getBody0()->hasContactResponse() && m->getBody1()->hasContactResponse()) continue;
+            for (int p = 0; p < m->getNumContacts(); ++p) {
+                if (m->getContactPoint(p).getDistance() <= 0) {
+                    ++touching;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(poses.data());
+    }
+    state.counters["touching/step"] =
+        benchmark::Counter(static_cast<double>(touching) / static_cast<double>(state.iterations()));
+    for (auto& box : boxes) world.removeRigidBody(box.get());
+    for (auto& blade : blades) world.removeCollisionObject(blade.get());
+    world.removeRigidBody(&hub);
+    for (auto& block : blocks) world.removeCollisionObject(block.get());
+    world.removeCollisionObject(&ground);
+}
+BENCHMARK(StepBareBullet)
+    ->ArgNames({"boxes", "turn_ms"})
+    ->ArgsProduct({{0, 50, 200}, {1200, 250}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
