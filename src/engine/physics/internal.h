@@ -117,9 +117,10 @@ public:
     btBvhTriangleMeshShape& Shape();
     std::size_t VertexCount() const { return positions_.size() / 3; }
     // Moves vertices and refits the tree along the paths from their triangles to
-    // the root. `regionMin/Max` receive the local box around those triangles before
-    // and after. False when a vertex left the tree's quantisation range: the caller
-    // builds a new MeshShape.
+    // the root; a vertex given the position it has is left alone. `regionMin/Max`
+    // receive the local box around the moved triangles before and after (empty,
+    // min above max, when nothing moved). False when a vertex would leave the
+    // tree's quantisation range: nothing moved, and the caller builds a new MeshShape.
     bool Move(std::span<const std::uint32_t> indices, std::span<const Vector3> positions,
               btVector3& regionMin, btVector3& regionMax);
     bool MoveRange(std::size_t first, std::span<const Vector3> positions, btVector3& regionMin,
@@ -132,6 +133,9 @@ public:
 private:
     MeshShape() = default;
     struct Data;
+    template <class IndexOf>
+    bool Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
+               btVector3& regionMax);
     bool Begin(const Vector3& p) const;
     void Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax);
     void Finish();

@@ -62,6 +62,7 @@ struct MeshShape::Data {
     std::vector<std::uint32_t> stamp;  // per node: the refit that queued it
     std::uint32_t currentStamp = 0;
     std::vector<std::vector<int>> levels;  // queued nodes by depth
+    std::vector<std::size_t> moved;        // positions of the current move that change a vertex
     int deepestQueued = -1;
     bool rootChanged = false;
 };
@@ -280,39 +281,42 @@ void MeshShape::Finish() {
 
 bool MeshShape::Move(std::span<const std::uint32_t> indices, std::span<const Vector3> positions,
                      btVector3& regionMin, btVector3& regionMax) {
-    for (const Vector3& p : positions) {
-        if (!Begin(p)) return false;
-    }
-    regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-    regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        float* p = &positions_[3 * static_cast<std::size_t>(indices[i])];
-        p[0] = positions[i].x;
-        p[1] = positions[i].y;
-        p[2] = positions[i].z;
-    }
-    ++d_->currentStamp;
-    for (std::uint32_t v : indices) Touch(v, regionMin, regionMax);
-    Finish();
-    return true;
+    return Apply([&](std::size_t i) { return indices[i]; }, positions, regionMin, regionMax);
 }
 
 bool MeshShape::MoveRange(std::size_t first, std::span<const Vector3> positions, btVector3& regionMin,
                           btVector3& regionMax) {
-    for (const Vector3& p : positions) {
-        if (!Begin(p)) return false;
+    return Apply([&](std::size_t i) { return static_cast<std::uint32_t>(first + i); }, positions, regionMin,
+                 regionMax);
+}
+
+// A vertex written with the position it has is not moved: the hole writes the
+// whole array every frame, and refitting, dropping contacts and waking bodies
+// over all of it would cost milliseconds and make resting stacks creep.
+template <class IndexOf>
+bool MeshShape::Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
+                      btVector3& regionMax) {
+    auto& moved = d_->moved;
+    moved.clear();
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const float* p = &positions_[3 * static_cast<std::size_t>(indexOf(i))];
+        const Vector3& to = positions[i];
+        if (p[0] == to.x && p[1] == to.y && p[2] == to.z) continue;
+        if (!Begin(to)) return false;
+        moved.push_back(i);
     }
     regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        float* p = &positions_[3 * (first + i)];
+    ++d_->currentStamp;
+    if (moved.empty()) return true;
+    // Every vertex first, then the triangles: a triangle may have several moved corners.
+    for (std::size_t i : moved) {
+        float* p = &positions_[3 * static_cast<std::size_t>(indexOf(i))];
         p[0] = positions[i].x;
         p[1] = positions[i].y;
         p[2] = positions[i].z;
     }
-    ++d_->currentStamp;
-    for (std::size_t i = 0; i < positions.size(); ++i)
-        Touch(static_cast<std::uint32_t>(first + i), regionMin, regionMax);
+    for (std::size_t i : moved) Touch(indexOf(i), regionMin, regionMax);
     Finish();
     return true;
 }

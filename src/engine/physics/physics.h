@@ -65,7 +65,10 @@
 // collider in place and the collider follows at once, exactly: its bounding-volume
 // tree is refitted along the paths from the touched triangles to the root, and
 // cached contacts of bodies next to the change are dropped and those bodies woken,
-// so a body resting where the ground opens falls at the next step.
+// so a body resting where the ground opens falls at the next step. A vertex
+// written with the position it already has is not moved (no refit, no dropped
+// contact, nothing woken), so writing the whole vertex array every frame costs
+// about what writing only the changed vertices does.
 #pragma once
 
 #include <cstdint>
@@ -226,8 +229,8 @@ public:
     // out of range or a count that is not a multiple of three are programmer errors.
     void SetMesh(std::span<const Vector3> vertices, std::span<const std::uint32_t> triangles);
     // Moves vertices indices[i] to positions[i]; the collider follows before this
-    // returns (see "Deformable meshes" above). Cost grows with the number of moved
-    // vertices, not with the size of the mesh.
+    // returns (see "Deformable meshes" above). Cost grows with the number of
+    // vertices that really move, plus a comparison per written vertex.
     void SetVertices(std::span<const std::uint32_t> indices, std::span<const Vector3> positions);
     // Moves vertices [first, first + positions.size()) likewise.
     void SetVertexRange(std::size_t first, std::span<const Vector3> positions);

@@ -574,13 +574,13 @@ void PhysicsImpl::MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> ind
         }
         return;
     }
+    if (mn.x() > mx.x()) return;  // nothing moved, or no triangle uses what moved
     if (!holder) {
         // Inside a compound shape: the body is rebuilt at the next step.
         if (e.body) e.body->dirty = true;
         return;
     }
     world.updateSingleAabb(holder);
-    if (mn.x() > mx.x()) return;  // no triangle uses the moved vertices
     // The changed region in world space, where bodies lose their cached contacts.
     btVector3 wmn, wmx;
     const btVector3 s = ToBt(e.scale);

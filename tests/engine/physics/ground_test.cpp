@@ -233,3 +233,53 @@ TEST_F(GroundTest, AMeshOnADynamicBodyIsLeftOutWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hole writes the whole vertex array every frame, most of it unchanged: what
+// did not move must not refit, drop contacts or wake anything, or resting
+// stacks creep.
+TEST_F(GroundTest, WholeArrayRewritesWithUnchangedVerticesLeaveSleepingStacksAsleepAndInPlace) {
+    const GroundMesh g = testing_support::Grid(20, 100, 60);
+    ASSERT_EQ(g.vertices.size(), 10201u);
+    auto& mesh = Ground(g);
+    std::vector<engine::SceneObject*> boxes;
+    std::vector<engine::Rigidbody*> bodies;
+    for (const Vector3 at : {Vector3(-6, 0, 4), Vector3(5, 0, -5), Vector3(6, 0, 6)}) {
+        for (int level = 0; level < 3; ++level) {
+            auto& box = Object("Box", at + Vector3(0, 0.25f + 0.5f * static_cast<float>(level), 0));
+            Box(box, {0.5f, 0.5f, 0.5f});
+            bodies.push_back(&Body(box));
+            boxes.push_back(&box);
+        }
+    }
+    Seconds(4);
+    std::vector<Vector3> rest;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_TRUE(bodies[i]->IsSleeping()) << "box " << i;
+        rest.push_back(boxes[i]->GetTransform().Position());
+    }
+    for (int i = 0; i < 300; ++i) {
+        mesh.SetVertexRange(0, g.vertices);
+        Step();
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(bodies[i]->IsSleeping()) << "box " << i;
+        EXPECT_LT(glm::length(boxes[i]->GetTransform().Position() - rest[i]), 1e-4f) << "box " << i;
+    }
+    // A pit sunk under the first stack by one whole-array write: that stack falls
+    // into it, the others sleep on.
+    std::vector<Vector3> sunk = g.vertices;
+    for (Vector3& v : sunk) {
+        if (glm::length(Vector3(v.x + 6, 0, v.z - 4)) < 1.5f) v.y -= 1;
+    }
+    mesh.SetVertexRange(0, sunk);
+    Seconds(1);
+    EXPECT_LT(boxes[0]->GetTransform().Position().y, -0.5f);
+    for (std::size_t i = 3; i < boxes.size(); ++i) {
+        EXPECT_TRUE(bodies[i]->IsSleeping()) << "box " << i;
+        EXPECT_LT(glm::length(boxes[i]->GetTransform().Position() - rest[i]), 1e-4f) << "box " << i;
+    }
+}
+
+}  // namespace
