@@ -231,13 +231,21 @@ void GroundNormalsUpdate(benchmark::State& state) {
             for (std::size_t i = 0; i < frames.indices.size(); ++i)
                 mesh->EditVertices(frames.indices[i], 1)[0].position = frames.frame[f][i];
         }
-        mesh->RecalculateNormals();
+        if (state.range(1)) {
+            mesh->RecalculateNormals();
+        } else {
+            mesh->RecalculateNormals(moved);
+        }
         benchmark::DoNotOptimize(mesh->Vertices().data());
         f ^= 1;
     }
     state.counters["moved"] = static_cast<double>(moved.size());
 }
-BENCHMARK(GroundNormalsUpdate)->ArgName("write")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// whole_mesh: 0 recomputes the normals around the moved vertices, 1 all of them.
+BENCHMARK(GroundNormalsUpdate)
+    ->ArgNames({"write", "whole_mesh"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Counts the reports the way a game component would receive them.
 class Tally : public engine::Component {

@@ -1,6 +1,7 @@
 // Meshes: geometry on the CPU with a dirty range for cheap per-frame edits, and
 // the built-in primitives. Triangles are wound so that cross(b - a, c - a)
 // points out of their front (clockwise as seen from the front on screen).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -15,6 +16,7 @@ void Mesh::Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
         ENGINE_ASSERT(i < vertices.size(), "mesh index past the last vertex");
     vertices_ = std::move(vertices);
     indices_ = std::move(indices);
+    triangleStart_.clear();
     dirtyFirst_ = dirtyEnd_ = 0;
     ++version_;
     boundsDirty_ = true;
@@ -23,16 +25,20 @@ void Mesh::Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices)
 std::span<Vertex> Mesh::EditVertices(size_t first, size_t count) {
     ENGINE_ASSERT(first + count <= vertices_.size(), "edited vertex range past the end of the mesh");
     if (count == 0) return {};
-    if (dirtyEnd_ == dirtyFirst_) {
-        dirtyFirst_ = first;
-        dirtyEnd_ = first + count;
-    } else {
-        dirtyFirst_ = std::min(dirtyFirst_, first);
-        dirtyEnd_ = std::max(dirtyEnd_, first + count);
-    }
-    ++editVersion_;
+    MarkDirty(first, first + count);
     boundsDirty_ = true;
     return std::span<Vertex>(vertices_).subspan(first, count);
+}
+
+void Mesh::MarkDirty(size_t first, size_t end) {
+    if (dirtyEnd_ == dirtyFirst_) {
+        dirtyFirst_ = first;
+        dirtyEnd_ = end;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, first);
+        dirtyEnd_ = std::max(dirtyEnd_, end);
+    }
+    ++editVersion_;
 }
 
 std::pair<size_t, size_t> Mesh::TakeDirtyRange() {
@@ -56,6 +62,57 @@ void Mesh::RecalculateNormals() {
         vertices_[i].normal = len > 0 ? sums[i] / len : Vector3(0, 1, 0);
     }
     if (!vertices_.empty()) EditVertices(0, vertices_.size());
+}
+
+void Mesh::RecalculateNormals(std::span<const std::uint32_t> moved) {
+    if (moved.empty()) return;
+    const size_t n = vertices_.size();
+    if (triangleStart_.size() != n + 1) {
+        // Rows in triangle order, so that each sum adds up as the whole-mesh pass does.
+        triangleStart_.assign(n + 1, 0);
+        for (auto i : indices_) ++triangleStart_[i + 1];
+        for (size_t v = 0; v < n; ++v) triangleStart_[v + 1] += triangleStart_[v];
+        triangles_.resize(indices_.size());
+        std::vector<std::uint32_t> fill(triangleStart_.begin(), triangleStart_.end() - 1);
+        for (size_t k = 0; k < indices_.size(); ++k) {
+            triangles_[fill[indices_[k]]++] = static_cast<std::uint32_t>(k / 3);
+        }
+        visited_.assign(n, 0);
+        visit_ = 0;
+    }
+    if (++visit_ == 0) {
+        std::fill(visited_.begin(), visited_.end(), 0);
+        visit_ = 1;
+    }
+    // Every corner of a triangle that a moved vertex belongs to.
+    around_.clear();
+    for (auto m : moved) {
+        ENGINE_ASSERT(m < n, "moved vertex past the last vertex");
+        for (auto k = triangleStart_[m]; k < triangleStart_[m + 1]; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                const auto v = indices_[3 * static_cast<size_t>(triangles_[k]) + c];
+                if (visited_[v] == visit_) continue;
+                visited_[v] = visit_;
+                around_.push_back(v);
+            }
+        }
+    }
+    size_t first = n, end = 0;
+    for (auto v : around_) {
+        Vector3 sum(0);
+        for (auto k = triangleStart_[v]; k < triangleStart_[v + 1]; ++k) {
+            const size_t t = 3 * static_cast<size_t>(triangles_[k]);
+            const auto a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
+            sum += glm::cross(vertices_[b].position - vertices_[a].position,
+                              vertices_[c].position - vertices_[a].position);
+        }
+        const float len = glm::length(sum);
+        vertices_[v].normal = len > 0 ? sum / len : Vector3(0, 1, 0);
+        first = std::min<size_t>(first, v);
+        end = std::max<size_t>(end, v + 1);
+    }
+    // Only normals changed: the bounds stand.
+    if (first < end) MarkDirty(first, end);
 }
 
 Vector3 Mesh::BoundsMin() const {

@@ -262,6 +262,11 @@ public:
     std::span<Vertex> EditVertices(size_t first, size_t count);
     // Recomputes smooth normals from the triangles (for the whole mesh).
     void RecalculateNormals();
+    // Recomputes the normals that moving `moved` changed: those of every vertex
+    // sharing a triangle with one of them, exactly as the whole-mesh call would.
+    // The cost grows with the triangles around them, not with the mesh; the first
+    // call after a Set links each vertex to its triangles.
+    void RecalculateNormals(std::span<const std::uint32_t> moved);
     // Corners of the box around every vertex (both zero for an empty mesh).
     Vector3 BoundsMin() const;
     Vector3 BoundsMax() const;
@@ -302,6 +307,14 @@ private:
     std::uint64_t editVersion_ = 0;
     size_t dirtyFirst_ = 0;
     size_t dirtyEnd_ = 0;
+    void MarkDirty(size_t first, size_t end);
+    // For normals around moved vertices, built when first needed: each vertex's
+    // triangles as compressed rows, and a per-vertex stamp to visit each once.
+    std::vector<std::uint32_t> triangleStart_;
+    std::vector<std::uint32_t> triangles_;
+    std::vector<std::uint32_t> visited_;
+    std::vector<std::uint32_t> around_;
+    std::uint32_t visit_ = 0;
 };
 
 enum class BlendMode {

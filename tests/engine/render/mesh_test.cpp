@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <random>
+
 #include <gmock/gmock.h>
 
 #include "engine/render/render.h"
@@ -66,6 +69,47 @@ TEST(Mesh, RecalculateNormalsFollowsDeformation) {
     grid->RecalculateNormals();
     EXPECT_LT(grid->Vertices()[4].normal.x, -0.1f);
     EXPECT_GT(grid->Vertices()[4].normal.y, 0.5f);
+}
+
+// The hole moves a few vertices of a large ground every frame: their normals
+// must come out as a whole-mesh pass gives them, for a cost of their neighbourhood.
+TEST(Mesh, NormalsRecalculatedAroundMovedVerticesEqualTheWholeMeshPass) {
+    auto partial = engine::Mesh::Grid({10, 10}, 20, 20);
+    auto whole = engine::Mesh::Grid({10, 10}, 20, 20);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::uint32_t> vertex(
+        0, static_cast<std::uint32_t>(partial->VertexCount() - 1));
+    std::uniform_real_distribution<float> height(-1, 1);
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::uint32_t> moved;
+        for (int i = 0; i < 12; ++i) moved.push_back(vertex(random));
+        moved.push_back(moved.front());  // listed twice
+        for (auto v : moved) {
+            const float y = height(random);
+            partial->EditVertices(v, 1)[0].position.y = y;
+            whole->EditVertices(v, 1)[0].position.y = y;
+        }
+        partial->TakeDirtyRange();
+        partial->RecalculateNormals(moved);
+        whole->RecalculateNormals();
+        for (size_t v = 0; v < whole->VertexCount(); ++v) {
+            ASSERT_EQ(partial->Vertices()[v].normal, whole->Vertices()[v].normal)
+                << "round " << round << ", vertex " << v;
+        }
+        // Only the neighbourhood is uploaded again.
+        const auto [first, count] = partial->TakeDirtyRange();
+        EXPECT_GE(first + 22, *std::min_element(moved.begin(), moved.end()));
+        EXPECT_LE(first + count, *std::max_element(moved.begin(), moved.end()) + 23);
+    }
+    // A new geometry links its own triangles.
+    partial->Set(std::vector<engine::Vertex>(whole->Vertices().begin(), whole->Vertices().begin() + 3),
+                 {0, 1, 2});
+    partial->EditVertices(2, 1)[0].position = {0, 0, 0};
+    partial->EditVertices(1, 1)[0].position = {0, 0, 1};
+    partial->EditVertices(0, 1)[0].position = {1, 0, 0};
+    const std::uint32_t moved[] = {1};
+    partial->RecalculateNormals(moved);
+    for (const auto& v : partial->Vertices()) EXPECT_EQ(v.normal, Vector3(0, -1, 0));
 }
 
 TEST(MeshRenderer, OwnMeshIsACopyLeavingTheSharedOneAlone) {
