@@ -36,12 +36,14 @@
 
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
+#include "engine/camera/camera.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
 #include "engine/sdk/sdk.h"
+#include "engine/spline/spline.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
@@ -82,7 +84,7 @@ public:
     // Opens the sound device when the first sound plays; mixes in the Render stage.
     Audio& GetAudio() { return *audio_; }
     // Ads, analytics, social, haptics, device info and the debug console (desktop
-    // stand-ins); advances them and the camera brains in the Animators stage.
+    // stand-ins); advances them in the Animators stage, then the camera brains.
     Platform& GetPlatform() { return *platform_; }
     const EngineOptions& Options() const { return options_; }
 

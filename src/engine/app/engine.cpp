@@ -24,7 +24,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     graphics_->AddEventHandler([this](const SDL_Event& event) { input_->HandleEvent(event); });
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
     platform_ = std::make_unique<Platform>(options_.seed, graphics_.get());
-    AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime(), clock_->DeltaTime()); });
+    AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime()); });
+    AddStage(Stage::Animators, [this] {
+        for (CameraBrain* brain : CameraBrain::Enabled()) brain->Step(clock_->DeltaTime(), clock_->UnscaledDeltaTime());
+    });
     // ui and audio
     audio_ = std::make_unique<Audio>();
     ui_ = std::make_unique<Ui>(*world_, graphics_.get());

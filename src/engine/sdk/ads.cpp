@@ -2,7 +2,7 @@
 // one ad on screen, and work delivered from Update in the order it was asked for.
 #include <algorithm>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/ads.h"
 
 namespace engine {
 

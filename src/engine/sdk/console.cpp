@@ -8,7 +8,8 @@
 #include <imgui.h>
 
 #include "engine/sdk/imgui_raster.h"
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/console.h"
+#include "engine/time/time.h"
 
 namespace engine {
 

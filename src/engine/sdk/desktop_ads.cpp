@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/ads.h"
 
 namespace engine {
 

@@ -10,7 +10,8 @@
 #include <GL/glcorearb.h>
 #include <SDL.h>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/device.h"
+#include "engine/sdk/settings.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Feedback lists: entries played in order, each after its delay.
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/feedback.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // device has it.
 #include <SDL.h>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/haptics.h"
 #include "engine/time/time.h"
 
 namespace engine {

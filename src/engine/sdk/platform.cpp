@@ -1,7 +1,8 @@
 // The platform: one desktop implementation of each service, advanced by the
 // frame loop, drawn over the game, and handed the frame's taps from Input.
+#include "engine/sdk/platform.h"
+
 #include "engine/input/input.h"
-#include "engine/sdk/sdk.h"
 
 namespace engine {
 
@@ -54,13 +55,12 @@ void Platform::RoutePointer() {
     }
 }
 
-void Platform::Update(float realSeconds, float scaledSeconds) {
+void Platform::Update(float realSeconds) {
     lastRealSeconds_ = realSeconds;
     RoutePointer();
     if (auto* ads = AdMediation::TryCurrent()) ads->Update(realSeconds);
     if (auto* analytics = Analytics::TryCurrent()) analytics->Update(realSeconds);
     if (auto* social = Social::TryCurrent()) social->Update(realSeconds);
-    for (CameraBrain* brain : CameraBrain::Enabled()) brain->Step(scaledSeconds, realSeconds);
 }
 
 void Platform::PointerMoved(Vector2 point) {

@@ -1,5 +1,5 @@
 // The ad network of tests: it only does what the test tells it, when it says.
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/ads.h"
 
 namespace engine {
 

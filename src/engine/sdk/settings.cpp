@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/settings.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 // Components that put the services on show in sample scenes.
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/showcase.h"
+
+#include "engine/sdk/console.h"
 
 namespace engine {
 

@@ -1,32 +1,11 @@
-// Analytics and social start-up: the shared rules and the desktop stand-ins.
+// Social start-up: the shared rules and the desktop stand-in.
+#include "engine/sdk/social.h"
+
 #include <algorithm>
 
-#include "engine/sdk/sdk.h"
+#include "engine/sdk/settings.h"
 
 namespace engine {
-
-// ---------------------------------------------------------------------------
-// Analytics
-
-void DesktopAnalytics::Initialise() {
-    ++attempts_;
-    if (tried_) return;
-    tried_ = true;
-    if (PlatformSettings::Current().analyticsStartupFails) {
-        log::Warning("sdk", "analytics: start-up failed (PlatformSettings.analyticsStartupFails)");
-        return;
-    }
-    initialised_ = true;
-    log::Info("sdk", "analytics: started (desktop stand-in: nothing leaves this machine)");
-}
-
-void ScriptedAnalytics::Initialise() {
-    ++calls_;
-    if (!initialised_ && !failStartup) initialised_ = true;
-}
-
-// ---------------------------------------------------------------------------
-// Social
 
 void Social::Initialise(InitHandler onInitComplete, HideHandler onHideGame) {
     if (starting_ || initialised_) {

@@ -6,7 +6,7 @@
 #include "ad_recorder.h"
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "test_dir.h"
+#include "support/test_dir.h"
 
 namespace {
 

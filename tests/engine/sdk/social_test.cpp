@@ -4,7 +4,7 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "test_dir.h"
+#include "support/test_dir.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gmock/gmock.h>
 
-#include "engine/sdk/sdk.h"
+#include "engine/spline/spline.h"
 #include "support/test_engine.h"
-#include "test_dir.h"
+#include "support/test_dir.h"
 
 namespace {
 

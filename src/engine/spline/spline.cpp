@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sdk/sdk.h"
+#include "engine/spline/spline.h"
+#include "engine/time/time.h"
 
 namespace engine {
 

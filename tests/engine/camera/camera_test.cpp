@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
-#include "engine/sdk/sdk.h"
+#include "engine/camera/camera.h"
 #include "support/test_engine.h"
-#include "test_dir.h"
+#include "support/test_dir.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sdk/sdk.h"
+#include "engine/camera/camera.h"
+#include "engine/render/render.h"
 
 namespace engine {
 
