@@ -16,9 +16,12 @@ bool Scheduler::Schedule(Component& target, std::string_view method, float delay
                    method, target.Name(), type ? type->shortName : "its type");
         return false;
     }
-    calls_.push_back({Ref<Component>(&target), std::string(method),
-                      Clock::Current().Time() + std::max(0.0f, delay), std::max(0.0f, repeatRate),
-                      nextId_++});
+    const Clock& clock = Clock::Current();
+    // A due time of now + delay can equal now (a delay below the clock's resolution,
+    // or within the slack), so a positive delay also waits for the next frame.
+    const std::uint64_t earliestFrame = delay > 0 ? clock.FrameCount() + 1 : 0;
+    calls_.push_back({Ref<Component>(&target), std::string(method), clock.Time() + std::max(0.0f, delay),
+                      std::max(0.0f, repeatRate), earliestFrame, nextId_++});
     return true;
 }
 
@@ -38,10 +41,13 @@ void Scheduler::Update() {
     const Clock& clock = Clock::Current();
     if (clock.TimeScale() <= 0) return;
     const double now = clock.Time();
+    const std::uint64_t frame = clock.FrameCount();
     // Calls scheduled by the calls below wait for the next pass.
     const std::uint64_t lastId = nextId_;
     for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i].id >= lastId || now + kSlack < calls_[i].due) continue;
+        if (calls_[i].id >= lastId || now + kSlack < calls_[i].due || frame < calls_[i].earliestFrame) {
+            continue;
+        }
         Component* target = calls_[i].target.Get();
         if (!target) continue;
         const std::string method = calls_[i].method;

@@ -179,6 +179,87 @@ TEST_F(TimeTest, ScheduleRefusesUnknownMethodsAndSkipsDestroyedTargets) {
     StepFrames(10);  // no crash, nothing called
 }
 
+// Waits, from its first-frame hook, `delay` seconds in the way named by `how`, and
+// records the frame it waited in and the frame it was woken in.
+class TinyDelay : public engine::Component {
+public:
+    enum class How { ScheduledCall, ScaledRoutine, RealRoutine };
+    How how = How::ScheduledCall;
+    float delay = 0;
+    std::uint64_t waitedIn = 0;
+    std::uint64_t wokenIn = 0;
+
+    void OnFirstFrame() override {
+        waitedIn = Clock::Current().FrameCount();
+        switch (how) {
+            case How::ScheduledCall:
+                Scheduler::Current().Schedule(*this, "Wake", delay);
+                break;
+            case How::ScaledRoutine:
+                Start(*this, WaitScaled());
+                break;
+            case How::RealRoutine:
+                Start(*this, WaitReal());
+                break;
+        }
+    }
+    void Wake() { wokenIn = Clock::Current().FrameCount(); }
+    Routine WaitScaled() {
+        co_await WaitSeconds(delay);
+        Wake();
+    }
+    Routine WaitReal() {
+        co_await WaitRealSeconds(delay);
+        Wake();
+    }
+};
+const bool g_tinyRegistered = engine::reflect::Register<TinyDelay>("Tests::TinyDelay")
+                                  .Base<engine::Component>()
+                                  .Method("Wake", &TinyDelay::Wake);
+
+struct TinyDelayCase {
+    const char* name;
+    TinyDelay::How how;
+    float delay;
+};
+void PrintTo(const TinyDelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PositiveDelayTest : public TimeTest, public testing::WithParamInterface<TinyDelayCase> {};
+
+// The smallest positive float added to the clock's time leaves it unchanged, and
+// anything under the clock's slack counted as due at once: the wait ended in the
+// frame that began it.
+TEST_P(PositiveDelayTest, TinyPositiveDelayRanInTheFrameThatScheduledIt) {
+    Step();
+    auto* t = world.CreateObject("T").AddComponent<TinyDelay>();
+    t->how = GetParam().how;
+    t->delay = GetParam().delay;
+    Step();
+    ASSERT_NE(t->waitedIn, 0u);
+    EXPECT_EQ(t->wokenIn, 0u) << "woken in the frame it waited in";
+    Step();
+    EXPECT_EQ(t->wokenIn, t->waitedIn + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TinyDelays, PositiveDelayTest,
+    testing::Values(
+        TinyDelayCase{"CallAfterSmallestFloat", TinyDelay::How::ScheduledCall, 1.401298e-45f},
+        TinyDelayCase{"CallWithinSlack", TinyDelay::How::ScheduledCall, 1e-7f},
+        TinyDelayCase{"ScaledWaitOfSmallestFloat", TinyDelay::How::ScaledRoutine, 1.401298e-45f},
+        TinyDelayCase{"ScaledWaitWithinSlack", TinyDelay::How::ScaledRoutine, 1e-7f},
+        TinyDelayCase{"RealWaitOfSmallestFloat", TinyDelay::How::RealRoutine, 1.401298e-45f}),
+    [](const testing::TestParamInfo<TinyDelayCase>& c) { return std::string(c.param.name); });
+
+TEST_F(TimeTest, CallScheduledWithoutDelayRunsInThisFramesPass) {
+    auto* w = world.CreateObject("W").AddComponent<Waiter>();
+    ASSERT_TRUE(scheduler.Schedule(*w, "Ping", 0));
+    scheduler.Update();
+    EXPECT_EQ(w->called, 1);
+}
+
 TEST_F(TimeTest, FixedStepsFollowScaledTime) {
     int steps = 0;
     for (int i = 0; i < 60; ++i) {
