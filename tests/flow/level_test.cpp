@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "flow/managers/input_manager.h"
 #include "flow_fixture.h"
 
@@ -182,6 +184,61 @@ TEST_F(LevelTest, ASecondLaunchResumesAtTheStoredIndexAndNumber) {
     EXPECT_EQ(LiveName(), "L2");
     EXPECT_EQ(m->DisplayingLevelIdx(), 3);
 }
+
+struct StoredCountCase {
+    const char* name;
+    int index;      // stored "CurrentLevelIndex"
+    int displayed;  // stored "DisplayingLevel"
+    int nextIndex;
+    int nextDisplayed;
+    bool warned;
+};
+void PrintTo(const StoredCountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoredCountTest : public LevelTest, public testing::WithParamInterface<StoredCountCase> {};
+
+// A hand-edited store holding the largest int made the next level's counters wrap to
+// the smallest one (undefined behaviour in C++).
+TEST_P(StoredCountTest, LoadNextLevelWrappedAStoredCountAtTheLargestInt) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const StoredCountCase& c = GetParam();
+    WriteLevels(3, {0, 1, 2}, {});
+    Start();
+    env.Get().GetPrefs().SetInt("CurrentLevelIndex", c.index);
+    env.Get().GetPrefs().SetInt("DisplayingLevel", c.displayed);
+    auto* m = LevelManager::Instance();
+    env.Get().RunFrames(2);
+    engine::log::Capture log;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        m->LoadNextLevel();
+        const int index = c.nextIndex == kMax ? kMax : c.nextIndex + i;
+        const int displayed = c.nextDisplayed == kMax ? kMax : c.nextDisplayed + i;
+        EXPECT_EQ(env.Get().GetPrefs().GetInt("CurrentLevelIndex", 0), index);
+        EXPECT_EQ(m->CurrentLevelIdx(), index);
+        EXPECT_EQ(env.Get().GetPrefs().GetInt("DisplayingLevel", 0), displayed);
+        EXPECT_EQ(m->DisplayingLevelIdx(), displayed);
+        EXPECT_TRUE(m->IsLevelRandomly());
+        EXPECT_THAT(LiveName(), testing::AnyOf("L0", "L1", "L2"));
+    }
+    EXPECT_EQ(log.Contains("the largest count it can hold"), c.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, StoredCountTest,
+    testing::Values(
+        StoredCountCase{"BothAtTheLargestInt", std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), true},
+        StoredCountCase{"IndexAtTheLargestInt", std::numeric_limits<int>::max(), 7,
+                        std::numeric_limits<int>::max(), 8, true},
+        StoredCountCase{"DisplayedAtTheLargestInt", 5, std::numeric_limits<int>::max(), 6,
+                        std::numeric_limits<int>::max(), true},
+        StoredCountCase{"OneBelowTheLargestInt", std::numeric_limits<int>::max() - 1,
+                        std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(),
+                        std::numeric_limits<int>::max(), true}),
+    [](const testing::TestParamInfo<StoredCountCase>& p) { return std::string(p.param.name); });
 
 TEST_F(LevelTest, FinishLevelAfterSetsTheStateWithoutAGuardAfterItsDelay) {
     WriteLevels(1, {0}, {});

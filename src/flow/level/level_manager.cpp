@@ -1,6 +1,7 @@
 #include "flow/level/level_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/app/app.h"
 #include "flow/managers/input_manager.h"
@@ -15,6 +16,14 @@ engine::Prefs& Store() {
 const engine::Template* Draw(const Game::Settings::LevelSettings::TemplateList& pool) {
     if (pool.empty()) return nullptr;
     return pool[static_cast<size_t>(engine::random::Range(0, static_cast<int>(pool.size())))].Get();
+}
+
+// Honest play never brings a level counter near the largest int, but a hand-edited
+// or damaged store can hold it, and one more would wrap. The counter stops there.
+int CountOnFrom(const char* key, int stored) {
+    if (stored < std::numeric_limits<int>::max()) return stored + 1;
+    engine::log::Warning("level", "stored {} is {}, the largest count it can hold; it stays there", key, stored);
+    return stored;
 }
 }  // namespace
 
@@ -75,13 +84,13 @@ void LevelManager::RestartCurrentLevel() {
 
 void LevelManager::LoadNextLevel() {
     engine::Prefs& prefs = Store();
-    const int d = prefs.GetInt(DisplayingLevelKey, 1);
-    _displayingLevelIdx = d + 1;
-    prefs.SetInt(DisplayingLevelKey, d + 1);
-    const int c = prefs.GetInt(CurrentLevelIndexKey, 0);
-    prefs.SetInt(CurrentLevelIndexKey, c + 1);
+    const int d = CountOnFrom(DisplayingLevelKey, prefs.GetInt(DisplayingLevelKey, 1));
+    _displayingLevelIdx = d;
+    prefs.SetInt(DisplayingLevelKey, d);
+    const int c = CountOnFrom(CurrentLevelIndexKey, prefs.GetInt(CurrentLevelIndexKey, 0));
+    prefs.SetInt(CurrentLevelIndexKey, c);
     prefs.Save();
-    LoadLevel(c + 1);
+    LoadLevel(c);
 }
 
 void LevelManager::StartCurrentLevelBeforeSuccess() {
