@@ -2,7 +2,6 @@
 // registered with the same asset run their responses. Neither knows the other.
 #pragma once
 
-#include <algorithm>
 #include <vector>
 
 #include "core/events/types.h"
@@ -24,32 +23,24 @@ class BaseEvent : public engine::Asset {
 public:
     using Listener = Listeners::IGameEventListener<T>;
 
-    // Calls every registered listener, the most recently registered first.
-    // Listeners registered during the raise are not called by it; a listener may
-    // unregister itself from inside its call. Should a call remove other
-    // listeners, the raise still never reads past the end of the list.
+    // Calls every registered listener once, the most recently registered first.
+    // A listener registered during the raise (a re-registration included) waits
+    // for the next one; a listener unregistered during it, by itself or by any
+    // other response, is not called later in it. A response may raise again: the
+    // nested raise runs over the list as it is then, to its end, first.
     void Raise(T item) {
-        const int n = static_cast<int>(_eventListeners.size());
-        for (int i = n - 1; i >= 0; --i) {
-            if (i >= static_cast<int>(_eventListeners.size())) continue;
-            _eventListeners[static_cast<size_t>(i)]->OnEventRaised(item);
-        }
+        _eventListeners.ForEachReverse([&](Listener* listener) { listener->OnEventRaised(item); });
     }
     // Appends the listener unless it is registered already.
     void RegisterListener(Listener* listener) {
-        if (std::find(_eventListeners.begin(), _eventListeners.end(), listener) == _eventListeners.end()) {
-            _eventListeners.push_back(listener);
-        }
+        if (!_eventListeners.Contains(listener)) _eventListeners.Add(listener);
     }
-    void UnregisterListener(Listener* listener) {
-        auto it = std::find(_eventListeners.begin(), _eventListeners.end(), listener);
-        if (it != _eventListeners.end()) _eventListeners.erase(it);
-    }
+    void UnregisterListener(Listener* listener) { _eventListeners.RemoveValue(listener); }
     // The registered listeners in registration order (run-time state, never stored).
-    const std::vector<Listener*>& Listeners() const { return _eventListeners; }
+    std::vector<Listener*> Listeners() const { return _eventListeners.Handlers(); }
 
 private:
-    std::vector<Listener*> _eventListeners;
+    engine::HandlerList<Listener*> _eventListeners;
 };
 
 class GameEvent : public BaseEvent<Types::Void> {

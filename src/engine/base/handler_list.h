@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -64,6 +65,15 @@ public:
     void Clear() {
         for (auto& e : entries_)
             if (!e.removed) Drop(e);
+    }
+
+    // A copy of the live handlers in the order they were added, for inspection.
+    std::vector<T> Handlers() const {
+        std::vector<T> out;
+        out.reserve(live_);
+        for (const auto& e : entries_)
+            if (!e.removed) out.push_back(e.handler);
+        return out;
     }
 
     std::size_t Size() const { return live_; }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "core/events/listeners.h"
 #include "support/test_engine.h"
 
@@ -110,6 +112,77 @@ TEST_F(EventsTest, RemovingOtherListenersMidRaiseNeverReadsPastTheEnd) {
     event->Raise();  // asan watches this
     EXPECT_THAT(calls, testing::ElementsAre("C"));
 }
+
+// Listeners A, B and C (C is called first) and a late D, disabled; one response
+// changes the list while the raise is under way, the first time only.
+struct MidRaiseCase {
+    const char* name;
+    std::string actor;
+    std::function<void(engine::World&, std::map<std::string, GameEventListener*>&)> act;
+    std::vector<std::string> raised;  // calls of the raise under way
+    std::vector<std::string> next;    // calls of the next raise
+};
+void PrintTo(const MidRaiseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MidRaiseTest : public EventsTest, public testing::WithParamInterface<MidRaiseCase> {};
+
+// The raise walked list positions, so removing a listener that had not run yet
+// shifted the one already called into the next position: C ran twice, and the
+// listener below the removed one was skipped or called in its place.
+TEST_P(MidRaiseTest, ListenerRemovedByAnotherDuringARaiseMadeAThirdRunTwice) {
+    const MidRaiseCase& c = GetParam();
+    std::map<std::string, GameEventListener*> l;
+    bool acted = false;
+    for (const std::string name : {"D", "A", "B", "C"}) {
+        l[name] = Listen(name, [&, name] {
+            if (name != c.actor || acted) return;
+            acted = true;
+            c.act(world, l);
+        });
+        if (name == "D") l[name]->SetEnabled(false);
+    }
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAreArray(c.raised));
+    calls.clear();
+    event->Raise();
+    EXPECT_THAT(calls, testing::ElementsAreArray(c.next));
+}
+
+using Named = std::map<std::string, GameEventListener*>;
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MidRaiseTest,
+    testing::Values(
+        MidRaiseCase{"DeactivatesOneNotYetCalled", "C",
+                     [](engine::World&, Named& l) { l["A"]->Owner().SetActive(false); },
+                     {"C", "B"}, {"C", "B"}},
+        MidRaiseCase{"DestroysOneNotYetCalledAtOnce", "C",
+                     [](engine::World& w, Named& l) { w.DestroyImmediate(l["B"]->Owner()); },
+                     {"C", "A"}, {"C", "A"}},
+        MidRaiseCase{"DisablesItselfAndOneNotYetCalled", "C",
+                     [](engine::World&, Named& l) {
+                         l["C"]->SetEnabled(false);
+                         l["A"]->SetEnabled(false);
+                     },
+                     {"C", "B"}, {"B"}},
+        MidRaiseCase{"DisablesOneAlreadyCalled", "B",
+                     [](engine::World&, Named& l) { l["C"]->SetEnabled(false); },
+                     {"C", "B", "A"}, {"B", "A"}},
+        MidRaiseCase{"DisablesOneNotYetCalledAndEnablesAnother", "C",
+                     [](engine::World&, Named& l) {
+                         l["B"]->SetEnabled(false);
+                         l["D"]->SetEnabled(true);
+                     },
+                     {"C", "A"}, {"D", "C", "A"}},
+        // Registering again during a raise is a registration like any other.
+        MidRaiseCase{"ReenablesOneNotYetCalled", "C",
+                     [](engine::World&, Named& l) {
+                         l["A"]->SetEnabled(false);
+                         l["A"]->SetEnabled(true);
+                     },
+                     {"C", "B"}, {"A", "C", "B"}}),
+    [](const testing::TestParamInfo<MidRaiseCase>& p) { return std::string(p.param.name); });
 
 TEST_F(EventsTest, DestroyedListenerLeavesTheList) {
     auto* a = Listen("A");

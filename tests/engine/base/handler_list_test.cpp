@@ -85,6 +85,7 @@ TEST(HandlerListTest, NestedCallsVisitEachHandlerOncePerCallAndReverseOrderIsNew
         seen += std::to_string(v);
         if (v == 2) {
             list.RemoveValue(3);
+            EXPECT_THAT(list.Handlers(), testing::ElementsAre(1, 2));  // removed ones are gone at once
             list.ForEachReverse([&](int& w) { seen += "(" + std::to_string(w) + ")"; });
         }
     });
