@@ -187,22 +187,23 @@ TEST_F(LevelTest, ASecondLaunchResumesAtTheStoredIndexAndNumber) {
 
 struct StoredCountCase {
     const char* name;
-    int index;      // stored "CurrentLevelIndex"
-    int displayed;  // stored "DisplayingLevel"
-    int nextIndex;
-    int nextDisplayed;
+    int index;          // stored "CurrentLevelIndex"
+    int displayed;      // stored "DisplayingLevel"
+    int nextIndex;      // both after one LoadNextLevel; each counts on by one
+    int nextDisplayed;  // more a call unless it stopped at the largest int
     bool warned;
 };
 void PrintTo(const StoredCountCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+constexpr int kMax = std::numeric_limits<int>::max();
+
 class StoredCountTest : public LevelTest, public testing::WithParamInterface<StoredCountCase> {};
 
 // A hand-edited store holding the largest int made the next level's counters wrap to
 // the smallest one (undefined behaviour in C++).
 TEST_P(StoredCountTest, LoadNextLevelWrappedAStoredCountAtTheLargestInt) {
-    constexpr int kMax = std::numeric_limits<int>::max();
     const StoredCountCase& c = GetParam();
     WriteLevels(3, {0, 1, 2}, {});
     Start();
@@ -228,16 +229,11 @@ TEST_P(StoredCountTest, LoadNextLevelWrappedAStoredCountAtTheLargestInt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, StoredCountTest,
-    testing::Values(
-        StoredCountCase{"BothAtTheLargestInt", std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), true},
-        StoredCountCase{"IndexAtTheLargestInt", std::numeric_limits<int>::max(), 7,
-                        std::numeric_limits<int>::max(), 8, true},
-        StoredCountCase{"DisplayedAtTheLargestInt", 5, std::numeric_limits<int>::max(), 6,
-                        std::numeric_limits<int>::max(), true},
-        StoredCountCase{"OneBelowTheLargestInt", std::numeric_limits<int>::max() - 1,
-                        std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max(),
-                        std::numeric_limits<int>::max(), true}),
+    testing::Values(StoredCountCase{"BothAtTheLargestInt", kMax, kMax, kMax, kMax, true},
+                    StoredCountCase{"IndexAtTheLargestInt", kMax, 7, kMax, 8, true},
+                    StoredCountCase{"DisplayedAtTheLargestInt", 5, kMax, 6, kMax, true},
+                    StoredCountCase{"OneBelowTheLargestInt", kMax - 1, kMax - 1, kMax, kMax, true},
+                    StoredCountCase{"OrdinaryCounts", 3, 4, 4, 5, false}),
     [](const testing::TestParamInfo<StoredCountCase>& p) { return std::string(p.param.name); });
 
 TEST_F(LevelTest, FinishLevelAfterSetsTheStateWithoutAGuardAfterItsDelay) {

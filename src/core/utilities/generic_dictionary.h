@@ -22,6 +22,7 @@
 //                             "The array cannot be null."                       (CopyTo)
 //                             "The destination array has fewer elements than the collection."
 //   std::out_of_range         "The starting array index cannot be negative."   (CopyTo)
+// Number keys are written as the framework writes numbers ("1.5", not "1.500000").
 // Keys that cannot be written as text leave out the "'<key>'" and "Key: <key>" parts.
 #pragma once
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "core/utilities/exceptions.h"
+#include "core/utilities/number_format.h"
 #include "core/utilities/type_extensions.h"
 #include "engine/reflect/reflect.h"
 
@@ -68,6 +70,8 @@ std::string KeyText(const K& key) {
         return key;
     } else if constexpr (std::is_same_v<K, bool>) {
         return key ? "True" : "False";
+    } else if constexpr (std::is_same_v<K, float> || std::is_same_v<K, double>) {
+        return NumberFormat::Format(key, "");
     } else if constexpr (std::is_arithmetic_v<K>) {
         return std::to_string(key);
     } else if constexpr (std::is_enum_v<K>) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <ranges>
@@ -81,18 +82,20 @@ public:
     }
 
     // The element with the smallest key; on ties the earliest. `evaluate` runs once
-    // per element, in sequence order; the sequence is walked once.
+    // per element, in sequence order; the sequence is walked once. Keys compare
+    // with <, except that a floating-point NaN sorts below every number and equals
+    // another NaN (so a NaN key is the minimum and never the maximum of numbers).
     template <std::ranges::input_range Sequence, class Evaluate>
     static std::ranges::range_value_t<Sequence> MinElement(Sequence&& en, Evaluate evaluate) {
         return Best(std::forward<Sequence>(en), evaluate,
-                    [](const auto& key, const auto& best) { return key < best; });
+                    [](const auto& key, const auto& best) { return KeyLess(key, best); });
     }
 
     // The element with the largest key; on ties the earliest.
     template <std::ranges::input_range Sequence, class Evaluate>
     static std::ranges::range_value_t<Sequence> MaxElement(Sequence&& en, Evaluate evaluate) {
         return Best(std::forward<Sequence>(en), evaluate,
-                    [](const auto& key, const auto& best) { return best < key; });
+                    [](const auto& key, const auto& best) { return KeyLess(best, key); });
     }
 
 private:
@@ -104,6 +107,16 @@ private:
                 out.push_back(element);
         }
         return out;
+    }
+
+    // < alone leaves NaN unordered, and a NaN held as the best would never be replaced.
+    template <class Key>
+    static bool KeyLess(const Key& a, const Key& b) {
+        if constexpr (std::is_floating_point_v<Key>) {
+            if (std::isnan(a)) return !std::isnan(b);
+            if (std::isnan(b)) return false;
+        }
+        return a < b;
     }
 
     template <class Sequence, class Evaluate, class Better>

@@ -473,10 +473,15 @@ std::string Custom(const Value& v, std::string_view format, const NumberFormatIn
     }
     Layout layout = Analyse(sections[index]);
     Decimal rounded = Prepare(d, layout);
-    if (rounded.IsZero() && index != 2 && pick(2)) {
-        index = 2;
-        layout = Analyse(sections[index]);
-        rounded = Prepare(d, layout);
+    // A value that its section rounds to zero is written as that zero: by the zero
+    // section when there is one, else by the first, and without a sign.
+    if (rounded.IsZero() && index != 2) {
+        const size_t zeroIndex = pick(2) ? 2 : 0;
+        if (zeroIndex != index) {
+            index = zeroIndex;
+            layout = Analyse(sections[index]);
+            rounded = Prepare(rounded, layout);
+        }
     }
     std::string text = Emit(sections[index], layout, rounded, info);
     // A section of its own for negatives writes its own sign.

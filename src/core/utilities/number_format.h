@@ -26,7 +26,9 @@
 //      at the end of the placeholders) it divides the number by 1000 instead
 //   %  multiplies by 100 and shows the percent symbol
 //   'text', "text", \c  literal text; any other character is literal too
-//   ;  separates sections: positive;negative;zero
+//   ;  separates sections: positive;negative;zero. A value that its section
+//      rounds to zero is that zero: the zero section writes it when there is one,
+//      else the first section (so -0.001 with "0.0;(0.0)" gives "0.0")
 // Scientific notation inside a custom pattern ("0.0E+0") is not supported and
 // throws; use the standard E format.
 //

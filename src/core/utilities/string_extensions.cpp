@@ -11,6 +11,7 @@ namespace VantorGame::Utilities::Extensions {
 
 namespace {
 
+using engine::reflect::EnumInfo;
 using engine::reflect::FieldInfo;
 using engine::reflect::Json;
 
@@ -41,6 +42,24 @@ std::string Vector(const glm::vec<N, float, glm::defaultp>& v, std::string_view 
     return out + ")";
 }
 
+// The platform's enumeration formats: none, G or F the name (the number when no
+// member has it), D the number, X the number in hexadecimal, two digits a byte of
+// the underlying type. Enumerations here carry no flag sets, so F is G.
+std::string EnumText(std::string_view member, const EnumInfo& e, int number, std::string_view format) {
+    if (format.empty() || format == "G" || format == "g" || format == "F" || format == "f") {
+        const auto* entry = e.Find(number);
+        return entry ? entry->first : std::to_string(number);
+    }
+    if (format == "D" || format == "d") return std::to_string(number);
+    if (format == "X" || format == "x") {
+        const std::uint64_t mask = e.size >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * e.size)) - 1;
+        const auto bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(number)) & mask;
+        return NumberFormat::Format(static_cast<std::int64_t>(bits), "X" + std::to_string(2 * e.size));
+    }
+    NoTextForm(member, "is an enumeration " + e.name + ", whose formats are G, F, D and X ('" +
+                           std::string(format) + "')");
+}
+
 std::string PropertyText(std::string_view member, const std::any& value, std::string_view format,
                          const NumberFormatInfo& info) {
     if (!value.has_value()) NoTextForm(member, "gave no value");
@@ -58,6 +77,9 @@ std::string PropertyText(std::string_view member, const std::any& value, std::st
     if (auto* v2 = std::any_cast<engine::Vector2>(&value)) return Vector<2>(*v2, format, info);
     if (auto* v3 = std::any_cast<engine::Vector3>(&value)) return Vector<3>(*v3, format, info);
     if (auto* v4 = std::any_cast<engine::Vector4>(&value)) return Vector<4>(*v4, format, info);
+    if (const EnumInfo* e = engine::reflect::FindEnum(value.type()); e && e->numberOf) {
+        return EnumText(member, *e, e->numberOf(value), format);
+    }
     NoTextForm(member, "is a " + FullTypeName(value.type()) + ", which has no text form");
 }
 
@@ -79,9 +101,15 @@ std::string FieldText(std::string_view member, const FieldInfo& field, engine::O
     if (typeName == "vector2") return Vector<2>(*static_cast<engine::Vector2*>(p), format, info);
     if (typeName == "vector3") return Vector<3>(*static_cast<engine::Vector3*>(p), format, info);
     if (typeName == "vector4") return Vector<4>(*static_cast<engine::Vector4*>(p), format, info);
+    if (const EnumInfo* e = engine::reflect::FindEnum(field.type)) {
+        // Stored by name, or by number when no member has the value.
+        const Json stored = field.write(p);
+        const auto* entry = stored.is_string() ? e->Find(stored.get<std::string>()) : nullptr;
+        return EnumText(member, *e, entry ? entry->second : stored.get<int>(), format);
+    }
     if (typeName.rfind("reference to ", 0) == 0)
         NoTextForm(member, "is a " + typeName + ", which has no text form");
-    // Anything else is written as it is stored; enumerations are stored by name.
+    // Anything else is written as it is stored.
     const Json stored = field.write(p);
     if (stored.is_string()) {
         RefuseFormat(member, format, typeName);

@@ -37,11 +37,13 @@ public:
     //   int, float, double     NumberFormat with the placeholder's format and formatProvider
     //   bool                   "True" or "False"
     //   string                 itself
-    //   enumeration            its name
+    //   enumeration            its name, or its number when no member has it; the
+    //                          formats G and F give the same, D the number, X the
+    //                          number in hexadecimal (two digits a byte)
     //   vector2/3/4            "(x, y, z)", each component with the format ("F2" without one)
-    // A format on a bool, string or enumeration, a member without a text form (a
-    // reference, a list, ...), or a property that returns nothing readable throws
-    // std::invalid_argument naming the member.
+    // A format on a bool or string, another format on an enumeration, a member
+    // without a text form (a reference, a list, ...), or a property that returns
+    // nothing readable throws std::invalid_argument naming the member.
     static std::string ToString(const engine::Object& anObject, std::string_view aFormat,
                                 const NumberFormatInfo& formatProvider);
 

@@ -113,6 +113,8 @@ struct FieldInfo {
     std::string name;
     // Type name for messages and inspectors ("float", "reference to Level").
     std::string (*typeName)() = nullptr;
+    // The C++ type of the field.
+    std::type_index type = typeid(void);
     // The field inside an object of the owning type.
     std::function<void*(Object&)> access;
     std::function<void(const Json&, void*, ReadContext&)> read;
@@ -289,6 +291,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = &C::Name;
+        f.type = typeid(M);
         f.access = [member](Object& o) -> void* { return &(static_cast<T&>(o).*member); };
         f.read = [](const Json& j, void* p, ReadContext& ctx) { C::Read(j, *static_cast<M*>(p), ctx); };
         f.write = [](const void* p) { return C::Write(*static_cast<const M*>(p)); };
@@ -446,6 +449,11 @@ struct FieldCodec<Quaternion> : PlainCodec<Quaternion> {
 struct EnumInfo {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
+    // Bytes of the underlying type.
+    int size = sizeof(int);
+    // The number of the value held by `value`, which holds this enumeration (a
+    // published method's result, say).
+    int (*numberOf)(const std::any& value) = nullptr;
     const std::pair<std::string, int>* Find(std::string_view n) const;
     const std::pair<std::string, int>* Find(int v) const;
 };
@@ -456,6 +464,8 @@ template <class E>
 void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
     EnumInfo info{std::move(name), {}};
     for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
+    info.size = static_cast<int>(sizeof(E));
+    info.numberOf = [](const std::any& value) { return static_cast<int>(std::any_cast<E>(value)); };
     AddEnum(typeid(E), std::move(info));
 }
 template <class E>

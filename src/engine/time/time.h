@@ -222,8 +222,9 @@ public:
     // Calls the published parameterless method `method` of `target` after `delay`
     // scaled seconds; with repeatRate > 0, again every repeatRate seconds until
     // cancelled. A positive delay, however small, never runs in the frame that
-    // scheduled it; a delay of 0 runs in this frame's pass when that is still to come. False (with an error naming the type and method) when the method
-    // is not published.
+    // scheduled it; a delay of 0 runs in this frame's pass when that is still to
+    // come. False (with an error naming the type and method) when the method is
+    // not published.
     bool Schedule(Component& target, std::string_view method, float delay, float repeatRate = 0);
     // Cancels the pending calls of `method` on `target` (all of its calls when empty).
     void Cancel(const Component& target, std::string_view method = {});

@@ -22,7 +22,8 @@ const engine::Template* Draw(const Game::Settings::LevelSettings::TemplateList& 
 // or damaged store can hold it, and one more would wrap. The counter stops there.
 int CountOnFrom(const char* key, int stored) {
     if (stored < std::numeric_limits<int>::max()) return stored + 1;
-    engine::log::Warning("level", "stored {} is {}, the largest count it can hold; it stays there", key, stored);
+    engine::log::Warning("level", "stored {} is {}, the largest count it can hold; it stays there", key,
+                         stored);
     return stored;
 }
 }  // namespace
@@ -72,8 +73,8 @@ void LevelManager::LoadLevel(int levelIdx) {
     _currentLevelIdx = levelIdx;
     Store().SetInt(CurrentLevelIndexKey, levelIdx);
     Store().Save();
-    engine::log::Info("level", "loaded level index {} from '{}' ({}), shown as level {}; stored {} = {}", levelIdx,
-                      chosen->Path(), _isLevelRandomly ? "random" : "in order", _displayingLevelIdx,
+    engine::log::Info("level", "loaded level index {} from '{}' ({}), shown as level {}; stored {} = {}",
+                      levelIdx, chosen->Path(), _isLevelRandomly ? "random" : "in order", _displayingLevelIdx,
                       CurrentLevelIndexKey, levelIdx);
 }
 

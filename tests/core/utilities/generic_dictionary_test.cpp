@@ -134,6 +134,19 @@ TEST(GenericDictionary, FailedCallsChangeNothing) {
     EXPECT_EQ(value, -1);
 }
 
+// Float keys were written with six fixed decimals ("1.500000").
+TEST(GenericDictionary, MessagesPrintedFloatKeysWithSixDecimals) {
+    GenericDictionary<float, int> f;
+    f.Add(1.5f, 1);
+    EXPECT_EQ(MessageOf([&] { f.Add(1.5f, 2); }),
+              "An item with the same key has already been added. Key: 1.5");
+    EXPECT_EQ(MessageOf([&] { f.Get(0.1f); }), "The given key '0.1' was not present in the dictionary.");
+    GenericDictionary<double, int> d;
+    EXPECT_EQ(MessageOf([&] { d.Get(1e-7); }), "The given key '1E-07' was not present in the dictionary.");
+    GenericDictionary<int, int> i;
+    EXPECT_EQ(MessageOf([&] { i.Get(-3); }), "The given key '-3' was not present in the dictionary.");
+}
+
 TEST(GenericDictionary, CopyToChecksInOrder) {
     const Dict d = Abc();
     std::vector<std::pair<std::string, int>> three(3);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -113,6 +114,30 @@ TEST(ListExtensions, TiesGoToTheEarliestElement) {
     EXPECT_EQ(ListExtensions::MaxElement(forMax, key).name, "first7");
     EXPECT_EQ(calls, 4) << "the key runs once per element";
     EXPECT_EQ(ListExtensions::MinElement(forMin, key).name, "first1");
+}
+
+// NaN sorts below every number (and equals another NaN), as the platform orders
+// floats; a NaN first in the list compared false with everything and stayed the best.
+TEST(ListExtensions, NaNKeyFirstBlockedMaxAndMin) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        std::vector<float> keys;
+        size_t max;
+        size_t min;
+    } cases[] = {
+        {{nan, 1, 2}, 2, 0}, {{1, nan, 2}, 2, 1}, {{2, -1, nan}, 0, 2},
+        {{nan, nan}, 0, 0},  {{0, nan, 0}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<size_t> indices(c.keys.size());
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+        auto key = [&](size_t i) { return c.keys[i]; };
+        auto keyAsDouble = [&](size_t i) { return static_cast<double>(c.keys[i]); };
+        EXPECT_EQ(ListExtensions::MaxElement(indices, key), c.max) << testing::PrintToString(c.keys);
+        EXPECT_EQ(ListExtensions::MinElement(indices, key), c.min) << testing::PrintToString(c.keys);
+        EXPECT_EQ(ListExtensions::MaxElement(indices, keyAsDouble), c.max);
+        EXPECT_EQ(ListExtensions::MinElement(indices, keyAsDouble), c.min);
+    }
 }
 
 TEST(ListExtensions, MinAndMaxOfNothingFail) {

@@ -14,6 +14,9 @@ struct Case {
     const char* format;
     const char* expected;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.value << " with \"" << c.format << "\"";
+}
 
 class DoubleFormat : public testing::TestWithParam<Case> {};
 TEST_P(DoubleFormat, Writes) {
@@ -43,6 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{std::numeric_limits<double>::quiet_NaN(), "0.0", "NaN"},
         Case{std::numeric_limits<double>::infinity(), "F2", "Infinity"},
         Case{-std::numeric_limits<double>::infinity(), "", "-Infinity"}));
+
+// A non-zero value that rounds to zero is a zero: the zero section writes it when
+// there is one, else the first section, without a sign. The negative section kept
+// it and wrote "(0.0)"; a zero section wrote the unrounded value ("0.0004").
+class RoundedToZero : public testing::TestWithParam<Case> {};
+TEST_P(RoundedToZero, NegativeValueRoundingToZeroKeptTheNegativeSection) {
+    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().expected);
+    EXPECT_EQ(Format(static_cast<float>(GetParam().value), GetParam().format), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Sections, RoundedToZero,
+                         testing::Values(Case{-0.001, "0.0;(0.0)", "0.0"}, Case{-0.4, "0;(0)", "0"},
+                                         Case{-0.001, "0.0;(0.0);zero", "zero"},
+                                         Case{-0.0004, "0.000;(0.000);0.0000", "0.0000"},
+                                         Case{0.0004, "0.000;(0.000);0.0000", "0.0000"},
+                                         Case{-0.001, "0.0;;zero", "zero"}, Case{-0.001, "0.0;", "0.0"},
+                                         Case{-0.05, "0.0;(0.0)", "(0.1)"}));
 
 TEST(NumberFormat, FloatsRoundToSevenDigitsFirstInCustomPatterns) {
     EXPECT_EQ(Format(999.999f, "0.0"), "1000.0");

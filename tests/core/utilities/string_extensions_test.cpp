@@ -10,6 +10,7 @@ using VantorGame::Utilities::Extensions::StringExtensions;
 namespace {
 
 enum class Mood { Calm, Angry };
+enum class Tone { Low = 1, High = 5 };
 
 // A component with fields of every kind and two read-only properties.
 class Person : public engine::Component {
@@ -19,6 +20,7 @@ public:
     bool adult = false;
     std::string nickname = "Bo";
     Mood mood = Mood::Angry;
+    Tone tone = Tone::High;
     engine::Vector3 home{1, 2.5f, -3};
     engine::Ref<engine::SceneObject> friendObject;
     std::vector<int> scores{1, 2};
@@ -27,10 +29,12 @@ public:
     int Age() const { return age * 10; }  // the property wins over the field of the same name
     std::string Greeting() const { return "hi " + nickname; }
     void Press() { ++presses; }
+    Tone Pitch() const { return tone; }
 };
 
 const bool g_registered = [] {
     engine::reflect::RegisterEnum<Mood>("Tests::Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
+    engine::reflect::RegisterEnum<Tone>("Tests::Tone", {{"Low", Tone::Low}, {"High", Tone::High}});
     engine::reflect::Register<Person>("Tests::Person")
         .Base<engine::Component>()
         .Field("Age", &Person::age)
@@ -39,13 +43,15 @@ const bool g_registered = [] {
         .Field("adult", &Person::adult)
         .Field("nickname", &Person::nickname)
         .Field("mood", &Person::mood)
+        .Field("tone", &Person::tone)
         .Field("home", &Person::home)
         .Field("friendObject", &Person::friendObject)
         .Field("scores", &Person::scores)
         .Field("Press", &Person::presses)
         .Method("Age", &Person::Age)
         .Method("Greeting", &Person::Greeting)
-        .Method("Press", &Person::Press);
+        .Method("Press", &Person::Press)
+        .Method("Pitch", &Person::Pitch);
     return true;
 }();
 
@@ -96,6 +102,31 @@ TEST_F(ToStringTest, AMethodRunForItsEffectIsNoProperty) {
 
 TEST_F(ToStringTest, MembersWithoutATextFormThrow) {
     for (const char* format : {"{friendObject}", "{scores}", "{nickname:D3}", "{adult:F2}", "{age:Q}"}) {
+        EXPECT_THROW(Format(format), std::invalid_argument) << format;
+    }
+}
+
+// An enumeration takes the platform's enumeration formats: G and F its name (its
+// number when no member has it), D its number, X the number in hexadecimal, eight
+// digits for a 32-bit enumeration. Any format on one threw.
+TEST_F(ToStringTest, FormatOnAnEnumerationThrew) {
+    const struct {
+        Tone tone;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {Tone::High, "{tone:D}/{tone:G}", "5/High"},
+        {Tone::High, "{tone:d}/{tone:g}/{tone:F}/{tone:f}", "5/High/High/High"},
+        {Tone::High, "{tone:X}/{tone:x}", "00000005/00000005"},
+        {Tone::Low, "{Pitch}/{Pitch:D}/{Pitch:G}", "Low/1/Low"},
+        {static_cast<Tone>(7), "{tone}/{tone:D}/{tone:G}/{Pitch:G}", "7/7/7/7"},
+        {static_cast<Tone>(-2), "{tone:X}", "FFFFFFFE"},
+    };
+    for (const auto& c : cases) {
+        person->tone = c.tone;
+        EXPECT_EQ(Format(c.format), c.expected) << c.format;
+    }
+    for (const char* format : {"{tone:D3}", "{tone:N}", "{Pitch:Q}"}) {
         EXPECT_THROW(Format(format), std::invalid_argument) << format;
     }
 }

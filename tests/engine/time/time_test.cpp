@@ -245,12 +245,11 @@ TEST_P(PositiveDelayTest, TinyPositiveDelayRanInTheFrameThatScheduledIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     TinyDelays, PositiveDelayTest,
-    testing::Values(
-        TinyDelayCase{"CallAfterSmallestFloat", TinyDelay::How::ScheduledCall, 1.401298e-45f},
-        TinyDelayCase{"CallWithinSlack", TinyDelay::How::ScheduledCall, 1e-7f},
-        TinyDelayCase{"ScaledWaitOfSmallestFloat", TinyDelay::How::ScaledRoutine, 1.401298e-45f},
-        TinyDelayCase{"ScaledWaitWithinSlack", TinyDelay::How::ScaledRoutine, 1e-7f},
-        TinyDelayCase{"RealWaitOfSmallestFloat", TinyDelay::How::RealRoutine, 1.401298e-45f}),
+    testing::Values(TinyDelayCase{"CallAfterSmallestFloat", TinyDelay::How::ScheduledCall, 1.401298e-45f},
+                    TinyDelayCase{"CallWithinSlack", TinyDelay::How::ScheduledCall, 1e-7f},
+                    TinyDelayCase{"ScaledWaitOfSmallestFloat", TinyDelay::How::ScaledRoutine, 1.401298e-45f},
+                    TinyDelayCase{"ScaledWaitWithinSlack", TinyDelay::How::ScaledRoutine, 1e-7f},
+                    TinyDelayCase{"RealWaitOfSmallestFloat", TinyDelay::How::RealRoutine, 1.401298e-45f}),
     [](const testing::TestParamInfo<TinyDelayCase>& c) { return std::string(c.param.name); });
 
 TEST_F(TimeTest, CallScheduledWithoutDelayRunsInThisFramesPass) {
