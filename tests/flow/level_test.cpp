@@ -189,8 +189,8 @@ struct StoredCountCase {
     const char* name;
     int index;          // stored "CurrentLevelIndex"
     int displayed;      // stored "DisplayingLevel"
-    int nextIndex;      // both after one LoadNextLevel; each counts on by one
-    int nextDisplayed;  // more a call unless it stopped at the largest int
+    int nextIndex;      // after the first LoadNextLevel; the second adds one
+    int nextDisplayed;  // more, unless the count stopped at the largest int
     bool warned;
 };
 void PrintTo(const StoredCountCase& c, std::ostream* os) {
