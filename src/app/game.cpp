@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -124,82 +125,122 @@ struct Run {
     }
 };
 
-}  // namespace
+// Exit codes of a run (app/game.h).
+constexpr int kUsageError = 1;
+constexpr int kBadData = 2;
 
-int RunGame(int argc, const char* const* argv) {
-    CLI::App cli{"Sinkhole: steer the hole, grind the blocks, clear the areas."};
+// What one command line asks for.
+struct CommandLine {
+    bool help = false;  // --help was given; the help text has been printed
     bool headless = false;
     double seconds = -1;
     long long frames = -1;
-    std::uint64_t seed = 0;
+    std::optional<std::uint64_t> seed;
     std::string dataDir, prefsPath, sceneName, logLevel = "info";
-    cli.add_flag("--headless", headless,
-                 "Run without a window (deterministic fixed frame time, no sleeping)");
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after this many seconds of frame time")
-                           ->check(CLI::NonNegativeNumber);
-    auto* framesOpt =
-        cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    secondsOpt->excludes(framesOpt);
     std::string screenshot;
     double screenshotAt = 0;
-    auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
+    std::optional<std::vector<double>> taps;
+    bool noTaps = false;
+};
+
+// The command line read, or CLI11's reason why it cannot be (already printed
+// with a pointer to --help).
+engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
+    CLI::App cli{"Sinkhole: steer the hole, grind the blocks, clear the areas."};
+    CommandLine c;
+    std::uint64_t seed = 0;
+    std::vector<double> taps;
+    cli.add_flag("--headless", c.headless,
+                 "Run without a window (deterministic fixed frame time, no sleeping)");
+    auto* secondsOpt = cli.add_option("--seconds", c.seconds, "Stop after this many seconds of frame time")
+                           ->check(CLI::NonNegativeNumber);
+    auto* framesOpt =
+        cli.add_option("--frames", c.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    secondsOpt->excludes(framesOpt);
+    auto* screenshotOpt = cli.add_option("--screenshot", c.screenshot,
                                          "Write a PNG of the frame at --at seconds of game time, then stop "
                                          "(unless --seconds or --frames says how long to run)");
-    cli.add_option("--at", screenshotAt, "Game time of the --screenshot frame (default 0: the first frame)")
+    cli.add_option("--at", c.screenshotAt, "Game time of the --screenshot frame (default 0: the first frame)")
         ->check(CLI::NonNegativeNumber)
         ->needs(screenshotOpt);
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: from the clock)");
-    std::vector<double> taps;
     auto* tapsOpt = cli.add_option("--taps", taps,
                                    "Game times (seconds) of scripted taps in the middle of the screen; "
                                    "headless runs tap once at 1 s unless given, none with --no-taps")
                         ->delimiter(',')
                         ->check(CLI::NonNegativeNumber);
-    bool noTaps = false;
-    cli.add_flag("--no-taps", noTaps, "No scripted taps")->excludes(tapsOpt);
-    cli.add_option("--data", dataDir, "Data folder (default: the installed or in-tree data/)")
+    cli.add_flag("--no-taps", c.noTaps, "No scripted taps")->excludes(tapsOpt);
+    cli.add_option("--data", c.dataDir, "Data folder (default: the installed or in-tree data/)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--prefs", prefsPath, "Preference file (default: in the user's data folder)");
-    cli.add_option("--scene", sceneName, "Start in this scene of the build list (default: the first)");
-    cli.add_option("--log-level", logLevel, "debug, info, warning, error or off")
+    cli.add_option("--prefs", c.prefsPath, "Preference file (default: in the user's data folder)");
+    cli.add_option("--scene", c.sceneName, "Start in this scene of the build list (default: the first)");
+    cli.add_option("--log-level", c.logLevel, "debug, info, warning, error or off")
         ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e) == 0 ? 0 : 1;
+        // Prints the help text, or the mistake with a pointer to --help.
+        if (cli.exit(e) != 0) return engine::Fail(e.what());
+        c.help = true;
+        return c;
     }
+    if (seedOpt->count()) c.seed = seed;
+    if (tapsOpt->count()) c.taps = std::move(taps);
+    return c;
+}
+
+// The build index of the scene to start in: the one the command line names, else
+// the first.
+engine::Result<int> StartScene(const engine::Assets& assets, const std::string& sceneName,
+                               const std::filesystem::path& dataDir) {
+    if (sceneName.empty()) return 0;
+    const int index = assets.SceneIndex(sceneName);
+    if (index < 0) {
+        return engine::Fail(fmt::format("no scene named '{}' in the build list of {}", sceneName,
+                                        (dataDir / "project.json").string()));
+    }
+    return index;
+}
+
+}  // namespace
+
+int RunGame(int argc, const char* const* argv) {
+    auto read = ReadCommandLine(argc, argv);
+    if (!read) return kUsageError;
+    if (read->help) return 0;
+    const CommandLine& c = *read;
 
     engine::log::Level level;
-    engine::log::ParseLevel(logLevel, level);
+    engine::log::ParseLevel(c.logLevel, level);
     engine::log::SetLevel(level);
-    if (!seedOpt->count()) {
-        seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    }
+    const std::uint64_t seed =
+        c.seed ? *c.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const bool headless = c.headless;
+    const std::string& screenshot = c.screenshot;
+    const double screenshotAt = c.screenshotAt;
 
     engine::EngineOptions options;
-    options.dataDir = dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(dataDir);
+    options.dataDir = c.dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(c.dataDir);
     options.prefsPath =
-        prefsPath.empty() ? engine::DefaultPrefsPath("sinkhole") : std::filesystem::path(prefsPath);
+        c.prefsPath.empty() ? engine::DefaultPrefsPath("sinkhole") : std::filesystem::path(c.prefsPath);
     options.seed = seed;
     engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(),
                       options.prefsPath.string(), seed);
 
     engine::Engine engine(options);
-    if (!engine.GetAssets().LoadProject(engine.GetWorld())) return 1;
-    int buildIndex = 0;
-    if (!sceneName.empty()) {
-        buildIndex = engine.GetAssets().SceneIndex(sceneName);
-        if (buildIndex < 0) {
-            engine::log::Error("app", "no scene named '{}' in the build list of {}", sceneName,
-                               (options.dataDir / "project.json").string());
-            return 1;
-        }
-    }
+    // project.json is data like any other: the loader has logged what is wrong with it.
+    if (!engine.GetAssets().LoadProject(engine.GetWorld())) return kBadData;
     if (engine.GetAssets().SceneCount() == 0) {
-        engine::log::Error("app", "the build list of {} names no scene",
+        engine::log::Error("assets", "{}: /scenes: the build list names no scene",
                            (options.dataDir / "project.json").string());
-        return 1;
+        return kBadData;
     }
+    auto start = StartScene(engine.GetAssets(), c.sceneName, options.dataDir);
+    if (!start) {
+        engine::log::Error("app", "{}", start.Error());
+        return kUsageError;
+    }
+    const int buildIndex = *start;
     // Headless runs draw only when a picture is wanted, offscreen; the window
     // draws every frame.
     auto& graphics = engine.GetGraphics();
@@ -213,16 +254,16 @@ int RunGame(int argc, const char* const* argv) {
     } else if (!screenshot.empty()) {
         if (!graphics.OpenOffscreen(kScreenWidth, kScreenHeight)) return 1;
     }
-    if (!engine.Start(buildIndex)) return 2;
+    if (!engine.Start(buildIndex)) return kBadData;
 
     Run run{engine, headless, screenshot, screenshotAt, false, false, std::chrono::steady_clock::now(), {}, 0, false};
-    if (!noTaps) run.taps = tapsOpt->count() ? taps : headless ? std::vector<double>{1.0} : std::vector<double>{};
+    if (!c.noTaps) run.taps = c.taps ? *c.taps : headless ? std::vector<double>{1.0} : std::vector<double>{};
     std::sort(run.taps.begin(), run.taps.end());
     const auto wallStart = std::chrono::steady_clock::now();
-    if (frames >= 0) {
-        run.Frames(static_cast<std::uint64_t>(frames));
-    } else if (seconds >= 0) {
-        run.Seconds(seconds);
+    if (c.frames >= 0) {
+        run.Frames(static_cast<std::uint64_t>(c.frames));
+    } else if (c.seconds >= 0) {
+        run.Seconds(c.seconds);
     } else if (!screenshot.empty()) {
         run.UntilScreenshot();
     } else {

@@ -20,6 +20,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "data" / "Events");
         Write("project", R"({"scenes": ["Main"]})");
+        Write("Main", R"({"scene": []})");
         Write("Events/Ping", R"({"type": "GameEvent"})");
         Write("GameSettings", R"({"type": "GameSettings"})");
     }

@@ -60,7 +60,7 @@ protected:
 
     engine::Engine& Start() {
         engine::Engine& e = env.Start();
-        e.GetAssets().LoadProject(e.GetWorld());
+        EXPECT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
         return e;
     }
     // Restarts the engine on the same data and preference file, like a new launch.
@@ -69,7 +69,7 @@ protected:
         return Start();
     }
     GameEvent* Event(const std::string& name) {
-        return env.Get().GetAssets().Load<GameEvent>("Events/" + name);
+        return env.Get().GetAssets().Load<GameEvent>("Events/" + name).ValueOr(nullptr);
     }
     std::string LiveName() {
         auto* l = Game::Scripts::LevelManagement::LevelManager::Instance()->CurrentLevel();

@@ -16,11 +16,7 @@ public:
     static T* Current() {
         engine::Assets& assets = engine::Assets::Current();
         const std::string& path = engine::reflect::TypeOf<T>().shortName;
-        std::string error;
-        if (auto* found = static_cast<T*>(assets.TryLoad(path, engine::reflect::TypeOf<T>(), error)))
-            return found;
-        // Report through Load so the failure counts as a data error, then stand in.
-        assets.Load(path, engine::reflect::TypeOf<T>());
+        if (auto found = assets.Load<T>(path)) return *found;
         auto standIn = std::make_unique<T>();
         T* raw = standIn.get();
         assets.Add(path, std::move(standIn));

@@ -14,8 +14,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     // physics and input
     physics_ = std::make_unique<PhysicsWorld>();
     assets_->AddProjectSection("physics", [this](const reflect::Json& section, const NameTable& names) {
-        const Result<void> configured = physics_->Configure(section, names);
-        return configured ? std::string() : configured.Error();
+        return physics_->Configure(section, names);
     });
     AddStage(Stage::Physics, [this] { physics_->Step(clock_->FixedDeltaTime()); });
     input_ = std::make_unique<Input>();

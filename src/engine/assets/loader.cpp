@@ -1,29 +1,15 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 #include "engine/assets/assets.h"
+#include "engine/base/json_text.h"
 
 namespace engine {
 
 using reflect::Json;
 
 namespace {
-
-std::string Escape(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
 
 std::string FieldNames(const reflect::TypeInfo& type) {
     std::string out;
@@ -59,6 +45,20 @@ const NameTable& DefaultNames() {
     return names;
 }
 
+// A name from data as it can be shown in one log line: control characters
+// escaped, bytes that are not UTF-8 replaced.
+std::string Printable(std::string_view text) {
+    const std::string quoted = Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// Levels of scene objects in a stored tree (1 for an object without children).
+int Height(const SceneObject& o) {
+    int below = 0;
+    for (const auto& child : o.Children()) below = std::max(below, Height(*child));
+    return below + 1;
+}
+
 }  // namespace
 
 // Reads one data file. Errors are thrown as DataError and turned into one message
@@ -69,7 +69,7 @@ public:
 
     std::string Pointer() const override {
         std::string out;
-        for (const auto& k : keys_) out += "/" + Escape(k);
+        for (const auto& k : keys_) out += "/" + EscapeJsonPointer(k);
         return out.empty() ? "/" : out;
     }
     void Push(std::string_view key) override { keys_.emplace_back(key); }
@@ -79,10 +79,10 @@ public:
     Object* Resolve(const Json& value, const reflect::TypeInfo& wanted) override {
         if (wanted.kind == reflect::TypeKind::Asset) {
             if (!value.is_string()) Expected(fmt::format("the path of a {} asset", wanted.shortName), value);
-            std::string inner;
-            Asset* a = assets_.LoadInternal(value.get<std::string>(), &wanted, inner);
-            if (!a) Fail(fmt::format("cannot use asset '{}': {}", value.get<std::string>(), inner));
-            return a;
+            const std::string path = value.get<std::string>();
+            auto a = assets_.LoadInternal(path, &wanted);
+            if (!a) Fail(fmt::format("cannot use asset '{}': {}", Printable(path), a.Error()));
+            return *a;
         }
         if (!value.is_string()) Expected("the path of an object in this file", value);
         if (!root_ && roots_.empty()) Fail("an asset cannot refer to scene objects");
@@ -107,6 +107,7 @@ public:
             auto root = ReadNode(doc["template"], slash == std::string::npos ? path : path.substr(slash + 1));
             root_ = root.get();
             ApplyPending();
+            CheckComponents();
             tpl->SetRoot(std::move(root));
             return tpl;
         }
@@ -122,6 +123,7 @@ public:
                 roots_.push_back(scene->roots.back().get());
             }
             ApplyPending();
+            CheckComponents();
             return scene;
         }
         if (doc.contains("type")) return ReadAsset(doc);
@@ -134,6 +136,15 @@ private:
         const reflect::FieldInfo* field;
         const Json* value;
         std::vector<std::string> keys;
+        std::string objectPath;
+    };
+    // A component whose whole-object rules are checked once every value is in.
+    // Its fields stand at `keys` + "/" + `prefix` + field name.
+    struct Check {
+        Component* component;
+        const reflect::TypeInfo* type;
+        std::vector<std::string> keys;
+        std::string prefix;
         std::string objectPath;
     };
 
@@ -191,8 +202,9 @@ private:
             if (!f)
                 Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, it.key(),
                                  FieldNames(*type)));
-            f->read(it.value(), f->access(*asset), *this);
+            reflect::ReadField(*f, it.value(), *asset, *this);
         }
+        reflect::CheckStored(*type, *asset, *this);
         return asset;
     }
 
@@ -206,15 +218,9 @@ private:
     const reflect::TypeInfo* FindTypeHere(const Json& name, reflect::TypeKind kind) {
         const char* what = kind == reflect::TypeKind::Asset ? "asset" : "component";
         if (!name.is_string()) Expected(fmt::format("the name of a {} type", what), name);
-        bool ambiguous = false;
-        const std::string n = name.get<std::string>();
-        const reflect::TypeInfo* type = reflect::Registry::Get().FindByName(n, &ambiguous);
-        if (ambiguous)
-            Fail(fmt::format("'{}' names several types; give the full name with its namespaces", n));
-        if (!type) Fail(fmt::format("unknown {} type '{}'", what, n));
-        if (type->kind != kind || !type->create)
-            Fail(fmt::format("'{}' is not a {} type that data can create", n, what));
-        return type;
+        auto type = reflect::Registry::Get().Resolve(Printable(name.get<std::string>()), kind);
+        if (!type) Fail(type.Error());
+        return *type;
     }
 
     void ReadPose(const Json& node, SceneObject& o) {
@@ -236,9 +242,10 @@ private:
             const Json& s = node["scale"];
             Vector3 v;
             if (s.is_number())
-                v = Vector3(s.get<float>());
+                v = Vector3(reflect::detail::ReadFloat(s, *this));
             else
                 reflect::FieldCodec<Vector3>::Read(s, v, *this);
+            reflect::CheckRange(s, reflect::NumberRange{0, Assets::kMaxScale}, false, *this);
             t.SetLocalScale(v);
         }
     }
@@ -291,6 +298,7 @@ private:
             if (!cj.contains("type")) Fail("a component needs a \"type\"");
             const reflect::TypeInfo* type = FindType(cj["type"], reflect::TypeKind::Component, "type");
             Component* c = o.AddComponent(*type);
+            checks_.push_back({c, type, keys_, "", objectPath});
             for (auto it = cj.begin(); it != cj.end(); ++it) {
                 if (it.key() == "type") continue;
                 reflect::ContextKey kf(*this, it.key());
@@ -340,6 +348,10 @@ private:
                 Fail(fmt::format("{} has no field '{}' (fields: {})", type->shortName, fieldName,
                                  FieldNames(*type)));
             pending_.push_back({c, f, &it.value(), keys_, objectPath});
+            const std::string prefix = key.substr(0, key.size() - fieldName.size());
+            auto setKeys = keys_;
+            setKeys.pop_back();
+            checks_.push_back({c, type, std::move(setKeys), prefix, objectPath});
         }
     }
 
@@ -351,17 +363,24 @@ private:
         const std::string path = objectPath_.empty() || depth_ == 0 ? name : objectPath_ + "/" + name;
         ObjectScope scope(*this, path);
         ++depth_;
+        if (depth_ > Assets::kMaxObjectDepth) {
+            Fail(fmt::format("scene objects nested deeper than {} levels", Assets::kMaxObjectDepth));
+        }
         if (node.contains("instance")) {
             OnlyKeys(node, {"instance", "name", "tag", "layer", "active", "position", "rotation", "scale",
                             "set", "components", "children"});
             reflect::ContextKey k(*this, "instance");
             const Json& ref = node["instance"];
             if (!ref.is_string()) Expected("the path of a template", ref);
-            std::string inner;
-            auto* tpl = static_cast<Template*>(
-                assets_.LoadInternal(ref.get<std::string>(), &reflect::TypeOf<Template>(), inner));
-            if (!tpl) Fail(fmt::format("cannot use template '{}': {}", ref.get<std::string>(), inner));
-            o = SceneObject::CopyStored(tpl->Root());
+            const std::string templatePath = ref.get<std::string>();
+            auto loaded = assets_.LoadInternal(templatePath, &reflect::TypeOf<Template>());
+            if (!loaded) Fail(fmt::format("cannot use template '{}': {}", Printable(templatePath), loaded.Error()));
+            const auto& tpl = static_cast<const Template&>(**loaded);
+            if (depth_ - 1 + Height(tpl.Root()) > Assets::kMaxObjectDepth) {
+                Fail(fmt::format("scene objects nested deeper than {} levels with the objects of template '{}'",
+                                 Assets::kMaxObjectDepth, Printable(templatePath)));
+            }
+            o = SceneObject::CopyStored(tpl.Root());
         } else {
             OnlyKeys(node, {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
                             "children"});
@@ -396,9 +415,22 @@ private:
         for (const Pending& p : pending_) {
             keys_ = p.keys;
             ObjectScope scope(*this, p.objectPath);
-            p.field->read(*p.value, p.field->access(*p.target), *this);
+            reflect::ReadField(*p.field, *p.value, *p.target, *this);
         }
         pending_.clear();
+        keys_ = saved;
+    }
+
+    // Rules that look at whole components (required references, indices into
+    // lists), once every value of the file is in.
+    void CheckComponents() {
+        const auto saved = keys_;
+        for (const Check& c : checks_) {
+            keys_ = c.keys;
+            ObjectScope scope(*this, c.objectPath);
+            reflect::CheckStored(*c.type, *c.component, *this, c.prefix);
+        }
+        checks_.clear();
         keys_ = saved;
     }
 
@@ -410,85 +442,98 @@ private:
     SceneObject* root_ = nullptr;
     std::vector<SceneObject*> roots_;
     std::vector<Pending> pending_;
+    std::vector<Check> checks_;
 };
 
 // ---------------------------------------------------------------------------
 
 Assets::Assets(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
 
-Asset* Assets::Load(std::string_view path, const reflect::TypeInfo& expected) {
-    std::string error;
-    Asset* a = LoadInternal(path, &expected, error);
-    if (!a) {
-        ++errors_;
-        log::Error("assets", "{}", error);
+Result<Asset*> Assets::Load(std::string_view path, const reflect::TypeInfo& expected) {
+    auto loaded = LoadInternal(path, &expected);
+    if (loaded) return loaded;
+    // A file that failed is reported once, however often it is asked for.
+    if (auto it = failed_.find(path); it != failed_.end()) {
+        if (it->second.reported) return loaded;
+        it->second.reported = true;
     }
-    return a;
+    ++errors_;
+    log::Error("assets", "{}", loaded.Error());
+    return loaded;
 }
 
-Asset* Assets::TryLoad(std::string_view path, const reflect::TypeInfo& expected, std::string& error) {
-    return LoadInternal(path, &expected, error);
+Result<Asset*> Assets::TryLoad(std::string_view path, const reflect::TypeInfo& expected) {
+    return LoadInternal(path, &expected);
 }
 
-Asset* Assets::LoadInternal(std::string_view path, const reflect::TypeInfo* expected, std::string& error) {
-    auto check = [&](Asset* a) -> Asset* {
-        const reflect::TypeInfo* actual = reflect::Registry::Get().TypeOf(*a);
+Result<void> Assets::CheckDataPath(std::string_view relative) {
+    if (relative.empty() || relative.front() == '/' || relative.find("..") != std::string_view::npos ||
+        relative.find('\0') != std::string_view::npos) {
+        return Fail(fmt::format("'{}' is not a data path (a path under the data folder, without \"..\" or NUL "
+                                "characters)",
+                                Printable(relative)));
+    }
+    return {};
+}
+
+Result<std::filesystem::path> Assets::DataFile(std::string_view relative) const {
+    if (auto checked = CheckDataPath(relative); !checked) return Fail(checked.Error());
+    return dataDir_ / std::filesystem::path(std::string(relative));
+}
+
+Result<Asset*> Assets::LoadInternal(std::string_view path, const reflect::TypeInfo* expected) {
+    auto check = [&](Asset* a) -> Result<Asset*> {
         if (expected && !(expected->isInstance && expected->isInstance(*a))) {
-            error =
-                fmt::format("{}: is a {}, expected a {}", (dataDir_ / (std::string(path) + ".json")).string(),
-                            actual ? actual->shortName : "different asset", expected->shortName);
-            return nullptr;
+            const reflect::TypeInfo* actual = reflect::Registry::Get().TypeOf(*a);
+            return Fail(fmt::format("{}: is a {}, expected a {}",
+                                    (dataDir_ / (std::string(path) + ".json")).string(),
+                                    actual ? actual->shortName : "different asset", expected->shortName));
         }
         return a;
     };
     if (auto it = cache_.find(path); it != cache_.end()) return check(it->second.get());
+    if (auto it = failed_.find(path); it != failed_.end()) return Fail(it->second.message);
 
-    const std::filesystem::path file = dataDir_ / (std::string(path) + ".json");
-    const std::string fileName = file.string();
-    if (path.empty() || path.find("..") != std::string_view::npos || path.front() == '/') {
-        error = fmt::format("'{}' is not a data path (a path under the data folder, without \"..\")", path);
-        return nullptr;
-    }
-    if (loading_.count(path)) {
-        error = fmt::format("{}: refers to itself through its own instances", fileName);
-        return nullptr;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: no such data file", fileName);
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        error = fmt::format("{}: not valid JSON: {}", fileName, e.what());
-        return nullptr;
-    }
+    auto file = DataFile(std::string(path) + ".json");
+    if (!file) return Fail(file.Error());
+    const std::string fileName = file->string();
+    if (loading_.count(path)) return Fail(fmt::format("{}: refers to itself through its own instances", fileName));
+
+    auto parsed = ReadDataFile(*file);
+    if (!parsed) return Fail(failed_[std::string(path)].message = parsed.Error());
     const NameTable& names = names_                ? *names_
                              : World::TryCurrent() ? World::Current().Names()
                                                    : DefaultNames();
     DataReader reader(*this, names);
     loading_.emplace(path);
     std::unique_ptr<Asset> asset;
+    std::string error;
     try {
-        asset = reader.ReadFile(doc, std::string(path));
+        asset = reader.ReadFile(*parsed, std::string(path));
     } catch (const reflect::DataError& e) {
         const std::string where =
-            reader.ObjectPath().empty() ? "" : fmt::format(" (object '{}')", reader.ObjectPath());
+            reader.ObjectPath().empty() ? "" : fmt::format(" (object '{}')", Printable(reader.ObjectPath()));
         error = fmt::format("{}: {}{}: {}", fileName, e.Pointer(), where, e.Message());
     } catch (const std::exception& e) {
         error = fmt::format("{}: {}", fileName, e.what());
     }
     loading_.erase(loading_.find(path));
-    if (!asset) return nullptr;
+    // Nothing half-loaded is kept, and a file that failed is not read again.
+    if (!asset) return Fail(failed_[std::string(path)].message = error);
     asset->SetPath(std::string(path));
     asset->OnLoaded();
     Asset* raw = asset.get();
     cache_.emplace(std::string(path), std::move(asset));
     return check(raw);
+}
+
+Result<Json> Assets::ReadDataFile(const std::filesystem::path& file) const {
+    auto text = ReadRegularFile(file, kMaxFileBytes);
+    if (!text) return Fail(fmt::format("{}: cannot be read: {}", file.string(), text.Error()));
+    if (!*text) return Fail(fmt::format("{}: no such data file", file.string()));
+    auto doc = ParseJsonText<Json>(**text);
+    if (!doc) return Fail(fmt::format("{}: {}", file.string(), doc.Error()));
+    return std::move(*doc);
 }
 
 std::vector<std::string> Assets::List(std::string_view folder) const {
@@ -509,62 +554,72 @@ std::vector<std::string> Assets::List(std::string_view folder) const {
 void Assets::Add(std::string path, std::unique_ptr<Asset> asset) {
     asset->SetPath(path);
     asset->OnLoaded();
+    if (auto it = failed_.find(path); it != failed_.end()) failed_.erase(it);
     cache_[std::move(path)] = std::move(asset);
 }
 
-bool Assets::LoadProject(World& world) {
+Result<void> Assets::LoadProject(World& world) {
     names_ = &world.Names();
     world.SetSceneSource(this);
     const auto file = dataDir_ / "project.json";
-    auto fail = [&](const std::string& message) {
+    auto fail = [&](const std::string& message) -> Result<void> {
         ++errors_;
-        log::Error("assets", "{}: {}", file.string(), message);
-        return false;
+        log::Error("assets", "{}", message);
+        return Fail(message);
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("no such data file");
-    Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        return fail(fmt::format("not valid JSON: {}", e.what()));
-    }
-    if (!doc.is_object()) return fail("/: expected an object with \"tags\", \"layers\" and \"scenes\"");
-    auto strings = [&](const char* key, std::vector<std::string>& out, size_t max) -> bool {
-        if (!doc.contains(key)) return true;
+    auto here = [&](const std::string& message) { return fail(fmt::format("{}: {}", file.string(), message)); };
+    auto parsed = ReadDataFile(file);
+    if (!parsed) return fail(parsed.Error());
+    const Json& doc = *parsed;
+    if (!doc.is_object()) return here("/: expected an object with \"tags\", \"layers\" and \"scenes\"");
+    auto strings = [&](const char* key, std::vector<std::string>& out, size_t max) -> Result<void> {
+        if (!doc.contains(key)) return {};
         const Json& list = doc[key];
         if (!list.is_array() || list.size() > max) {
-            return fail(fmt::format("/{}: expected a list of at most {} names", key, max));
+            return here(fmt::format("/{}: expected a list of at most {} names", key, max));
         }
         for (size_t i = 0; i < list.size(); ++i) {
-            if (!list[i].is_string()) return fail(fmt::format("/{}/{}: expected a name", key, i));
+            if (!list[i].is_string()) return here(fmt::format("/{}/{}: expected a name", key, i));
             out.push_back(list[i].get<std::string>());
         }
-        return true;
+        return {};
     };
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const bool section = std::any_of(sections_.begin(), sections_.end(),
                                          [&](const auto& entry) { return entry.first == it.key(); });
         if (it.key() != "tags" && it.key() != "layers" && it.key() != "scenes" && it.key() != "physics" && !section) {
-            return fail(fmt::format("/{}: unknown key (expected tags, layers, scenes or physics)", it.key()));
+            return here(fmt::format("/{}: unknown key (expected tags, layers, scenes or physics)",
+                                    EscapeJsonPointer(Printable(it.key()))));
         }
     }
     std::vector<std::string> tags, layers, scenes;
-    if (!strings("tags", tags, 1000) || !strings("layers", layers, NameTable::kMaxLayers) ||
-        !strings("scenes", scenes, 1000)) {
-        return false;
+    if (auto read = strings("tags", tags, 1000); !read) return read;
+    if (auto read = strings("layers", layers, NameTable::kMaxLayers); !read) return read;
+    if (auto read = strings("scenes", scenes, 1000); !read) return read;
+    // The whole build list is checked now, not when a scene first opens.
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        auto scene = DataFile(scenes[i] + ".json");
+        if (!scene) return here(fmt::format("/scenes/{}: {}", i, scene.Error()));
+        std::error_code ec;
+        const auto status = std::filesystem::status(*scene, ec);
+        if (!std::filesystem::exists(status)) {
+            return here(fmt::format("/scenes/{}: no such data file {}", i, scene->string()));
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            return here(fmt::format("/scenes/{}: {} is not a regular file", i, scene->string()));
+        }
     }
     NameTable names = world.Names();
     names.SetTags(std::move(tags));
     if (!layers.empty()) names.SetLayers(std::move(layers));
     // Sections read against the new names; the names are kept only if all agree.
     for (const auto& [key, reader] : sections_) {
-        const std::string problem = reader(doc.contains(key) ? doc[key] : Json(), names);
-        if (!problem.empty()) return fail("/" + key + problem);
+        auto read = reader(doc.contains(key) ? doc[key] : Json(), names);
+        if (!read) return here("/" + key + read.Error());
     }
     world.Names() = std::move(names);
     buildList_ = std::move(scenes);
-    return true;
+    return {};
 }
 
 void Assets::AddProjectSection(std::string key, ProjectSection reader) {
@@ -585,10 +640,10 @@ std::string Assets::SceneName(int buildIndex) const {
 }
 
 bool Assets::Populate(World& world, Scene& scene, int buildIndex) {
-    auto* data = Load<SceneData>(buildList_.at(static_cast<size_t>(buildIndex)));
+    auto data = Load<SceneData>(buildList_.at(static_cast<size_t>(buildIndex)));
     if (!data) return false;
     world.SetActiveScene(scene);
-    world.InstantiateAll(data->roots);
+    world.InstantiateAll((*data)->roots);
     return true;
 }
 

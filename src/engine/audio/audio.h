@@ -63,6 +63,8 @@ struct WavFile {
 
 class AudioClip : public Asset {
 public:
+    // WAV files larger than this (about six minutes of CD-quality stereo) are refused unread.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
     // Decodes WAV bytes (any format SDL reads: PCM 8/16/32-bit, float, mono or
     // stereo, any rate). Empty, with `error` set, when they cannot be decoded.
     static std::shared_ptr<const Samples> DecodeWav(std::span<const std::uint8_t> bytes, std::string& error);

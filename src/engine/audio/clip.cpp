@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "engine/audio/audio.h"
@@ -75,15 +74,13 @@ namespace engine::reflect {
 void FieldCodec<WavFile>::Read(const Json& j, WavFile& v, ReadContext& ctx) {
     if (!j.is_string()) ctx.Expected("the path of a WAV file under the data folder", j);
     const std::string path = j.get<std::string>();
-    if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) {
-        ctx.Fail(fmt::format("'{}' is not a path under the data folder (no leading '/', no \"..\")", path));
-    }
+    if (auto checked = Assets::CheckDataPath(path); !checked) ctx.Fail(checked.Error());
     const Assets* assets = Assets::TryCurrent();
     const std::filesystem::path file = (assets ? assets->DataDir() : std::filesystem::path("data")) / path;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) ctx.Fail(fmt::format("no such sound file: {}", file.string()));
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    auto read = ReadRegularFile(file, AudioClip::kMaxFileBytes);
+    if (!read) ctx.Fail(fmt::format("{}: cannot be read: {}", file.string(), read.Error()));
+    if (!*read) ctx.Fail(fmt::format("no such sound file: {}", file.string()));
+    const std::vector<std::uint8_t> bytes((*read)->begin(), (*read)->end());
     std::string error;
     auto samples = AudioClip::DecodeWav(bytes, error);
     if (!samples) ctx.Fail(fmt::format("{}: {}", file.string(), error));

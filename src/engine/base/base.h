@@ -11,6 +11,9 @@
 // - Result<T> (result.h): what every fallible call at a module boundary returns.
 // - HandlerList<T> (handler_list.h): every list of handlers or listeners, with one
 //   rule for handlers that add or remove handlers while the list is being called.
+// - ReadRegularFile (files.h): reading a file from outside the program, bounded
+//   and never blocking; ParseJsonText (json_text.h, included on its own) parses
+//   its JSON strictly (duplicate keys, numbers out of range, nesting depth).
 //
 // Conventions (used by every module and all data files):
 //   * Coordinates are left-handed as seen on screen: +x right, +y up, +z forward.
@@ -34,6 +37,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/base/assert.h"
+#include "engine/base/files.h"
 #include "engine/base/handler_list.h"
 #include "engine/base/result.h"
 

@@ -16,7 +16,7 @@ const bool g_registered = [] {
         .Field("priority", &VirtualCamera::priority)
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
-        .Field("fieldOfView", &VirtualCamera::fieldOfView)
+        .Field("fieldOfView", &VirtualCamera::fieldOfView).Range(0, 179)
         .Method("SetPriority", &VirtualCamera::SetPriority)
         .Method("IsLive", &VirtualCamera::IsLive);
     reflect::Register<FollowOffsetBody>("engine::FollowOffsetBody")

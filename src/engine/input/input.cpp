@@ -410,7 +410,7 @@ bool Input::LoadBindings(Assets& assets, std::string_view path) {
         SetBindings(nullptr);
         return true;
     }
-    auto* bindings = assets.Load<InputBindings>(path);
+    auto* bindings = assets.Load<InputBindings>(path).ValueOr(nullptr);
     SetBindings(bindings);
     return bindings != nullptr;
 }

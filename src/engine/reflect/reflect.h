@@ -13,9 +13,24 @@
 //
 // Field values are decoded by FieldCodec<T>; codecs for numbers, strings, vectors,
 // colours, enums, lists and Refs live here, and other modules add their own.
+//
+// What data may hold is declared with the field, right after it:
+//
+//       .Field("maxParticles", &ParticleSystem::maxParticles).Range(0, 10000)
+//       .Field("levelEvents", &Level::levelEvents)          // a record: see RecordBuilder
+//       .Field("allLevelTemplates", &LevelSettings::allLevelTemplates).Required()
+//       .Field("value", &Dropdown::value).IndexInto("options")
+//
+// Range: every number of the value (each one of a vector or a list) lies in
+// [min, max]. Required: a reference must be set, a list or string must not be
+// empty. IndexInto: a whole number that is a valid index into a list field of the
+// same object (0 is allowed while the list is empty). Data that breaks one is
+// refused at load, with the rule in the message.
 #pragma once
 
 #include <any>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,9 +115,41 @@ private:
     std::map<const Object*, Object*> map_;
 };
 
+// The numbers a field accepts, both ends included.
+struct NumberRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    // "in [0, 10000]", "of at least 0".
+    std::string Describe() const;
+};
+
+// Refuses (through ctx) a number of `value`, or of the lists inside it, outside
+// `range`; `whole` says whether the field holds whole numbers, for the message.
+void CheckRange(const Json& value, const NumberRange& range, bool whole, ReadContext& ctx);
+// Refuses (through ctx) a Required value that is not set.
+[[noreturn]] void FailRequired(const std::string& typeName, ReadContext& ctx);
+
 // Decoder, copier and remapper for one field type. Specialise for new field types.
+// A codec may also give `static bool IsEmpty(const T&)` (so the field can be
+// Required) and `static void CheckInside(const T&, ReadContext&)` (rules declared
+// inside the value).
 template <class T, class = void>
 struct FieldCodec;
+
+namespace detail {
+template <class C, class T>
+std::function<bool(const void*)> EmptyTest() {
+    if constexpr (requires(const T& v) { C::IsEmpty(v); }) {
+        return [](const void* p) { return C::IsEmpty(*static_cast<const T*>(p)); };
+    } else {
+        return nullptr;
+    }
+}
+template <class C, class T>
+void CheckInside(const T& value, ReadContext& ctx) {
+    if constexpr (requires(const T& v, ReadContext& c) { C::CheckInside(v, c); }) C::CheckInside(value, ctx);
+}
+}  // namespace detail
 
 // Metadata attached to a field (inspector hints and the like).
 struct FieldAttribute {
@@ -122,6 +169,15 @@ struct FieldInfo {
     std::function<void(const void*, void*)> copy;
     std::function<void(void*, const Remap&)> remap;
     std::vector<std::shared_ptr<const FieldAttribute>> attributes;
+    // What data may hold (see the opening comment); checked by ReadField and CheckStored.
+    std::optional<NumberRange> range;
+    bool whole = false;  // an integer type, for messages
+    bool required = false;
+    std::string indexInto;
+    // Whether a value counts as not set, for Required; null for types without the notion.
+    std::function<bool(const void*)> isEmpty;
+    // Checks the rules declared inside a value (the fields of a record).
+    std::function<void(const void*, ReadContext&)> checkInside;
 
     template <class A>
     const A* Attribute() const {
@@ -185,6 +241,9 @@ public:
     // By full name, or by short name when that is unique. `ambiguous` is set when
     // a short name matches several types.
     const TypeInfo* FindByName(std::string_view name, bool* ambiguous = nullptr) const;
+    // The type data names `name` by, which must be of `kind` and creatable; the
+    // failure says which of these it is not ("unknown component type 'Prat'").
+    Result<const TypeInfo*> Resolve(std::string_view name, TypeKind kind) const;
     // The registered type of an object (its most derived registered type).
     const TypeInfo* TypeOf(const Object& object) const;
     std::vector<const TypeInfo*> All() const;
@@ -211,6 +270,16 @@ const TypeInfo* FindType() {
 void CopyFields(const TypeInfo& type, const Object& from, Object& to);
 // Redirect references in `object`'s fields that point into a copied tree.
 void RemapFields(const TypeInfo& type, Object& object, const Remap& remap);
+
+// Reads one field's value from data into `object` and checks its range. Decoding
+// errors are thrown as DataError through ctx, as codecs do.
+void ReadField(const FieldInfo& field, const Json& value, Object& object, ReadContext& ctx);
+// Checks the rules that look at a whole object once all its fields are read
+// (Required, IndexInto, and those inside records), with ctx at the object's place
+// in the file; throws DataError through ctx for the first that fails. Each field
+// stands under the key `keyPrefix` + its name (an instance's override names one
+// "Body:Dropdown.value").
+void CheckStored(const TypeInfo& type, Object& object, ReadContext& ctx, std::string_view keyPrefix = {});
 
 // ---------------------------------------------------------------------------
 // Registration
@@ -298,7 +367,32 @@ public:
         f.copy = [](const void* from, void* to) { *static_cast<M*>(to) = *static_cast<const M*>(from); };
         f.remap = [](void* p, const Remap& r) { C::RemapValue(*static_cast<M*>(p), r); };
         f.attributes = std::move(attrs);
+        f.whole = std::is_integral_v<M>;
+        f.isEmpty = detail::EmptyTest<C, M>();
+        f.checkInside = [](const void* p, ReadContext& ctx) {
+            detail::CheckInside<C>(*static_cast<const M*>(p), ctx);
+        };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Rules for the field declared last (see the opening comment).
+    TypeBuilder& Range(double min, double max) {
+        LastField().range = NumberRange{min, max};
+        return *this;
+    }
+    TypeBuilder& AtLeast(double min) {
+        LastField().range = NumberRange{min};
+        return *this;
+    }
+    TypeBuilder& Required() {
+        ENGINE_ASSERT(LastField().isEmpty, "Required() on a field whose type has no empty value");
+        LastField().required = true;
+        return *this;
+    }
+    // `listField` is a field of this type (or a base) declared before this one.
+    TypeBuilder& IndexInto(std::string listField) {
+        LastField().indexInto = std::move(listField);
         return *this;
     }
 
@@ -342,6 +436,11 @@ public:
     operator bool() const { return true; }
 
 private:
+    FieldInfo& LastField() {
+        ENGINE_ASSERT(!info_.fields.empty(), "a field rule comes right after its Field(...)");
+        return info_.fields.back();
+    }
+
     TypeInfo& info_;
 };
 
@@ -367,6 +466,11 @@ struct PlainCodec {
     static void RemapValue(T&, const Remap&) {}
 };
 
+namespace detail {
+// A number that fits a float (a double such as 1e300 does not).
+float ReadFloat(const Json& j, ReadContext& ctx);
+}  // namespace detail
+
 template <>
 struct FieldCodec<bool> : PlainCodec<bool> {
     static std::string Name() { return "bool"; }
@@ -387,10 +491,7 @@ struct FieldCodec<int> : PlainCodec<int> {
 template <>
 struct FieldCodec<float> : PlainCodec<float> {
     static std::string Name() { return "float"; }
-    static void Read(const Json& j, float& v, ReadContext& ctx) {
-        if (!j.is_number()) ctx.Expected("a number", j);
-        v = j.get<float>();
-    }
+    static void Read(const Json& j, float& v, ReadContext& ctx) { v = detail::ReadFloat(j, ctx); }
     static Json Write(float v) { return v; }
 };
 
@@ -412,6 +513,7 @@ struct FieldCodec<std::string> : PlainCodec<std::string> {
         v = j.get<std::string>();
     }
     static Json Write(const std::string& v) { return v; }
+    static bool IsEmpty(const std::string& v) { return v.empty(); }
 };
 
 namespace detail {
@@ -511,6 +613,13 @@ struct FieldCodec<std::vector<T>> {
     static void RemapValue(std::vector<T>& v, const Remap& r) {
         for (auto& e : v) FieldCodec<T>::RemapValue(e, r);
     }
+    static bool IsEmpty(const std::vector<T>& v) { return v.empty(); }
+    static void CheckInside(const std::vector<T>& v, ReadContext& ctx) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            ContextKey key(ctx, std::to_string(i));
+            detail::CheckInside<FieldCodec<T>>(v[i], ctx);
+        }
+    }
 };
 
 // References to objects: a path inside the file being read, or an asset path;
@@ -532,6 +641,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static void RemapValue(Ref<T>& v, const Remap& r) {
         if (Object* to = r.Find(v.Get())) v = Ref<T>(dynamic_cast<T*>(to));
     }
+    static bool IsEmpty(const Ref<T>& v) { return !v.Get(); }
 };
 
 // Records: plain structs stored inside a field, written in data as an object of
@@ -547,20 +657,54 @@ class RecordBuilder {
 public:
     struct Entry {
         std::string name;
+        std::string typeName;
         std::function<void(const Json&, T&, ReadContext&)> read;
         std::function<Json(const T&)> write;
         std::function<void(T&, const Remap&)> remap;
+        // Rules, as on fields (see the opening comment); Range and Required only.
+        std::optional<NumberRange> range;
+        bool whole = false;
+        bool required = false;
+        std::function<bool(const T&)> isEmpty;
+        std::function<void(const T&, ReadContext&)> checkInside;
     };
     template <class M>
     RecordBuilder& Field(std::string name, M T::*member) {
-        entries.push_back(
-            {std::move(name),
-             [member](const Json& j, T& t, ReadContext& ctx) { FieldCodec<M>::Read(j, t.*member, ctx); },
-             [member](const T& t) { return FieldCodec<M>::Write(t.*member); },
-             [member](T& t, const Remap& r) { FieldCodec<M>::RemapValue(t.*member, r); }});
+        using C = FieldCodec<M>;
+        Entry e;
+        e.name = std::move(name);
+        e.typeName = C::Name();
+        e.read = [member](const Json& j, T& t, ReadContext& ctx) { C::Read(j, t.*member, ctx); };
+        e.write = [member](const T& t) { return C::Write(t.*member); };
+        e.remap = [member](T& t, const Remap& r) { C::RemapValue(t.*member, r); };
+        e.whole = std::is_integral_v<M>;
+        if (auto empty = detail::EmptyTest<C, M>()) {
+            e.isEmpty = [member, empty](const T& t) { return empty(&(t.*member)); };
+        }
+        e.checkInside = [member](const T& t, ReadContext& ctx) { detail::CheckInside<C>(t.*member, ctx); };
+        entries.push_back(std::move(e));
+        return *this;
+    }
+    RecordBuilder& Range(double min, double max) {
+        Last().range = NumberRange{min, max};
+        return *this;
+    }
+    RecordBuilder& AtLeast(double min) {
+        Last().range = NumberRange{min};
+        return *this;
+    }
+    RecordBuilder& Required() {
+        ENGINE_ASSERT(Last().isEmpty, "Required() on a field whose type has no empty value");
+        Last().required = true;
         return *this;
     }
     std::vector<Entry> entries;
+
+private:
+    Entry& Last() {
+        ENGINE_ASSERT(!entries.empty(), "a field rule comes right after its Field(...)");
+        return entries.back();
+    }
 };
 
 template <class T>
@@ -596,6 +740,14 @@ struct FieldCodec<T, void> {
                 ctx.Fail(fmt::format("no field '{}' here (fields: {})", it.key(), names));
             }
             e->read(it.value(), v, ctx);
+            if (e->range) CheckRange(it.value(), *e->range, e->whole, ctx);
+        }
+    }
+    static void CheckInside(const T& v, ReadContext& ctx) {
+        for (const auto& e : detail::RecordEntries<T>()) {
+            ContextKey key(ctx, e.name);
+            if (e.required && e.isEmpty(v)) FailRequired(e.typeName, ctx);
+            e.checkInside(v, ctx);
         }
     }
     static Json Write(const T& v) {

@@ -1,8 +1,63 @@
+#include <cmath>
 #include <limits>
 
 #include "engine/reflect/reflect.h"
 
 namespace engine::reflect {
+
+std::string NumberRange::Describe() const {
+    if (std::isinf(max)) return fmt::format("of at least {}", min);
+    if (std::isinf(min)) return fmt::format("of at most {}", max);
+    return fmt::format("in [{}, {}]", min, max);
+}
+
+void CheckRange(const Json& value, const NumberRange& range, bool whole, ReadContext& ctx) {
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            ContextKey key(ctx, std::to_string(i));
+            CheckRange(value[i], range, whole, ctx);
+        }
+        return;
+    }
+    if (!value.is_number()) return;
+    const double v = value.get<double>();
+    if (v < range.min || v > range.max) {
+        ctx.Expected(fmt::format("{} {}", whole ? "a whole number" : "a number", range.Describe()), value);
+    }
+}
+
+void FailRequired(const std::string& typeName, ReadContext& ctx) {
+    const bool list = typeName.rfind("list of", 0) == 0;
+    ctx.Fail(fmt::format("required {} is {}", typeName, list ? "empty" : "not set"));
+}
+
+void ReadField(const FieldInfo& field, const Json& value, Object& object, ReadContext& ctx) {
+    field.read(value, field.access(object), ctx);
+    if (field.range) CheckRange(value, *field.range, field.whole, ctx);
+}
+
+void CheckStored(const TypeInfo& type, Object& object, ReadContext& ctx, std::string_view keyPrefix) {
+    for (const FieldInfo* f : type.AllFields()) {
+        ContextKey key(ctx, std::string(keyPrefix) + f->name);
+        const void* value = f->access(object);
+        if (f->required && f->isEmpty(value)) FailRequired(f->typeName(), ctx);
+        f->checkInside(value, ctx);
+        if (!f->indexInto.empty()) {
+            const FieldInfo* list = type.FindField(f->indexInto);
+            ENGINE_ASSERT(list, "IndexInto names a field the type does not have");
+            const Json index = f->write(value);
+            const size_t count = list->write(list->access(object)).size();
+            const auto i = index.is_number_integer() ? index.get<long long>() : -1;
+            if (i < 0 || (count > 0 && static_cast<size_t>(i) >= count) || (count == 0 && i != 0)) {
+                if (count == 0) {
+                    ctx.Fail(fmt::format("expected 0 while {} is empty, got {}", f->indexInto, DescribeJson(index)));
+                }
+                ctx.Fail(fmt::format("expected an index into {} (0 to {}), got {}", f->indexInto, count - 1,
+                                     DescribeJson(index)));
+            }
+        }
+    }
+}
 
 std::string DescribeJson(const Json& value) {
     switch (value.type()) {
@@ -135,6 +190,18 @@ const TypeInfo* Registry::FindByName(std::string_view name, bool* ambiguous) con
     return found;
 }
 
+Result<const TypeInfo*> Registry::Resolve(std::string_view name, TypeKind kind) const {
+    const char* what = kind == TypeKind::Asset ? "asset" : kind == TypeKind::Component ? "component" : "";
+    bool ambiguous = false;
+    const TypeInfo* type = FindByName(name, &ambiguous);
+    if (ambiguous) return Fail(fmt::format("'{}' names several types; give the full name with its namespaces", name));
+    if (!type) return Fail(fmt::format("unknown {} type '{}'", what, name));
+    if (type->kind != kind || !type->create) {
+        return Fail(fmt::format("'{}' is not a {} type that data can create", name, what));
+    }
+    return type;
+}
+
 const TypeInfo* Registry::TypeOf(const Object& object) const {
     return Find(typeid(object));
 }
@@ -158,15 +225,22 @@ void RemapFields(const TypeInfo& type, Object& object, const Remap& remap) {
 
 namespace detail {
 
+float ReadFloat(const Json& j, ReadContext& ctx) {
+    if (!j.is_number()) ctx.Expected("a number", j);
+    const double d = j.get<double>();
+    // Converting a double beyond the float range is undefined behaviour.
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        ctx.Expected(fmt::format("a number within ±{:g} (the range of a float)", std::numeric_limits<float>::max()), j);
+    }
+    return static_cast<float>(d);
+}
+
 void ReadFloats(const Json& j, float* out, int n, ReadContext& ctx) {
     if (!j.is_array() || static_cast<int>(j.size()) != n)
         ctx.Expected(fmt::format("a list of {} numbers", n), j);
     for (int i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
-            ContextKey key(ctx, std::to_string(i));
-            ctx.Expected("a number", j[i]);
-        }
-        out[i] = j[i].get<float>();
+        ContextKey key(ctx, std::to_string(i));
+        out[i] = ReadFloat(j[i], ctx);
     }
 }
 

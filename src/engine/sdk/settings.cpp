@@ -109,10 +109,9 @@ const T& CurrentOf(std::string_view path) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(assets->DataDir() / (std::string(path) + ".json"), ec);
     if (exists) {
-        if (T* t = assets->Load<T>(path)) return *t;
+        if (T* t = assets->Load<T>(path).ValueOr(nullptr)) return *t;
     } else {
-        std::string ignored;
-        if (auto* t = static_cast<T*>(assets->TryLoad(path, reflect::TypeOf<T>(), ignored))) return *t;
+        if (T* t = assets->TryLoad<T>(path).ValueOr(nullptr)) return *t;
         log::Debug("sdk", "no {} in {}; defaults stand in", path, assets->DataDir().string());
     }
     // Keep the stand-in under the path so later calls find it at once.

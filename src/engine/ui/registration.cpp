@@ -49,7 +49,7 @@ bool UiRegistration::Run() {
         .Base<Graphic>()
         .Field("text", &Text::text)
         .Field("font", &Text::font)
-        .Field("size", &Text::size)
+        .Field("size", &Text::size).Range(0, 1000)
         .Field("align", &Text::align)
         .Field("valign", &Text::valign)
         .Field("wrap", &Text::wrap);
@@ -81,7 +81,7 @@ bool UiRegistration::Run() {
     Register<Dropdown>("engine::Dropdown")
         .Base<Selectable>()
         .Field("options", &Dropdown::options_)
-        .Field("value", &Dropdown::value_)
+        .Field("value", &Dropdown::value_).IndexInto("options")
         .Field("captionText", &Dropdown::captionText)
         .Field("onValueChanged", &Dropdown::onValueChanged)
         .Field("itemHeight", &Dropdown::itemHeight)

@@ -5,12 +5,14 @@
 namespace Game::Scripts::LevelManagement {
 
 void LevelEvents::Describe(engine::reflect::RecordBuilder<LevelEvents>& b) {
-    b.Field("onLevelLoad", &LevelEvents::onLevelLoad)
+    // Every level raises these in its normal life; the others depend on the
+    // level's own choices (or are never raised) and may stay empty.
+    b.Field("onLevelLoad", &LevelEvents::onLevelLoad).Required()
         .Field("onLevelUnload", &LevelEvents::onLevelUnload)
-        .Field("onLevelStart", &LevelEvents::onLevelStart)
-        .Field("onLevelSuccess", &LevelEvents::onLevelSuccess)
+        .Field("onLevelStart", &LevelEvents::onLevelStart).Required()
+        .Field("onLevelSuccess", &LevelEvents::onLevelSuccess).Required()
         .Field("onLevelBeforeSuccess", &LevelEvents::onLevelBeforeSuccess)
-        .Field("onLevelFail", &LevelEvents::onLevelFail)
+        .Field("onLevelFail", &LevelEvents::onLevelFail).Required()
         .Field("onLevelBeforeFail", &LevelEvents::onLevelBeforeFail);
 }
 

@@ -55,7 +55,7 @@ void LevelSettings::LoadAllLevelTemplates() {
     engine::Assets& assets = engine::Assets::Current();
     // Like a load-all by type: other kinds of asset in the folder are passed over.
     for (const auto& path : assets.List(folder)) {
-        if (auto* t = dynamic_cast<engine::Template*>(assets.Load(path, engine::reflect::TypeOf<engine::Asset>()))) {
+        if (auto* t = dynamic_cast<engine::Template*>(assets.Load(path, engine::reflect::TypeOf<engine::Asset>()).ValueOr(nullptr))) {
             list.emplace_back(t);
         }
     }
@@ -71,7 +71,7 @@ const bool g_registered =
         .Field("totalLevelCount", &LevelSettings::totalLevelCount)
         .Field("remoteLevelOrdersKey", &LevelSettings::remoteLevelOrdersKey)
         .Field("levelTemplatesFolder", &LevelSettings::levelTemplatesFolder)
-        .Field("allLevelTemplates", &LevelSettings::allLevelTemplates)
+        .Field("allLevelTemplates", &LevelSettings::allLevelTemplates).Required()
         .Field("editorSortedLevelTemplates", &LevelSettings::editorSortedLevelTemplates)
         .Field("editorRandomLevelTemplates", &LevelSettings::editorRandomLevelTemplates);
 }

@@ -228,7 +228,7 @@ TEST(EventDataTest, IntResponseBoundInDataPassesThePayloadOrAFixedArgument) {
     engine::Engine& e = env.Start();
     ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
     ASSERT_TRUE(e.Start(0));
-    auto* score = e.GetAssets().Load<IntEvent>("Events/Score");
+    auto* score = e.GetAssets().Load<IntEvent>("Events/Score").ValueOr(nullptr);
     score->Raise(7);
     auto* scorer = e.GetWorld().FindObject("Board")->GetComponent<Scorer>();
     EXPECT_THAT(scorer->got, testing::ElementsAre(7, 100));

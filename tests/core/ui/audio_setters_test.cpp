@@ -18,7 +18,7 @@ protected:
         env.Write("Mixer", R"({"type": "AudioMixer", "groups": [
             {"name": "Master", "exposeAs": "MasterVolume"}, {"name": "Sfx", "parent": "Master", "exposeAs": "Pitchy"}]})");
         engine = &env.Start();
-        mixer = engine->GetAssets().Load<engine::AudioMixer>("Mixer");
+        mixer = engine->GetAssets().Load<engine::AudioMixer>("Mixer").ValueOr(nullptr);
     }
     float Parameter(const char* name) {
         float v = 12345;
@@ -114,14 +114,14 @@ TEST(AnimationCurveData, KeyTimesMustIncrease) {
     env.Write("Bad", R"({"template": {"name": "S", "components": [{"type": "AudioParameterSetter",
         "curve": [{"time": 0, "value": -80}, {"time": 0, "value": 0}]}]}})");
     engine::Engine& e = env.Start();
-    auto* good = e.GetAssets().Load<engine::Template>("Good");
+    auto* good = e.GetAssets().Load<engine::Template>("Good").ValueOr(nullptr);
     ASSERT_TRUE(good);
     const auto* setter = good->Root().GetComponent<AudioParameterSetter>();
     ASSERT_EQ(setter->curve.keys.size(), 2u);
     EXPECT_EQ(setter->curve.keys[1].inTangent, 80);
     EXPECT_EQ(setter->max.Value(), 2);
     engine::log::Capture log;
-    EXPECT_EQ(e.GetAssets().Load<engine::Template>("Bad"), nullptr);
+    EXPECT_FALSE(e.GetAssets().Load<engine::Template>("Bad").Ok());
     EXPECT_TRUE(log.Contains("/curve/1")) << testing::PrintToString(log.Texts());
     EXPECT_TRUE(log.Contains("key times must increase: 0 follows 0"));
 }

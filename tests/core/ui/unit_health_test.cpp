@@ -100,7 +100,7 @@ TEST(UnitHealthData, ResponsesBoundInDataRun) {
             "deathEvent": [{"target": "Unit", "method": "SetActive", "argument": false}]}]},
         {"name": "Spike", "components": [{"type": "DamageDealer", "damageAmount": 20}]}]}})");
     engine::Engine& e = env.Start();
-    auto* stored = e.GetAssets().Load<engine::Template>("Target");
+    auto* stored = e.GetAssets().Load<engine::Template>("Target").ValueOr(nullptr);
     ASSERT_TRUE(stored);
     engine::SceneObject& target = e.GetWorld().Instantiate(stored->Root());
     auto* unit = target.GetTransform().Find("Unit")->Owner().GetComponent<UnitHealth>();

@@ -196,7 +196,7 @@ TEST(GenericDictionary, LoadsFromDataAndCopiesWithItsObject) {
     env.Write("BadShop", R"({"template": {"name": "Shop", "components": [{"type": "Shop", "prices": [
         {"key": "Sword", "price": 30}]}]}})");
     engine::Engine& e = env.Start();
-    auto* shopTemplate = e.GetAssets().Load<engine::Template>("Shop");
+    auto* shopTemplate = e.GetAssets().Load<engine::Template>("Shop").ValueOr(nullptr);
     ASSERT_TRUE(shopTemplate);
     engine::SceneObject& copy = e.GetWorld().Instantiate(shopTemplate->Root());
     const auto& prices = copy.GetComponent<Shop>()->prices;
@@ -207,7 +207,7 @@ TEST(GenericDictionary, LoadsFromDataAndCopiesWithItsObject) {
     EXPECT_EQ(field->write(&prices).size(), 3u) << "the stored form keeps the duplicate";
 
     engine::log::Capture log;
-    EXPECT_EQ(e.GetAssets().Load<engine::Template>("BadShop"), nullptr);
+    EXPECT_FALSE(e.GetAssets().Load<engine::Template>("BadShop").Ok());
     EXPECT_TRUE(log.Contains("expected a pair")) << testing::PrintToString(log.Texts());
 }
 

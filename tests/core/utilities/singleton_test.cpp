@@ -42,7 +42,7 @@ protected:
         env.Write("A", R"({"scene": [{"name": "Thing"}]})");
         env.Write("B", R"({"scene": [{"name": "Other"}]})");
         env.Start();
-        env.Get().GetAssets().LoadProject(world());
+        EXPECT_TRUE(env.Get().GetAssets().LoadProject(world()));
     }
     engine::World& world() { return env.Get().GetWorld(); }
 
@@ -111,7 +111,7 @@ TEST_F(SingletonTest, ManagerWithDontDestroyOffGoesWithItsScene) {
         "C",
         R"({"scene": [{"name": "Local", "components": [{"type": "TestManager", "dontDestroy": false}]}]})");
     env.Write("project", R"({"scenes": ["C", "B"]})");
-    env.Get().GetAssets().LoadProject(world());
+    EXPECT_TRUE(env.Get().GetAssets().LoadProject(world()));
     ASSERT_TRUE(env.Get().Start(0));
     TestManager* local = TestManager::Instance();
     EXPECT_EQ(local->Name(), "Local");

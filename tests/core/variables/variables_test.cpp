@@ -94,7 +94,7 @@ protected:
     Reader* Load(const std::string& name, const std::string& fields) {
         env.Write(name, R"({"template": {"name": "R", "components": [{"type": "Reader", )" + fields + "}]}}");
         if (!engine) engine = &env.Start();
-        auto* t = engine->GetAssets().Load<engine::Template>(name);
+        auto* t = engine->GetAssets().Load<engine::Template>(name).ValueOr(nullptr);
         return t ? t->Root().GetComponent<Reader>() : nullptr;
     }
     testing_support::TestEngine env{core_tests::CurrentTestName()};

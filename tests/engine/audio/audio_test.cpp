@@ -119,11 +119,11 @@ TEST(DecodeWav, RefusesWhatIsNotAWav) {
 TEST_F(AudioTest, ShippedClickLoadsAsAShortClip) {
     Assets shipped(
         std::filesystem::path(std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data"));
-    auto* click = shipped.Load<AudioClip>("sounds/Click");
+    auto* click = shipped.Load<AudioClip>("sounds/Click").ValueOr(nullptr);
     ASSERT_NE(click, nullptr);
     EXPECT_GT(click->Length(), 0.01f);
     EXPECT_LT(click->Length(), 0.2f);
-    auto* mixer = shipped.Load<AudioMixer>("sounds/Mixer");
+    auto* mixer = shipped.Load<AudioMixer>("sounds/Mixer").ValueOr(nullptr);
     ASSERT_NE(mixer, nullptr);
     EXPECT_GE(mixer->FindGroup("Sfx"), 0);
     EXPECT_EQ(shipped.ErrorCount(), 0);
@@ -151,7 +151,7 @@ TEST_F(AudioTest, BadDataNamesWhatIsWrong) {
     const Case cases[] = {
         {"Missing", engine::reflect::TypeOf<AudioClip>(), "/file: no such sound file"},
         {"Junk", engine::reflect::TypeOf<AudioClip>(), "junk.wav: not a WAV file"},
-        {"Escape", engine::reflect::TypeOf<AudioClip>(), "is not a path under the data folder"},
+        {"Escape", engine::reflect::TypeOf<AudioClip>(), "is not a data path"},
         {"Orphan", engine::reflect::TypeOf<AudioMixer>(),
          "/groups/0/parent: no group 'Master' before this one"},
         {"Twice", engine::reflect::TypeOf<AudioMixer>(), "/groups/1: a second group named 'A'"},
@@ -161,9 +161,9 @@ TEST_F(AudioTest, BadDataNamesWhatIsWrong) {
          "Master, Sfx)"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(assets->TryLoad(c.path, c.type, error), nullptr) << c.path;
-        EXPECT_THAT(error, testing::HasSubstr(c.message)) << c.path;
+        auto loaded = assets->TryLoad(c.path, c.type);
+        EXPECT_FALSE(loaded.Ok()) << c.path;
+        EXPECT_THAT(loaded.Error(), testing::HasSubstr(c.message)) << c.path;
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(AudioTest, SourceVolumeMuteAndMixerGroupsScaleTheMix) {
     Write("Mixer", R"({"type": "AudioMixer", "groups": [
         {"name": "Master", "exposeAs": "MasterVolume"},
         {"name": "Sfx", "parent": "Master", "volume": -6.0206, "exposeAs": "SfxVolume"}]})");
-    auto* mixer = assets->Load<AudioMixer>("Mixer");
+    auto* mixer = assets->Load<AudioMixer>("Mixer").ValueOr(nullptr);
     ASSERT_NE(mixer, nullptr);
     Audio audio(silent);
     auto clip = Constant(1000, 0.8f);

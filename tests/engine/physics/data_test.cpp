@@ -55,7 +55,7 @@ TEST(PhysicsDataTest, TemplatesSetEveryStoredFieldAndInstancesAndClonesCopyThem)
     env.Write("Crate", kCrate);
     engine::Engine& e = env.Start();
     ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
-    auto* tpl = e.GetAssets().Load<engine::Template>("Crate");
+    auto* tpl = e.GetAssets().Load<engine::Template>("Crate").ValueOr(nullptr);
     ASSERT_TRUE(tpl);
     auto& crate = e.GetWorld().Instantiate(tpl->Root());
     ExpectCrate(crate);
@@ -83,7 +83,7 @@ TEST_P(PhysicsBadDataTest, IsRefusedWithAMessageNamingTheFileThePlaceAndTheProbl
               std::string(R"({"template": {"name": "Bad", "components": [)") + GetParam().component + "]}}");
     engine::Engine& e = env.Start();
     engine::log::Capture capture;
-    EXPECT_EQ(e.GetAssets().Load<engine::Template>("Bad"), nullptr);
+    EXPECT_FALSE(e.GetAssets().Load<engine::Template>("Bad").Ok());
     ASSERT_EQ(capture.Texts("assets").size(), 1u);
     EXPECT_THAT(capture.Texts("assets")[0], testing::HasSubstr(GetParam().message));
 }

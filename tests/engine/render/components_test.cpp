@@ -194,7 +194,7 @@ TEST_F(RenderData, UnknownPrimitiveIsADataErrorNamingTheFile) {
     env.Write("Meshes/Bad", R"({"type": "Mesh", "primitive": "Teapot"})");
     auto& engine = env.Start();
     engine::log::Capture capture;
-    EXPECT_EQ(engine.GetAssets().Load<engine::Mesh>("Meshes/Bad"), nullptr);
+    EXPECT_FALSE(engine.GetAssets().Load<engine::Mesh>("Meshes/Bad").Ok());
     EXPECT_TRUE(capture.Contains("Meshes/Bad"));
     EXPECT_TRUE(capture.Contains("Teapot"));
 }

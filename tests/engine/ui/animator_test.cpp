@@ -33,7 +33,7 @@ class AnimatorTest : public UiTest {
 protected:
     AnimatorTest() {
         Write("Animations/Panel", kPanelController);
-        controller = assets->Load<AnimatorController>("Animations/Panel");
+        controller = assets->Load<AnimatorController>("Animations/Panel").ValueOr(nullptr);
         SceneObject& canvas = MakeCanvas();
         panel = &Widget(canvas, "Panel", {600, 600});
         window = &Widget(*panel, "Window", {500, 500});
@@ -170,7 +170,7 @@ TEST(AnimatorInEngine, RealTimeAnimatorsRunAtTimeScaleZero) {
     testing_support::TestEngine test("ui-animator");
     test.Write("Animations/Panel", kPanelController);
     Engine& engine = test.Start();
-    auto* controller = engine.GetAssets().Load<AnimatorController>("Animations/Panel");
+    auto* controller = engine.GetAssets().Load<AnimatorController>("Animations/Panel").ValueOr(nullptr);
     ASSERT_NE(controller, nullptr);
     World& world = engine.GetWorld();
     SceneObject& canvas = world.CreateObject("Canvas");
@@ -245,9 +245,9 @@ TEST_F(UiTest, BadControllersFailTheLoadNamingWhatIsWrong) {
     for (const Case& c : cases) {
         const std::string path = "Animations/Bad" + std::to_string(n++);
         Write(path, std::string(R"({"type": "AnimatorController", "machine": )") + c.machine + "}");
-        std::string error;
-        EXPECT_EQ(assets->TryLoad(path, reflect::TypeOf<AnimatorController>(), error), nullptr) << c.machine;
-        EXPECT_THAT(error, testing::HasSubstr(c.message)) << c.machine;
+        auto loaded = assets->TryLoad<AnimatorController>(path);
+        EXPECT_FALSE(loaded.Ok()) << c.machine;
+        EXPECT_THAT(loaded.Error(), testing::HasSubstr(c.message)) << c.machine;
     }
 }
 

@@ -50,11 +50,10 @@ public:
     }
     // Loads a scene file into the world; empty when it does not load.
     std::vector<SceneObject*> LoadScene(const std::string& path, std::string* error = nullptr) {
-        std::string e;
-        auto* data = static_cast<SceneData*>(assets->TryLoad(path, reflect::TypeOf<SceneData>(), e));
-        if (error) *error = e;
+        auto data = assets->TryLoad<SceneData>(path);
+        if (error) *error = data.Error();
         if (!data) return {};
-        return world.InstantiateAll(data->roots);
+        return world.InstantiateAll((*data)->roots);
     }
 
     SceneObject& MakeCanvas(const std::string& name = "Canvas") {
