@@ -82,48 +82,12 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-ReadResult ReadWholeFile(const fs::path& path, std::string& out, std::string& error) {
-    out.clear();
-    // Non-blocking so that a pipe planted at the path cannot hang the game.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        // ENOTDIR: a file stands where a parent folder should; Save reports that.
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        error = Reason(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
-        error = Reason(errno);
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "it is not a regular file";
-        return ReadResult::Failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = Reason(errno);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    return ReadResult::Read;
-}
-
-bool WriteFileAtomically(const fs::path& path, std::string_view content, std::string& error) {
+Result<void> WriteFileAtomically(const fs::path& path, std::string_view content) {
     const fs::path folder = path.parent_path();
     if (!folder.empty()) {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        if (ec) {
-            error = fmt::format("cannot create folder {}: {}", folder.string(), ec.message());
-            return false;
-        }
+        if (ec) return Fail(fmt::format("cannot create folder {}: {}", folder.string(), ec.message()));
     }
 
     // Beside the target, so that the rename stays inside one file system and is atomic.
@@ -131,14 +95,10 @@ bool WriteFileAtomically(const fs::path& path, std::string_view content, std::st
     temp += fmt::format(".tmp-{}", ::getpid());
     // O_NOFOLLOW: a link planted at the temporary name must not redirect the write.
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (fd.Get() < 0) {
-        error = fmt::format("cannot create {}: {}", temp.string(), Reason(errno));
-        return false;
-    }
-    auto fail = [&](std::string message) {
-        error = std::move(message);
+    if (fd.Get() < 0) return Fail(fmt::format("cannot create {}: {}", temp.string(), Reason(errno)));
+    auto fail = [&](std::string message) -> Result<void> {
         ::unlink(temp.c_str());
-        return false;
+        return Fail(std::move(message));
     };
     if (!WriteAll(fd.Get(), content)) {
         return fail(fmt::format("cannot write {}: {}", temp.string(), Reason(errno)));
@@ -156,10 +116,9 @@ bool WriteFileAtomically(const fs::path& path, std::string_view content, std::st
     }
     if (int err = SyncFolder(folder); err != 0) {
         // The new content is in place but may not survive a power cut.
-        error = fmt::format("wrote the file but cannot flush folder {}: {}", folder.string(), Reason(err));
-        return false;
+        return Fail(fmt::format("wrote the file but cannot flush folder {}: {}", folder.string(), Reason(err)));
     }
-    return true;
+    return {};
 }
 
 std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& path) {
@@ -183,7 +142,7 @@ std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& path) {
     return removed;
 }
 
-fs::path MoveAside(const fs::path& path, std::string& error) {
+Result<fs::path> MoveAside(const fs::path& path) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -195,16 +154,12 @@ fs::path MoveAside(const fs::path& path, std::string& error) {
         aside += n == 0 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
         int err = RenameNoReplace(path, aside);
         if (err == EEXIST) continue;
-        if (err != 0) {
-            error = Reason(err);
-            return {};
-        }
+        if (err != 0) return Fail(Reason(err));
         // Best effort: the content is safe under either name.
         SyncFolder(path.parent_path());
         return aside;
     }
-    error = "every set-aside name for this second is taken";
-    return {};
+    return Fail("every set-aside name for this second is taken");
 }
 
 }  // namespace engine::detail

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/base.h"
+#include "engine/base/json_text.h"
 #include "engine/prefs/file_io.h"
 
 namespace engine {
@@ -26,16 +27,6 @@ constexpr std::int64_t kFormatVersion = 1;
 constexpr const char* kInts = "ints";
 constexpr const char* kFloats = "floats";
 constexpr const char* kStrings = "strings";
-
-// nlohmann prefixes its messages with "[json.exception.parse_error.101] "; the
-// rest (line, column and what was wrong) is what a reader needs.
-std::string WithoutExceptionId(const char* what) {
-    std::string_view text = what;
-    if (!text.empty() && text.front() == '[') {
-        if (auto end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
-    }
-    return std::string(text);
-}
 
 // What a value is, for error messages. Numbers are shown; strings are not, since a
 // store may hold something its owner would not want in a log.
@@ -169,27 +160,21 @@ void Prefs::Load() {
     for (const auto& stale : detail::RemoveStaleTemporaryFiles(path_)) {
         log::Info("prefs", "removed {}, left by a save that did not finish", stale.string());
     }
-    std::string text;
-    std::string error;
-    switch (detail::ReadWholeFile(path_, text, error)) {
-        case detail::ReadResult::Missing:
-            return;
-        case detail::ReadResult::Failed:
-            SetAside(error);
-            return;
-        case detail::ReadResult::Read:
-            break;
+    auto text = ReadRegularFile(path_, kMaxFileBytes);
+    if (!text) {
+        SetAside(text.Error());
+        return;
     }
-
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::exception& e) {
-        SetAside(WithoutExceptionId(e.what()));
+    if (!*text) return;
+    // The strict parser reports where and what kind of fault, never the text it
+    // read: that may be a value the owner would not want in a log.
+    auto doc = ParseJsonText<Json>(**text);
+    if (!doc) {
+        SetAside(doc.Error());
         return;
     }
     Values loaded;
-    if (auto problem = Decode(doc, loaded)) {
+    if (auto problem = Decode(*doc, loaded)) {
         SetAside(*problem);
         return;
     }
@@ -197,9 +182,9 @@ void Prefs::Load() {
 }
 
 void Prefs::SetAside(std::string_view reason) {
-    std::string error;
-    setAside_ = detail::MoveAside(path_, error);
-    if (!setAside_.empty()) {
+    auto moved = detail::MoveAside(path_);
+    if (moved) {
+        setAside_ = *moved;
         log::Error("prefs", "cannot read {}: {}; moved it to {} and starting from defaults", path_.string(),
                    reason, setAside_.string());
         return;
@@ -208,7 +193,7 @@ void Prefs::SetAside(std::string_view reason) {
     log::Error("prefs",
                "cannot read {}: {}; could not move it aside ({}), so starting from defaults and saving will "
                "not replace it",
-               path_.string(), reason, error);
+               path_.string(), reason, moved.Error());
 }
 
 template <class T>
@@ -279,19 +264,22 @@ void Prefs::DeleteAll() {
     values_.clear();
 }
 
-bool Prefs::Save() {
+Result<void> Prefs::Save() {
     ENGINE_ASSERT(!path_.empty(), "Save on a Prefs that was moved from");
+    auto fail = [&](std::string reason) -> Result<void> {
+        const std::string message = fmt::format("cannot save {}: {}", path_.string(), reason);
+        log::Error("prefs", "{}", message);
+        return Fail(message);
+    };
     if (mustSetAside_) {
         std::error_code ec;
         if (std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) {
-            std::string error;
-            setAside_ = detail::MoveAside(path_, error);
-            if (setAside_.empty()) {
-                log::Error("prefs",
-                           "cannot save {}: it holds an unreadable store that cannot be moved aside ({})",
-                           path_.string(), error);
-                return false;
+            auto moved = detail::MoveAside(path_);
+            if (!moved) {
+                return fail(
+                    fmt::format("it holds an unreadable store that cannot be moved aside ({})", moved.Error()));
             }
+            setAside_ = *moved;
             log::Warning("prefs", "moved the unreadable {} to {} before saving", path_.string(),
                          setAside_.string());
         }
@@ -303,15 +291,15 @@ bool Prefs::Save() {
         content = Encode(values_).dump(2) + "\n";
     } catch (const std::exception& e) {
         // Every key and string was checked on the way in; this is memory running out.
-        log::Error("prefs", "cannot save {}: {}", path_.string(), e.what());
-        return false;
+        return fail(e.what());
     }
-    std::string error;
-    if (!detail::WriteFileAtomically(path_, content, error)) {
-        log::Error("prefs", "cannot save {}: {}", path_.string(), error);
-        return false;
+    // A store Open would refuse is never written: the old file stays readable.
+    if (content.size() > kMaxFileBytes) {
+        return fail(fmt::format("the store would take {} bytes, more than the {} a store file may have",
+                                content.size(), DescribeBytes(kMaxFileBytes)));
     }
-    return true;
+    if (auto written = detail::WriteFileAtomically(path_, content); !written) return fail(written.Error());
+    return {};
 }
 
 }  // namespace engine

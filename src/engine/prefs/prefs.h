@@ -24,11 +24,15 @@
 //     either the old or the new content. A failed save leaves the old file as it
 //     was and removes the temporary file; one left by a killed process is removed
 //     by the next Open.
-//   * A file that cannot be read as a store (bad JSON, wrong shape, a value of the
-//     wrong type or out of range) is renamed beside itself to
+//   * A file that cannot be read as a store (bad JSON, a key twice in one object,
+//     wrong shape, a value of the wrong type or out of range, larger than
+//     kMaxFileBytes, not a regular file) is renamed beside itself to
 //     "<name>.corrupt-YYYYmmdd-HHMMSS" (local time; "-1", "-2", ... appended when
 //     that name is taken, an earlier set-aside file is never replaced), one error
-//     is logged with tag "prefs", and the store starts empty.
+//     is logged with tag "prefs", and the store starts empty. The error gives the
+//     position and kind of a fault, never the text read there (nor a string value).
+//   * Save refuses to write a store larger than kMaxFileBytes, which Open would
+//     refuse to read; the file keeps what it held.
 //
 // One thread; nothing is locked. No exception leaves this module.
 #pragma once
@@ -40,10 +44,15 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/base/result.h"
+
 namespace engine {
 
 class Prefs {
   public:
+    // Store files larger than this are neither read nor written.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
     // Opens the store kept at `path`: reads it when it exists (a missing file is an
     // empty store, not an error) and sets it aside when it cannot be read. Never
     // fails; problems are logged. Nothing is written until Save().
@@ -74,10 +83,10 @@ class Prefs {
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the whole store to its file, creating missing parent folders. Returns
-    // false, with an error naming the path and the system's reason logged, when
+    // Writes the whole store to its file, creating missing parent folders. Fails,
+    // with the error (naming the path and the system's reason) logged too, when
     // the file could not be written; the file on disk then still holds what it held.
-    bool Save();
+    Result<void> Save();
 
     const std::filesystem::path& Path() const { return path_; }
     // Where Open moved an unreadable file, or empty when it did not.

@@ -16,7 +16,7 @@ int SaveSystem::GetUnitDegree(const std::string& id) const {
 
 void SaveSystem::SetUnitDegree(const std::string& id, int value) {
     Store().SetInt(id + "unit", value);
-    Store().Save();
+    (void)Store().Save();  // a failed save is logged by the store; play goes on
 }
 
 float SaveSystem::GetFloatPrice(const std::string& id) const {
@@ -25,7 +25,7 @@ float SaveSystem::GetFloatPrice(const std::string& id) const {
 
 void SaveSystem::SetFloatPrice(const std::string& id, float value) {
     Store().SetFloat(id + "price", value);
-    Store().Save();
+    (void)Store().Save();  // a failed save is logged by the store; play goes on
 }
 
 namespace {

@@ -72,7 +72,7 @@ void LevelManager::LoadLevel(int levelIdx) {
     }
     _currentLevelIdx = levelIdx;
     Store().SetInt(CurrentLevelIndexKey, levelIdx);
-    Store().Save();
+    (void)Store().Save();  // a failed save is logged by the store; play goes on
     engine::log::Info("level", "loaded level index {} from '{}' ({}), shown as level {}; stored {} = {}",
                       levelIdx, chosen->Path(), _isLevelRandomly ? "random" : "in order", _displayingLevelIdx,
                       CurrentLevelIndexKey, levelIdx);
@@ -90,7 +90,7 @@ void LevelManager::LoadNextLevel() {
     prefs.SetInt(DisplayingLevelKey, d);
     const int c = CountOnFrom(CurrentLevelIndexKey, prefs.GetInt(CurrentLevelIndexKey, 0));
     prefs.SetInt(CurrentLevelIndexKey, c);
-    prefs.Save();
+    (void)prefs.Save();  // a failed save is logged by the store; play goes on
     LoadLevel(c);
 }
 

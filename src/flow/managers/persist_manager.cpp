@@ -19,13 +19,13 @@ void PersistManager::OnFirstFrame() {
 void PersistManager::SoundsEnabled(bool value) {
     _soundsEnabled = value;
     Store().SetInt(SoundsEnabledKey, value ? 1 : 0);
-    Store().Save();
+    (void)Store().Save();  // a failed save is logged by the store; play goes on
 }
 
 void PersistManager::HapticsEnabled(bool value) {
     _hapticsEnabled = value;
     Store().SetInt(HapticsEnabledKey, value ? 1 : 0);
-    Store().Save();
+    (void)Store().Save();  // a failed save is logged by the store; play goes on
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include <ctime>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -101,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedStoreTest,
     ::testing::Values(
         Malformed{"TruncatedJson", R"({"version": 1, "ints": {"good": 1,)",
-                  "parse error at line 1, column 35"},
+                  "not valid JSON: line 1, column 35: syntax error while parsing object key - unexpected end of "
+                  "input"},
         Malformed{"EmptyFile", "", "unexpected end of input"},
-        Malformed{"TrailingGarbage", R"({"version": 1} x)", "parse error"},
+        Malformed{"TrailingGarbage", R"({"version": 1} x)", "line 1, column 16: syntax error"},
         Malformed{"InvalidUtf8", "{\"version\": 1, \"strings\": {\"a\": \"\xff\"}}", "invalid string"},
         Malformed{"TopLevelArray", R"([{"version": 1}])", "the top level is an array, expected an object"},
         Malformed{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
@@ -125,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "expected a whole number"},
         Malformed{"FloatHoldsString", R"({"version": 1, "floats": {"volume": "loud"}})",
                   "floats[\"volume\"] is a string, expected a number"},
-        Malformed{"FloatOutOfRange", R"({"version": 1, "floats": {"volume": 1e39}})", "number overflow"},
+        Malformed{"FloatOutOfRange", R"({"version": 1, "floats": {"volume": 1e39}})",
+                  "/floats/volume: a number beyond the range of ±3.40282e+38 (line 1, column 40)"},
+        Malformed{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
+                  "/ints: the key \"lives\" appears twice"},
         Malformed{"StringHoldsNumber", R"({"version": 1, "strings": {"name": 5}})",
                   "strings[\"name\"] is 5, expected a string"},
         Malformed{"StringHoldsNull", R"({"version": 1, "strings": {"name": null}})", "is null"},
@@ -181,6 +187,40 @@ TEST_F(PrefsLoadTest, UnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_THAT(Errors(capture), ::testing::Contains(HasSubstr("cannot be moved aside")));
     EXPECT_EQ(ReadText(file), "not a store");
     EXPECT_EQ(Listing().size(), 1u);
+}
+
+// A broken store's text never reaches the log: not a secret cut short, not bytes
+// that are not UTF-8 (which would also corrupt the log itself).
+TEST_F(PrefsLoadTest, BadStoreLogsWhereAndWhatNotItsText) {
+    for (const std::string& content : {std::string(R"({"version": 1, "strings": {"password": "hunter2-secret)"),
+                                      std::string("{\"version\": 1, \"strings\": {\"pin\": \"hunter2\xff\xfe\"}}"),
+                                      std::string("{\"version\": 1, hunter2\xc3}")}) {
+        WriteText(File(), content);
+        log::Capture capture;
+        Prefs prefs = Prefs::Open(File());
+        const auto errors = Errors(capture);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], HasSubstr("not valid JSON: line 1, column "));
+        EXPECT_THAT(errors[0], ::testing::Not(HasSubstr("hunter2")));
+        for (unsigned char c : errors[0]) EXPECT_LT(c, 0x80) << errors[0];
+    }
+}
+
+TEST_F(PrefsLoadTest, ANamedPipeAtThePathIsSetAsideWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+    EXPECT_THAT(Errors(capture), ::testing::ElementsAre(HasSubstr("it is not a regular file")));
+    EXPECT_FALSE(prefs.SetAsidePath().empty());
+}
+
+TEST_F(PrefsLoadTest, AStoreFileBeyondTheSizeLimitIsSetAsideUnread) {
+    WriteText(File(), "");
+    std::filesystem::resize_file(File(), Prefs::kMaxFileBytes + 1);
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+    EXPECT_THAT(Errors(capture), ::testing::ElementsAre(HasSubstr("it is larger than 4 MiB")));
+    EXPECT_EQ(std::filesystem::file_size(prefs.SetAsidePath()), Prefs::kMaxFileBytes + 1);
 }
 
 TEST_F(PrefsLoadTest, SomethingOtherThanAFileAtThePathIsSetAsideToo) {

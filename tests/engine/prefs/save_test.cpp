@@ -50,6 +50,22 @@ TEST_F(PrefsSaveTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
     }
 }
 
+// Open would set such a file aside, so writing it would lose the store at the
+// next start.
+TEST_F(PrefsSaveTest, AStoreBeyondTheFileSizeLimitIsNotWrittenAndTheOldFileStays) {
+    Prefs prefs = Prefs::Open(File());
+    prefs.SetInt("kept", 1);
+    ASSERT_TRUE(prefs.Save());
+    const auto before = Snapshot();
+    prefs.SetString("blob", std::string(Prefs::kMaxFileBytes, 'x'));
+    log::Capture capture;
+    auto saved = prefs.Save();
+    ASSERT_FALSE(saved.Ok());
+    EXPECT_THAT(saved.Error(), HasSubstr("more than the 4 MiB a store file may have"));
+    EXPECT_EQ(capture.Texts("prefs"), std::vector<std::string>{saved.Error()});
+    EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(PrefsSaveTest, MissingParentFoldersAreCreated) {
     const auto file = Dir() / "a" / "b" / "c" / "prefs.json";
     Prefs prefs = Prefs::Open(file);
