@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -40,6 +41,22 @@ protected:
         return sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
     }
 
+    // Every error line of a run, whatever its tag.
+    static std::vector<std::string> Errors(const engine::log::Capture& log) {
+        std::vector<std::string> out;
+        for (const auto& line : log.Lines()) {
+            if (line.level == engine::log::Level::Error) out.push_back("[" + line.tag + "] " + line.text);
+        }
+        return out;
+    }
+    // Runs ten frames quietly and returns the exit code.
+    int RunQuietly(std::vector<std::string> extra = {"--frames", "10"}) {
+        testing::internal::CaptureStdout();
+        const int code = Run(std::move(extra));
+        testing::internal::GetCapturedStdout();
+        return code;
+    }
+
     std::filesystem::path dir;
 };
 
@@ -73,9 +90,9 @@ TEST_P(BadSceneTest, StopsWithOneMessageAndExitCodeTwo) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Run({"--frames", "10"}), 2);
     testing::internal::GetCapturedStdout();
-    const auto errors = log.Texts("assets");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], (dir / "data" / "Main.json").string() + ": " + GetParam().message);
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "[assets] " + (dir / "data" / "Main.json").string() + ": " + GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +114,112 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"scene": [{"name": "A", "components": [{"type": "Responder"}, {"type": "GameEventListener",
                      "gameEvent": "Events/Ping", "eventResponse": [{"target": "A", "method": "Responder.OnFinshed"}]}]}]})",
             "/scene/0/components/1/eventResponse/0/method (object 'A'): Responder publishes no method "
-            "'OnFinshed'"}),
+            "'OnFinshed'"},
+        BadScene{"DuplicateTypeKey", R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "type": "Responder"}]}]})",
+                 "/scene/0/components/0: the key \"type\" appears twice"},
+        BadScene{"NumberBeyondADouble", R"({"scene": [{"name": "A", "position": [0, 1e400, 0]}]})",
+                 "/scene/0/position/1: a number beyond the range of ±1.79769e+308 (line 1, column 46)"},
+        BadScene{"NulInAnAssetPath",
+                 R"({"scene": [{"name": "A", "components": [{"type": "GameEventListener", "gameEvent": "Events/Ping\u0000"}]}]})",
+                 "/scene/0/components/0/gameEvent (object 'A'): cannot use asset 'Events/Ping\\u0000': "
+                 "'Events/Ping\\u0000.json' is not a data path (a path under the data folder, without \"..\" or NUL "
+                 "characters)"},
+        BadScene{"NegativeFieldOfView", R"({"scene": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": -5}]}]})",
+                 "/scene/0/components/0/fieldOfView (object 'A'): expected a number in [1, 179], got the number -5"},
+        BadScene{"NegativeWorldTextSize", R"({"scene": [{"name": "A", "components": [{"type": "WorldText", "size": -2}]}]})",
+                 "/scene/0/components/0/size (object 'A'): expected a number in [0, 1000], got the number -2"},
+        BadScene{"ParticleCountsBeyondTheirRange",
+                 R"({"scene": [{"name": "A", "components": [{"type": "ParticleSystem", "maxParticles": 10000000}]}]})",
+                 "/scene/0/components/0/maxParticles (object 'A'): expected a whole number in [0, 10000], got the "
+                 "number 10000000"},
+        BadScene{"NegativeScale", R"({"scene": [{"name": "A", "scale": -1}]})",
+                 "/scene/0/scale (object 'A'): expected a number in [0, 10000], got the number -1"}),
     [](const testing::TestParamInfo<BadScene>& p) { return std::string(p.param.name); });
+
+// project.json is data: whatever is wrong with it stops the run at start with
+// exit code 2 and one line naming the file and the place.
+struct BadProjectFile {
+    const char* name;
+    const char* project;  // nullptr: no project.json at all
+    const char* message;  // after "[assets] <data>/project.json: "
+};
+
+class BadProjectFileTest : public GameRunTest, public testing::WithParamInterface<BadProjectFile> {};
+
+TEST_P(BadProjectFileTest, StopsAtStartWithOneMessageAndExitCodeTwo) {
+    const auto file = dir / "data" / "project.json";
+    std::filesystem::remove(file);
+    if (GetParam().project) Write("project", GetParam().project);
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly(), 2);
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    std::string expected = GetParam().message;
+    if (const auto at = expected.find("%DATA%"); at != std::string::npos) {
+        expected.replace(at, 6, (dir / "data").string());
+    }
+    EXPECT_EQ(errors[0], "[assets] " + file.string() + ": " + expected);
+    EXPECT_FALSE(log.Contains("loaded scene"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadProjectFileTest,
+    testing::Values(
+        BadProjectFile{"Missing", nullptr, "no such data file"},
+        BadProjectFile{"Empty", "",
+                       "not valid JSON: line 1, column 1: syntax error while parsing value - unexpected end of "
+                       "input; expected '[', '{', or a literal"},
+        BadProjectFile{"Truncated", R"({"scenes": ["Main")",
+                       "not valid JSON: line 1, column 19: syntax error while parsing array - unexpected end of "
+                       "input; expected ']'"},
+        BadProjectFile{"NotAnObject", R"(["Main"])", "/: expected an object with \"tags\", \"layers\" and \"scenes\""},
+        BadProjectFile{"UnknownKey", R"({"scenes": ["Main"], "scene": []})",
+                       "/scene: unknown key (expected tags, layers, scenes or physics)"},
+        BadProjectFile{"BadTag", R"({"tags": [7], "scenes": ["Main"]})", "/tags/0: expected a name"},
+        BadProjectFile{"TooManyLayers", R"({"layers": [)"
+                                        R"("0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15",)"
+                                        R"("16","17","18","19","20","21","22","23","24","25","26","27","28","29",)"
+                                        R"("30","31","32"], "scenes": ["Main"]})",
+                       "/layers: expected a list of at most 32 names"},
+        BadProjectFile{"NumberBeyondADouble", R"({"scenes": ["Main"], "physics": {"gravity": [0, -1e400, 0]}})",
+                       "/physics/gravity/1: a number beyond the range of ±1.79769e+308 (line 1, column 54)"},
+        BadProjectFile{"DuplicateScenes", R"({"scenes": ["Main"], "scenes": ["Other"]})",
+                       "/: the key \"scenes\" appears twice"},
+        BadProjectFile{"SceneNeverOpenedIsMissing", R"({"scenes": ["Main", "Later"]})",
+                       "/scenes/1: no such data file %DATA%/Later.json"},
+        BadProjectFile{"SceneOutsideTheDataFolder", R"({"scenes": ["../data/Main"]})",
+                       "/scenes/0: '../data/Main.json' is not a data path (a path under the data folder, without "
+                       "\"..\" or NUL characters)"},
+        BadProjectFile{"EmptyBuildList", R"({"scenes": []})", "/scenes: the build list names no scene"}),
+    [](const testing::TestParamInfo<BadProjectFile>& p) { return std::string(p.param.name); });
+
+TEST_F(GameRunTest, ChildrenNestedFarTooDeepAreRefusedNotRecursedInto) {
+    std::string scene = R"({"scene": [)";
+    for (int i = 0; i < 100000; ++i) scene += R"({"children": [)";
+    Write("Main", scene);
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly(), 2);
+    EXPECT_EQ(Errors(log), std::vector<std::string>{"[assets] " + (dir / "data" / "Main.json").string() +
+                                                    ": lists and objects nested deeper than 256 levels"});
+}
+
+TEST_F(GameRunTest, ANamedPipeInPlaceOfTheSceneStopsTheRunAtStart) {
+    std::filesystem::remove(dir / "data" / "Main.json");
+    ASSERT_EQ(::mkfifo((dir / "data" / "Main.json").c_str(), 0600), 0);
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly(), 2);
+    EXPECT_EQ(Errors(log), std::vector<std::string>{"[assets] " + (dir / "data" / "project.json").string() +
+                                                    ": /scenes/0: " + (dir / "data" / "Main.json").string() +
+                                                    " is not a regular file"});
+}
+
+TEST_F(GameRunTest, ASceneBeyondTheFileSizeLimitIsRefusedUnread) {
+    std::filesystem::resize_file(dir / "data" / "Main.json", 9 * 1024 * 1024);
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly(), 2);
+    EXPECT_EQ(Errors(log), std::vector<std::string>{"[assets] " + (dir / "data" / "Main.json").string() +
+                                                    ": cannot be read: it is larger than 8 MiB"});
+}
 
 TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
     testing::internal::CaptureStdout();
@@ -106,9 +227,52 @@ TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
     EXPECT_EQ(Run({"--seconds", "1", "--frames", "2"}), 1);
     EXPECT_EQ(Run({"--log-level", "loud"}), 1);
     EXPECT_EQ(Run({"--scene", "Nowhere"}), 1);
+    EXPECT_EQ(Run({"--help"}), 0);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
 }
+
+// The shipped data with one required reference taken out: refused when the
+// level catalogue loads, not left to fail at run time while the run exits 0.
+struct BrokenShippedData {
+    const char* name;
+    const char* file;     // under data/, rewritten
+    const char* cut;      // text taken out of it
+    const char* message;  // part of the one error line
+};
+
+class BrokenShippedDataTest : public GameRunTest, public testing::WithParamInterface<BrokenShippedData> {};
+
+TEST_P(BrokenShippedDataTest, IsRefusedAtLoadWithExitCodeTwo) {
+    const char* shipped = std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data";
+    std::filesystem::remove_all(dir / "data");
+    std::filesystem::copy(shipped, dir / "data", std::filesystem::copy_options::recursive);
+    const auto file = dir / "data" / GetParam().file;
+    std::ifstream in(file);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto at = text.find(GetParam().cut);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, std::string_view(GetParam().cut).size());
+    std::ofstream(file) << text;
+
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly({"--scene", "Game", "--frames", "5", "--no-taps"}), 2);
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_THAT(errors[0], testing::HasSubstr(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenShippedDataTest,
+    testing::Values(
+        BrokenShippedData{"LevelTemplateWithoutOnLevelLoad", "LevelTemplates/Level1.json",
+                          R"("onLevelLoad": "Events/OnLevelLoad",)",
+                          "LevelTemplates/Level1.json: /template/components/0/levelEvents/onLevelLoad (object 'Level "
+                          "1'): required reference to GameEvent is not set"},
+        BrokenShippedData{"LevelCatalogueWithoutTemplates", "LevelSettings.json",
+                          R"("LevelTemplates/Level1", "LevelTemplates/Level2", "LevelTemplates/Level3")",
+                          "LevelSettings.json: /allLevelTemplates: required list of reference to Template is empty"}),
+    [](const testing::TestParamInfo<BrokenShippedData>& p) { return std::string(p.param.name); });
 
 }  // namespace
 

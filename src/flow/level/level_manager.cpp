@@ -61,7 +61,11 @@ void LevelManager::LoadLevel(int levelIdx) {
     VantorGame::Managers::InputManager::Instance()->didFirstTouch = false;
     if (!chosen) chosen = Draw(_levelSettings->allLevelTemplates);
     if (!chosen) {
-        engine::log::Error("level", "LevelSettings lists no level template to load for index {}", levelIdx);
+        // A catalogue refused at load has been reported (and stops the game); its
+        // stand-in has no templates, which says nothing new.
+        if (engine::Assets::Current().ErrorCount() == 0) {
+            engine::log::Error("level", "LevelSettings lists no level template to load for index {}", levelIdx);
+        }
         return;
     }
     engine::SceneObject& made = world.Instantiate(chosen->Root());

@@ -101,3 +101,112 @@ TEST(RecordTest, ReadsKnownFieldsKeepsDefaultsAndRefusesUnknownOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Field rules declared at registration, checked as a loader checks them.
+struct Limits {
+    engine::Ref<Root> needed;
+    int count = 0;
+    static void Describe(reflect::RecordBuilder<Limits>& r) {
+        r.Field("needed", &Limits::needed).Required().Field("count", &Limits::count).AtLeast(0);
+    }
+};
+struct Ruled : engine::Object {
+    float angle = 60;
+    std::vector<int> steps;
+    std::vector<std::string> options;
+    int value = 0;
+    Limits limits;
+    std::string label = "x";
+};
+
+const bool g_ruled = reflect::Register<Ruled>("Tests::Rules::Ruled")
+                         .Field("angle", &Ruled::angle).Range(1, 179)
+                         .Field("steps", &Ruled::steps).AtLeast(-1)
+                         .Field("options", &Ruled::options)
+                         .Field("value", &Ruled::value).IndexInto("options")
+                         .Field("limits", &Ruled::limits)
+                         .Field("label", &Ruled::label).Required();
+
+struct RuleCase {
+    const char* name;
+    const char* field;
+    const char* value;    // JSON given to the field; the other fields keep valid values
+    const char* pointer;  // empty: accepted
+    const char* message;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FieldRuleTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(FieldRuleTest, ValuesOutsideTheDeclaredRulesAreRefusedWithTheRule) {
+    const RuleCase& c = GetParam();
+    Root target;
+    Ruled ruled;
+    ruled.limits.needed = engine::Ref<Root>(&target);
+    TestContext ctx;
+    const auto& type = reflect::TypeOf<Ruled>();
+    try {
+        const reflect::FieldInfo* f = type.FindField(c.field);
+        ASSERT_NE(f, nullptr);
+        ctx.Push(c.field);
+        reflect::ReadField(*f, reflect::Json::parse(c.value), ruled, ctx);
+        ctx.Pop();
+        reflect::CheckStored(type, ruled, ctx);
+        EXPECT_STREQ(c.pointer, "") << "accepted";
+    } catch (const reflect::DataError& e) {
+        EXPECT_EQ(e.Pointer(), c.pointer);
+        EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldRuleTest,
+    testing::Values(
+        RuleCase{"WithinRange", "angle", "179", "", ""},
+        RuleCase{"BelowRange", "angle", "0.5", "/angle", "expected a number in [1, 179], got the number 0.5"},
+        RuleCase{"EachListEntry", "steps", "[3, -1, -2]", "/steps/2",
+                 "expected a number of at least -1, got the number -2"},
+        RuleCase{"RecordEntryRange", "limits", R"({"count": -1})", "/limits/count",
+                 "expected a whole number of at least 0, got the number -1"},
+        RuleCase{"RequiredInARecord", "limits", R"({"needed": null})", "/limits/needed",
+                 "required reference to Root is not set"},
+        RuleCase{"RequiredString", "label", R"("")", "/label", "required string is not set"},
+        RuleCase{"IndexWithinOptions", "options", R"(["a", "b"])", "", ""},
+        RuleCase{"IndexIntoEmptyOptions", "value", "1", "/value", "expected 0 while options is empty, got the number 1"},
+        RuleCase{"NegativeIndex", "value", "-7", "/value", "expected 0 while options is empty, got the number -7"},
+        RuleCase{"FloatBeyondItsType", "angle", "1e39", "/angle",
+                 "expected a number within ±3.40282e+38 (the range of a float), got the number 1e+39"}),
+    [](const testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
+
+TEST(FieldRuleTest, IndexIntoAListWithEntries) {
+    Ruled ruled;
+    Root target;
+    ruled.limits.needed = engine::Ref<Root>(&target);
+    ruled.options = {"a", "b", "c"};
+    ruled.value = 3;
+    TestContext ctx;
+    try {
+        reflect::CheckStored(reflect::TypeOf<Ruled>(), ruled, ctx, "Ruled.");
+        FAIL() << "accepted an index past the options";
+    } catch (const reflect::DataError& e) {
+        EXPECT_EQ(e.Pointer(), "/Ruled.value");
+        EXPECT_EQ(e.Message(), "expected an index into options (0 to 2), got the number 3");
+    }
+    ruled.value = 2;
+    EXPECT_NO_THROW(reflect::CheckStored(reflect::TypeOf<Ruled>(), ruled, ctx));
+}
+
+TEST(RegistryTest, ResolveSaysWhyANameGivesNoTypeDataCanCreate) {
+    auto& registry = reflect::Registry::Get();
+    EXPECT_EQ(*registry.Resolve("Tests::Gadget", reflect::TypeKind::Asset), &reflect::TypeOf<Gadget>());
+    EXPECT_EQ(registry.Resolve("Gizmo", reflect::TypeKind::Asset).Error(), "unknown asset type 'Gizmo'");
+    EXPECT_EQ(registry.Resolve("Gadget", reflect::TypeKind::Component).Error(),
+              "'Gadget' is not a component type that data can create");
+}
+
+}  // namespace
