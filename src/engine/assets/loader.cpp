@@ -52,6 +52,8 @@ std::string Printable(std::string_view text) {
     return quoted.substr(1, quoted.size() - 2);
 }
 
+const reflect::ValueRules kScaleRules{reflect::NumberRange{0, Assets::kMaxScale}};
+
 // Levels of scene objects in a stored tree (1 for an object without children).
 int Height(const SceneObject& o) {
     int below = 0;
@@ -245,7 +247,7 @@ private:
                 v = Vector3(reflect::detail::ReadFloat(s, *this));
             else
                 reflect::FieldCodec<Vector3>::Read(s, v, *this);
-            reflect::CheckRange(s, reflect::NumberRange{0, Assets::kMaxScale}, false, *this);
+            reflect::CheckRange(s, kScaleRules, *this);
             t.SetLocalScale(v);
         }
     }

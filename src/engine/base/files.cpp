@@ -11,27 +11,19 @@
 
 namespace engine {
 
-namespace {
-
-std::string Reason(int err) {
+std::string ErrnoText(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
-private:
-    int fd_;
-};
-
-}  // namespace
+int FileDescriptor::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 std::string DescribeBytes(std::size_t bytes) {
     constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
@@ -43,13 +35,13 @@ std::string DescribeBytes(std::size_t bytes) {
 Result<std::optional<std::string>> ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
     // Non-blocking, so that opening a named pipe with no writer returns at once
     // and the type check below can refuse it.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
-        return Fail(Reason(errno));
+        return Fail(ErrnoText(errno));
     }
     struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return Fail(Reason(errno));
+    if (::fstat(fd.Get(), &st) != 0) return Fail(ErrnoText(errno));
     if (!S_ISREG(st.st_mode)) return Fail("it is not a regular file");
     const auto tooLarge = [&] { return Fail(fmt::format("it is larger than {}", DescribeBytes(maxBytes))); };
     if (static_cast<std::size_t>(st.st_size) > maxBytes) return tooLarge();
@@ -60,7 +52,7 @@ Result<std::optional<std::string>> ReadRegularFile(const std::filesystem::path& 
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail(Reason(errno));
+            return Fail(ErrnoText(errno));
         }
         if (n == 0) break;
         // The file may grow while it is read.

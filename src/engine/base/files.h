@@ -21,4 +21,24 @@ Result<std::optional<std::string>> ReadRegularFile(const std::filesystem::path& 
 // "8 MiB", "512 KiB", "100 bytes": a size limit as people write it.
 std::string DescribeBytes(std::size_t bytes);
 
+// The system's reason for errno value `err`, in plain words ("Permission denied").
+std::string ErrnoText(int err);
+
+// Owns a POSIX file descriptor (negative: none) and closes it on every path out
+// of a function, so that early returns cannot leak it.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now and returns close's own errno (0 on success): on some file
+    // systems it is the first place a failed write shows.
+    int Close();
+
+private:
+    int fd_;
+};
+
 }  // namespace engine

@@ -13,41 +13,17 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/files.h"
+
 namespace engine::detail {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Reason(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-// Closes on every path out of a function, so that early returns cannot leak.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    // Returns close's own errno (0 on success): on some file systems it is the
-    // first place a failed write shows.
-    int Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
-
 // Makes a rename inside `folder` durable. Returns errno, or 0 on success.
 int SyncFolder(const fs::path& folder) {
-    Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() < 0) return errno;
     // Some file systems cannot sync a folder at all; there is nothing more to do there.
     if (::fsync(dir.Get()) != 0 && errno != EINVAL) return errno;
@@ -94,29 +70,29 @@ Result<void> WriteFileAtomically(const fs::path& path, std::string_view content)
     fs::path temp = path;
     temp += fmt::format(".tmp-{}", ::getpid());
     // O_NOFOLLOW: a link planted at the temporary name must not redirect the write.
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (fd.Get() < 0) return Fail(fmt::format("cannot create {}: {}", temp.string(), Reason(errno)));
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (fd.Get() < 0) return Fail(fmt::format("cannot create {}: {}", temp.string(), ErrnoText(errno)));
     auto fail = [&](std::string message) -> Result<void> {
         ::unlink(temp.c_str());
         return Fail(std::move(message));
     };
     if (!WriteAll(fd.Get(), content)) {
-        return fail(fmt::format("cannot write {}: {}", temp.string(), Reason(errno)));
+        return fail(fmt::format("cannot write {}: {}", temp.string(), ErrnoText(errno)));
     }
     // Without this the rename can reach the disk before the data does, and a crash
     // then leaves an empty file under the real name.
     if (::fsync(fd.Get()) != 0) {
-        return fail(fmt::format("cannot flush {}: {}", temp.string(), Reason(errno)));
+        return fail(fmt::format("cannot flush {}: {}", temp.string(), ErrnoText(errno)));
     }
     if (int err = fd.Close(); err != 0) {
-        return fail(fmt::format("cannot close {}: {}", temp.string(), Reason(err)));
+        return fail(fmt::format("cannot close {}: {}", temp.string(), ErrnoText(err)));
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        return fail(fmt::format("cannot rename {} over it: {}", temp.filename().string(), Reason(errno)));
+        return fail(fmt::format("cannot rename {} over it: {}", temp.filename().string(), ErrnoText(errno)));
     }
     if (int err = SyncFolder(folder); err != 0) {
         // The new content is in place but may not survive a power cut.
-        return Fail(fmt::format("wrote the file but cannot flush folder {}: {}", folder.string(), Reason(err)));
+        return Fail(fmt::format("wrote the file but cannot flush folder {}: {}", folder.string(), ErrnoText(err)));
     }
     return {};
 }
@@ -154,7 +130,7 @@ Result<fs::path> MoveAside(const fs::path& path) {
         aside += n == 0 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
         int err = RenameNoReplace(path, aside);
         if (err == EEXIST) continue;
-        if (err != 0) return Fail(Reason(err));
+        if (err != 0) return Fail(ErrnoText(err));
         // Best effort: the content is safe under either name.
         SyncFolder(path.parent_path());
         return aside;

@@ -123,9 +123,17 @@ struct NumberRange {
     std::string Describe() const;
 };
 
+// What data may hold in one field or record entry (see the opening comment).
+struct ValueRules {
+    std::optional<NumberRange> range;
+    bool whole = false;       // an integer type, for messages
+    bool canBeEmpty = false;  // the type has an empty value, so it can be Required
+    bool required = false;
+};
+
 // Refuses (through ctx) a number of `value`, or of the lists inside it, outside
-// `range`; `whole` says whether the field holds whole numbers, for the message.
-void CheckRange(const Json& value, const NumberRange& range, bool whole, ReadContext& ctx);
+// the rules' range.
+void CheckRange(const Json& value, const ValueRules& rules, ReadContext& ctx);
 // Refuses (through ctx) a Required value that is not set.
 [[noreturn]] void FailRequired(const std::string& typeName, ReadContext& ctx);
 
@@ -149,6 +157,37 @@ template <class C, class T>
 void CheckInside(const T& value, ReadContext& ctx) {
     if constexpr (requires(const T& v, ReadContext& c) { C::CheckInside(v, c); }) C::CheckInside(value, ctx);
 }
+template <class M>
+ValueRules RulesOf() {
+    ValueRules rules;
+    rules.whole = std::is_integral_v<M>;
+    rules.canBeEmpty = EmptyTest<FieldCodec<M>, M>() != nullptr;
+    return rules;
+}
+
+// The rule setters that fields and record entries share; Builder::LastRules()
+// gives the rules of the one declared last.
+template <class Builder>
+class RuleSetters {
+public:
+    Builder& Range(double min, double max) {
+        Rules().range = NumberRange{min, max};
+        return Self();
+    }
+    Builder& AtLeast(double min) {
+        Rules().range = NumberRange{min};
+        return Self();
+    }
+    Builder& Required() {
+        ENGINE_ASSERT(Rules().canBeEmpty, "Required() on a field whose type has no empty value");
+        Rules().required = true;
+        return Self();
+    }
+
+private:
+    Builder& Self() { return static_cast<Builder&>(*this); }
+    ValueRules& Rules() { return Self().LastRules(); }
+};
 }  // namespace detail
 
 // Metadata attached to a field (inspector hints and the like).
@@ -170,9 +209,7 @@ struct FieldInfo {
     std::function<void(void*, const Remap&)> remap;
     std::vector<std::shared_ptr<const FieldAttribute>> attributes;
     // What data may hold (see the opening comment); checked by ReadField and CheckStored.
-    std::optional<NumberRange> range;
-    bool whole = false;  // an integer type, for messages
-    bool required = false;
+    ValueRules rules;
     std::string indexInto;
     // Whether a value counts as not set, for Required; null for types without the notion.
     std::function<bool(const void*)> isEmpty;
@@ -334,7 +371,7 @@ std::any Wrap(F&& call) {
 }  // namespace detail
 
 template <class T>
-class TypeBuilder {
+class TypeBuilder : public detail::RuleSetters<TypeBuilder<T>> {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
@@ -367,7 +404,7 @@ public:
         f.copy = [](const void* from, void* to) { *static_cast<M*>(to) = *static_cast<const M*>(from); };
         f.remap = [](void* p, const Remap& r) { C::RemapValue(*static_cast<M*>(p), r); };
         f.attributes = std::move(attrs);
-        f.whole = std::is_integral_v<M>;
+        f.rules = detail::RulesOf<M>();
         f.isEmpty = detail::EmptyTest<C, M>();
         f.checkInside = [](const void* p, ReadContext& ctx) {
             detail::CheckInside<C>(*static_cast<const M*>(p), ctx);
@@ -376,21 +413,9 @@ public:
         return *this;
     }
 
-    // Rules for the field declared last (see the opening comment).
-    TypeBuilder& Range(double min, double max) {
-        LastField().range = NumberRange{min, max};
-        return *this;
-    }
-    TypeBuilder& AtLeast(double min) {
-        LastField().range = NumberRange{min};
-        return *this;
-    }
-    TypeBuilder& Required() {
-        ENGINE_ASSERT(LastField().isEmpty, "Required() on a field whose type has no empty value");
-        LastField().required = true;
-        return *this;
-    }
-    // `listField` is a field of this type (or a base) declared before this one.
+    // Rules for the field declared last: Range, AtLeast and Required (from
+    // RuleSetters), and IndexInto (see the opening comment). `listField` is a
+    // field of this type or of a base.
     TypeBuilder& IndexInto(std::string listField) {
         LastField().indexInto = std::move(listField);
         return *this;
@@ -436,10 +461,12 @@ public:
     operator bool() const { return true; }
 
 private:
+    friend class detail::RuleSetters<TypeBuilder>;
     FieldInfo& LastField() {
         ENGINE_ASSERT(!info_.fields.empty(), "a field rule comes right after its Field(...)");
         return info_.fields.back();
     }
+    ValueRules& LastRules() { return LastField().rules; }
 
     TypeInfo& info_;
 };
@@ -653,7 +680,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
 //       &LevelEvents::onLevelLoad); }
 //   };
 template <class T>
-class RecordBuilder {
+class RecordBuilder : public detail::RuleSetters<RecordBuilder<T>> {
 public:
     struct Entry {
         std::string name;
@@ -661,10 +688,8 @@ public:
         std::function<void(const Json&, T&, ReadContext&)> read;
         std::function<Json(const T&)> write;
         std::function<void(T&, const Remap&)> remap;
-        // Rules, as on fields (see the opening comment); Range and Required only.
-        std::optional<NumberRange> range;
-        bool whole = false;
-        bool required = false;
+        // Rules, as on fields (see the opening comment): Range, AtLeast, Required.
+        ValueRules rules;
         std::function<bool(const T&)> isEmpty;
         std::function<void(const T&, ReadContext&)> checkInside;
     };
@@ -677,7 +702,7 @@ public:
         e.read = [member](const Json& j, T& t, ReadContext& ctx) { C::Read(j, t.*member, ctx); };
         e.write = [member](const T& t) { return C::Write(t.*member); };
         e.remap = [member](T& t, const Remap& r) { C::RemapValue(t.*member, r); };
-        e.whole = std::is_integral_v<M>;
+        e.rules = detail::RulesOf<M>();
         if (auto empty = detail::EmptyTest<C, M>()) {
             e.isEmpty = [member, empty](const T& t) { return empty(&(t.*member)); };
         }
@@ -685,25 +710,13 @@ public:
         entries.push_back(std::move(e));
         return *this;
     }
-    RecordBuilder& Range(double min, double max) {
-        Last().range = NumberRange{min, max};
-        return *this;
-    }
-    RecordBuilder& AtLeast(double min) {
-        Last().range = NumberRange{min};
-        return *this;
-    }
-    RecordBuilder& Required() {
-        ENGINE_ASSERT(Last().isEmpty, "Required() on a field whose type has no empty value");
-        Last().required = true;
-        return *this;
-    }
     std::vector<Entry> entries;
 
 private:
-    Entry& Last() {
+    friend class detail::RuleSetters<RecordBuilder>;
+    ValueRules& LastRules() {
         ENGINE_ASSERT(!entries.empty(), "a field rule comes right after its Field(...)");
-        return entries.back();
+        return entries.back().rules;
     }
 };
 
@@ -740,13 +753,13 @@ struct FieldCodec<T, void> {
                 ctx.Fail(fmt::format("no field '{}' here (fields: {})", it.key(), names));
             }
             e->read(it.value(), v, ctx);
-            if (e->range) CheckRange(it.value(), *e->range, e->whole, ctx);
+            CheckRange(it.value(), e->rules, ctx);
         }
     }
     static void CheckInside(const T& v, ReadContext& ctx) {
         for (const auto& e : detail::RecordEntries<T>()) {
             ContextKey key(ctx, e.name);
-            if (e.required && e.isEmpty(v)) FailRequired(e.typeName, ctx);
+            if (e.rules.required && e.isEmpty(v)) FailRequired(e.typeName, ctx);
             e.checkInside(v, ctx);
         }
     }

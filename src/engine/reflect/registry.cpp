@@ -11,18 +11,20 @@ std::string NumberRange::Describe() const {
     return fmt::format("in [{}, {}]", min, max);
 }
 
-void CheckRange(const Json& value, const NumberRange& range, bool whole, ReadContext& ctx) {
+void CheckRange(const Json& value, const ValueRules& rules, ReadContext& ctx) {
+    if (!rules.range) return;
     if (value.is_array()) {
         for (size_t i = 0; i < value.size(); ++i) {
             ContextKey key(ctx, std::to_string(i));
-            CheckRange(value[i], range, whole, ctx);
+            CheckRange(value[i], rules, ctx);
         }
         return;
     }
     if (!value.is_number()) return;
     const double v = value.get<double>();
-    if (v < range.min || v > range.max) {
-        ctx.Expected(fmt::format("{} {}", whole ? "a whole number" : "a number", range.Describe()), value);
+    if (v < rules.range->min || v > rules.range->max) {
+        ctx.Expected(fmt::format("{} {}", rules.whole ? "a whole number" : "a number", rules.range->Describe()),
+                     value);
     }
 }
 
@@ -33,14 +35,14 @@ void FailRequired(const std::string& typeName, ReadContext& ctx) {
 
 void ReadField(const FieldInfo& field, const Json& value, Object& object, ReadContext& ctx) {
     field.read(value, field.access(object), ctx);
-    if (field.range) CheckRange(value, *field.range, field.whole, ctx);
+    CheckRange(value, field.rules, ctx);
 }
 
 void CheckStored(const TypeInfo& type, Object& object, ReadContext& ctx, std::string_view keyPrefix) {
     for (const FieldInfo* f : type.AllFields()) {
         ContextKey key(ctx, std::string(keyPrefix) + f->name);
         const void* value = f->access(object);
-        if (f->required && f->isEmpty(value)) FailRequired(f->typeName(), ctx);
+        if (f->rules.required && f->isEmpty(value)) FailRequired(f->typeName(), ctx);
         f->checkInside(value, ctx);
         if (!f->indexInto.empty()) {
             const FieldInfo* list = type.FindField(f->indexInto);
