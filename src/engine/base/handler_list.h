@@ -38,6 +38,7 @@ public:
         for (auto& e : entries_) {
             if (e.id == id && !e.removed) {
                 Drop(e);
+                Settle();
                 return true;
             }
         }
@@ -53,6 +54,7 @@ public:
                 ++n;
             }
         }
+        Settle();
         return n;
     }
 
@@ -65,6 +67,7 @@ public:
     void Clear() {
         for (auto& e : entries_)
             if (!e.removed) Drop(e);
+        Settle();
     }
 
     // A copy of the live handlers in the order they were added, for inspection.
@@ -113,19 +116,22 @@ private:
     struct CallScope {
         explicit CallScope(HandlerList& l) : list(l) { ++list.depth_; }
         ~CallScope() {
-            if (--list.depth_ == 0 && list.dirty_) list.Compact();
+            --list.depth_;
+            list.Settle();
         }
         HandlerList& list;
     };
 
+    // Marks only: the loops that drop entries are still walking the storage.
     void Drop(Entry& e) {
         e.removed = true;
         --live_;
-        if (depth_ == 0) {
-            Compact();
-        } else {
-            dirty_ = true;
-        }
+        dirty_ = true;
+    }
+
+    // Outside a call, removed entries go at once; inside one, when it ends.
+    void Settle() {
+        if (depth_ == 0 && dirty_) Compact();
     }
 
     void Compact() {

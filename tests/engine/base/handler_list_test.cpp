@@ -94,6 +94,22 @@ TEST(HandlerListTest, NestedCallsVisitEachHandlerOncePerCallAndReverseOrderIsNew
     EXPECT_EQ(list.Size(), 2u);
 }
 
+// Outside a call, each removal compacted the storage at once, under the loop that
+// was still walking it (the sanitizer build reports a use after free).
+TEST(HandlerListTest, RemoveValueAndClearOutsideACallWalkedFreedStorage) {
+    engine::HandlerList<int> list;
+    for (int v : {1, 2, 1, 3, 1}) list.Add(v);
+    EXPECT_EQ(list.RemoveValue(1), 3u);
+    EXPECT_THAT(list.Handlers(), testing::ElementsAre(2, 3));
+    list.Clear();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_TRUE(list.Handlers().empty());
+    list.Add(4);
+    std::string seen;
+    list.ForEach([&](int& v) { seen += std::to_string(v); });
+    EXPECT_EQ(seen, "4");
+}
+
 TEST(HandlerListTest, RemovingAnUnknownIdReportsFalse) {
     Handlers list;
     const auto id = list.Add([] {});
