@@ -259,10 +259,7 @@ TEST_F(GroundTest, WholeArrayRewritesWithUnchangedVerticesLeaveSleepingStacksAsl
         ASSERT_TRUE(bodies[i]->IsSleeping()) << "box " << i;
         rest.push_back(boxes[i]->GetTransform().Position());
     }
-    for (int i = 0; i < 300; ++i) {
-        mesh.SetVertexRange(0, g.vertices);
-        Step();
-    }
+    Step(300, [&] { mesh.SetVertexRange(0, g.vertices); });
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_TRUE(bodies[i]->IsSleeping()) << "box " << i;
         EXPECT_LT(glm::length(boxes[i]->GetTransform().Position() - rest[i]), 1e-4f) << "box " << i;

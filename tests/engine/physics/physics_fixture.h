@@ -2,6 +2,7 @@
 // every contact report it receives into a shared journal.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,13 @@ protected:
         return f;
     }
 
-    // Frames of one physics step each, with deferred destroys at their end.
-    void Step(int steps = 1) {
+    // Frames of one physics step each, with deferred destroys at their end;
+    // `beforeEach` runs at the start of every frame. The world is validated once,
+    // after the last.
+    void Step(int steps = 1, const std::function<void()>& beforeEach = {}) {
         for (int i = 0; i < steps; ++i) {
             world.BeginFrame(world.Frame() + 1);
+            if (beforeEach) beforeEach();
             physics.Step(kStep);
             world.EndFrame(kStep);
         }
