@@ -1,7 +1,11 @@
-// Contact reporting: the step's manifolds become touching pairs, compared with
-// the last step's into exits and enters, delivered to the components. The
-// Bullet facts this relies on are listed in world.cpp.
+// Contact reporting: the step's manifolds become touching pairs, joined by what
+// fast triggers passed between the steps, compared with the last step's into
+// exits and enters, and delivered to the components. The Bullet facts this
+// relies on are listed in world.cpp.
 #include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/physics/internal.h"
 
@@ -25,6 +29,22 @@ struct Event {
     Ref<Rigidbody> bodyA, bodyB;
     Collision forA, forB;
 };
+
+// Whether two convex shapes touch, margins included, as the step's own contact
+// test decides it (a distance of 0 or less); the depth is not needed.
+bool Touches(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+    btGjkEpaSolver2::sResults r;
+    btGjkEpaSolver2::Distance(&a, ta, &b, tb, tb.getOrigin() - ta.getOrigin(), r);
+    if (r.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+    return r.status == btGjkEpaSolver2::sResults::Separated && r.distance <= a.getMargin() + b.getMargin();
+}
+
+PhysicsImpl::Pair MakePair(const ColliderEntry& x, const ColliderEntry& y) {
+    Collider* cx = x.component;
+    Collider* cy = y.component;
+    if (cy->Id() < cx->Id()) std::swap(cx, cy);
+    return {cx->Id(), cy->Id(), cx, cy};
+}
 
 }  // namespace
 
@@ -82,6 +102,8 @@ void PhysicsImpl::Report() {
         }
         i = j;
     }
+
+    Sweep(triggerNow);
 
     auto bodyOf = [](Collider* c) { return Ref<Rigidbody>(c->AttachedRigidbody()); };
     // Exits: pairs that touched and no longer do.
@@ -170,6 +192,114 @@ void PhysicsImpl::Report() {
                 break;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Fast triggers
+
+// Between two steps a kinematic body is taken to move evenly: its position along
+// a line, its rotation the short way round, and a trigger it carries likewise
+// relative to it. A trigger queued by QueueSweep is tested at poses along that
+// path against what its path's box overlaps, standing where the step left it.
+void PhysicsImpl::Sweep(std::vector<Pair>& touching) {
+    const std::size_t found = touching.size();
+    auto touchingAlready = [&](const Pair& p) {
+        return std::binary_search(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(found),
+                                  p) ||
+               std::binary_search(triggerPairs.begin(), triggerPairs.end(), p);
+    };
+    std::vector<std::pair<btTransform, std::pair<btVector3, btVector3>>> poses;  // with their boxes
+    for (ColliderEntry* e : sweeping) {
+        const auto& s = e->sweep;
+        const btCollisionShape& shape = *e->shape;
+        const auto& convex = static_cast<const btConvexShape&>(shape);
+        auto poseAt = [&](btScalar t) { return s.body.At(t) * s.local.At(t); };
+        // The path's box: the ends' boxes, widened by how far an arc strays from its chord.
+        btVector3 mn, mx, mn1, mx1;
+        shape.getAabb(poseAt(0), mn, mx);
+        shape.getAabb(poseAt(1), mn1, mx1);
+        mn.setMin(mn1);
+        mx.setMax(mx1);
+        const btScalar stray =
+            s.reach * (1 - std::cos(s.body.angle / 2)) + s.radius * (1 - std::cos(s.local.angle / 2));
+        const btVector3 pad(stray, stray, stray);
+
+        struct Candidates : btBroadphaseAabbCallback {
+            const PhysicsImpl* impl;
+            btBroadphaseProxy* self;
+            std::vector<btCollisionObject*> found;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = const_cast<btBroadphaseProxy*>(proxy);
+                if (other == self || !impl->filter.needBroadphaseCollision(self, other)) return true;
+                auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
+                if (ProxyOf(*o)->thickness > 0) found.push_back(o);
+                return true;
+            }
+        } candidates;
+        candidates.impl = this;
+        candidates.self = e->object->getBroadphaseHandle();
+        broadphase.aabbTest(mn - pad, mx + pad, candidates);
+        // A single collider that touches already has nothing to report.
+        auto onlyOf = [](const Proxy& p) -> ColliderEntry* {
+            if (p.collider) return p.collider;
+            return p.body && p.body->solids.size() == 1 ? p.body->solids[0] : nullptr;
+        };
+        btScalar thinnest = BT_LARGE_FLOAT;
+        std::erase_if(candidates.found, [&](btCollisionObject* other) {
+            const Proxy& p = *ProxyOf(*other);
+            ColliderEntry* only = onlyOf(p);
+            if (only && touchingAlready(MakePair(*e, *only))) return true;
+            thinnest = std::min(thinnest, p.thickness);
+            return false;
+        });
+        if (candidates.found.empty()) continue;
+        // Poses spaced for the thinnest; thicker ones could do with fewer.
+        const int count = std::min(
+            kSweepPoses,
+            static_cast<int>(std::ceil(s.travel / (kSweepFraction * (e->proxy.thickness + thinnest)))));
+        poses.clear();
+        for (int i = 1; i < count; ++i) {
+            const btTransform pose = poseAt(btScalar(i) / btScalar(count));
+            btVector3 pmn, pmx;
+            shape.getAabb(pose, pmn, pmx);
+            poses.push_back({pose, {pmn, pmx}});
+        }
+
+        for (btCollisionObject* other : candidates.found) {
+            ColliderEntry* only = onlyOf(*ProxyOf(*other));
+            const btBroadphaseProxy& bounds = *other->getBroadphaseHandle();
+            const btCollisionShape& otherShape = *other->getCollisionShape();
+            const btTransform& otherPose = other->getWorldTransform();
+            std::vector<int> children;  // of the other's shape that the path touched (-1: the whole)
+            for (const auto& [pose, box] : poses) {
+                if (only && !children.empty()) break;
+                if (!TestAabbAgainstAabb2(box.first, box.second, bounds.m_aabbMin, bounds.m_aabbMax))
+                    continue;
+                if (!otherShape.isCompound()) {
+                    if (Touches(convex, pose, static_cast<const btConvexShape&>(otherShape), otherPose))
+                        children.push_back(-1);
+                    continue;
+                }
+                const auto& compound = static_cast<const btCompoundShape&>(otherShape);
+                for (int k = 0; k < compound.getNumChildShapes(); ++k) {
+                    if (std::find(children.begin(), children.end(), k) != children.end()) continue;
+                    if (Touches(convex, pose, static_cast<const btConvexShape&>(*compound.getChildShape(k)),
+                                otherPose * compound.getChildTransform(k)))
+                        children.push_back(k);
+                }
+            }
+            for (int child : children) {
+                ColliderEntry* hit = ColliderOf(*other, child);
+                if (!hit || hit == e) continue;
+                const Pair pair = MakePair(*e, *hit);
+                if (!touchingAlready(pair)) touching.push_back(pair);
+            }
+        }
+    }
+    sweeping.clear();
+    if (touching.size() == found) return;
+    std::sort(touching.begin(), touching.end());
+    touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
 }
 
 }  // namespace engine::detail

@@ -2,6 +2,7 @@
 // world that keeps them in step. Only the module's .cpp files include this.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,32 @@ struct BodyEntry;
 struct PhysicsImpl;
 class MeshShape;
 
+// An even move from one pose to another: along a line, turning the short way round.
+struct Motion {
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
+    btQuaternion start = btQuaternion::getIdentity();
+    btVector3 axis{1, 0, 0};
+    btScalar angle = 0;  // radians, 0..pi
+
+    Motion() = default;
+    Motion(const btTransform& a, const btTransform& b)
+        : from(a.getOrigin()), to(b.getOrigin()), start(a.getRotation()) {
+        btQuaternion turn = start.inverse() * b.getRotation();
+        if (turn.w() < 0) turn = -turn;
+        const btVector3 v(turn.x(), turn.y(), turn.z());
+        const btScalar s = v.length();
+        if (s > btScalar(1e-7)) {
+            axis = v / s;
+            angle = 2 * std::atan2(s, turn.w());
+        }
+    }
+    btTransform At(btScalar t) const {
+        const btQuaternion r = angle > 0 ? start * btQuaternion(axis, angle * t) : start;
+        return btTransform(r, from.lerp(to, t));
+    }
+    btScalar Distance() const { return (to - from).length(); }
+};
+
 // What the user pointer of each of our Bullet objects leads to. The pair filter
 // and the ray queries decide from it alone.
 struct Proxy {
@@ -51,6 +78,9 @@ struct Proxy {
     bool trigger = false;
     bool dynamic = false;  // belongs to a non-kinematic body
     bool inert = false;    // a body with no solid collider: pairs with nothing
+    // The least width of the object's shape in any direction; 0 for meshes, which
+    // the swept test of fast triggers leaves out.
+    btScalar thickness = 0;
 };
 inline Proxy* ProxyOf(const btCollisionObject& o) {
     return static_cast<Proxy*>(o.getUserPointer());
@@ -78,7 +108,16 @@ struct ColliderEntry {
     std::uint64_t transformVersion = ~0ull;
     std::uint64_t layerVersion = ~0ull;
     std::uint64_t chain = 0;  // identity of the ancestor chain: reparenting can change the body
-    Vector3 scale{0, 0, 0};   // lossy scale the shape was built for
+    // A trigger its kinematic body carried far this step (see Sweep): how the
+    // body moved since the last step, how the trigger moved relative to it, and
+    // how far any point of the shape travelled in between.
+    struct Sweep {
+        Motion body, local;
+        btScalar travel = 0;
+        btScalar reach = 0;   // farthest point of the shape from the body's origin
+        btScalar radius = 0;  // of the shape's bounding sphere
+    } sweep;
+    Vector3 scale{0, 0, 0};                          // lossy scale the shape was built for
     btTransform world = btTransform::getIdentity();  // centre offset included
     btTransform local = btTransform::getIdentity();  // relative to the body's object, for solids of a body
 
@@ -143,6 +182,12 @@ private:
     std::vector<float> positions_;
 };
 
+// A fast trigger is tested at poses along its path spaced no farther apart than
+// this fraction of its thickness plus the other collider's, at most
+// kSweepPoses of them per step (see the physics header's "Fast triggers").
+inline constexpr btScalar kSweepFraction = btScalar(0.5);
+inline constexpr int kSweepPoses = 32;
+
 // Decides which Bullet objects may pair (see the physics header's "Contacts").
 struct PairFilter : btOverlapFilterCallback {
     const PhysicsImpl* impl = nullptr;
@@ -173,6 +218,9 @@ struct PhysicsImpl {
     void SetFilter(btCollisionObject& o, const Proxy& p) const;
     void Refresh(btCollisionObject& o);
     btCollisionObject* Holder(const ColliderEntry& e) const;
+    // Takes a trigger its kinematic body carried from `from` for the swept test,
+    // when it moved far enough for a step's end poses to miss what it crossed.
+    void QueueSweep(ColliderEntry& e, const btTransform& from);
 
     // -- The step (world.cpp)
     void Step(float seconds);
@@ -212,6 +260,7 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<MeshShape>> retiredMeshes;
     std::vector<ColliderEntry*> awakeObjects;
+    std::vector<ColliderEntry*> sweeping;  // this step's, see QueueSweep
 
     // Pairs touching as of the last step, by collider ids (lower first), sorted.
     struct Pair {
@@ -224,6 +273,9 @@ struct PhysicsImpl {
     std::vector<Pair> triggerPairs;
     std::vector<Pair> solidPairs;
     void ForgetPairs(ObjectId id);
+    // Adds to `touching` (sorted, the step's own trigger pairs) those that the
+    // queued triggers touched between the steps (contacts.cpp).
+    void Sweep(std::vector<Pair>& touching);
 };
 
 }  // namespace engine::detail

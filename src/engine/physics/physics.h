@@ -39,7 +39,8 @@
 // the same rigid body. So a moving trigger meant to touch static triggers needs a
 // kinematic Rigidbody on its object or above it.
 //   - A trigger pair (either side a trigger) reports OnTriggerEnter once when the
-//     two start to overlap and OnTriggerExit once when they stop.
+//     two start to overlap and OnTriggerExit once when they stop (for fast
+//     triggers see below).
 //   - A solid pair reports OnCollisionEnter once when the two come into contact; it
 //     can report again only after every contact point between them has gone.
 //   Reports go to the enabled components of both colliders' scene objects, and of
@@ -51,6 +52,23 @@
 //   silently: neither side gets OnTriggerExit. Enabled again while still
 //   overlapping, it reports a new enter. A pair that stops touching for any other
 //   reason (moved apart, a layer change, a trigger turned solid) reports its exit.
+//
+// Fast triggers. A trigger carried by a kinematic body can move farther in one
+// step than it and what it passes are wide together (a thin blade on a ring
+// that turns once in a quarter second moves a few units between steps, and a
+// tween may write the ring's rotation at 60 Hz while physics steps at 50), so
+// testing where each step ends would miss blocks. Such a trigger is also
+// tested along its path: between two steps its body is taken to move evenly
+// (along a line, turning the short way round, so a trigger on a turning hub
+// follows the arc) and the trigger likewise relative to the body; when that
+// path is longer than half the trigger's least width, the convex colliders its
+// path's box overlaps are tested at poses spaced by at most half of the two
+// least widths together (up to 32 poses a step), standing where the step left
+// them. A pair found touching only between the steps enters in that step and,
+// when it no longer touches at the next, exits then, so every pass through a
+// block is one enter and one exit. Mesh colliders, triggers on dynamic bodies and
+// solid colliders are tested where the step ends only; a ring must turn less
+// than half a turn per step.
 //
 // Layers. Layer names come from the project's name table; which layers collide is
 // the collision matrix, read from the "physics" section of data/project.json:

@@ -31,6 +31,24 @@ Vector3 CentreOf(const Collider& c) {
     return Vector3(0);
 }
 
+// The least width of a shape in any direction: a box's smallest side, a
+// sphere's or capsule's diameter (the box around them in their own frame is
+// tight along its thinnest axis). Meshes count as 0.
+btScalar ThicknessOf(const btCollisionShape& shape) {
+    if (shape.isConcave()) return 0;
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        btScalar least = BT_LARGE_FLOAT;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            least = std::min(least, ThicknessOf(*compound.getChildShape(i)));
+        return compound.getNumChildShapes() > 0 ? least : 0;
+    }
+    btVector3 mn, mx;
+    shape.getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 size = mx - mn;
+    return std::min({size.x(), size.y(), size.z()});
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,6 +85,7 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
         e->body->dirty = true;
     }
     awakeObjects.erase(std::remove(awakeObjects.begin(), awakeObjects.end(), e), awakeObjects.end());
+    std::erase(sweeping, e);
     ForgetPairs(c.Id());
     c.entry_ = nullptr;
     const std::size_t i = e->index;
@@ -244,6 +263,7 @@ void PhysicsImpl::RebuildShape(ColliderEntry& e) {
         }
     }
     e.geometryDirty = false;
+    e.proxy.thickness = e.shape ? ThicknessOf(*e.shape) : 0;
     if (e.IsSolidOfBody()) e.body->dirty = true;
     if (e.object) {
         if (!e.shape) {
@@ -322,6 +342,10 @@ void PhysicsImpl::SyncCollider(ColliderEntry& e) {
         }
     }
     if (c.isTrigger_ != e.trigger) e.attachDirty = true;
+    // Carried by the kinematic body it moved with in the last step, as the same shape.
+    const bool carried = e.moved && !e.attachDirty && !e.geometryDirty && e.object && e.trigger && e.body &&
+                         e.body->inWorld && !e.body->dirty && e.body->component->isKinematic_;
+    const btTransform from = e.world;
     if (e.attachDirty) Reattach(e);
     bool rescaled = false;
     if (e.moved) {
@@ -346,8 +370,28 @@ void PhysicsImpl::SyncCollider(ColliderEntry& e) {
             }
         }
     }
+    if (carried && !rescaled) QueueSweep(e, from);
     if (e.geometryDirty || rescaled) RebuildShape(e);
     UpdateObject(e);
+}
+
+void PhysicsImpl::QueueSweep(ColliderEntry& e, const btTransform& from) {
+    if (!e.shape->isConvex()) return;  // a mesh is tested where the step ends only
+    auto& s = e.sweep;
+    const btTransform bodyFrom = e.body->body->getWorldTransform();  // where the last step had it
+    const btTransform bodyTo = PoseOf(e.body->component->GetTransform());
+    s.body = Motion(bodyFrom, bodyTo);
+    s.local = Motion(bodyFrom.inverse() * from, bodyTo.inverse() * e.world);
+    btVector3 centre;
+    e.shape->getBoundingSphere(centre, s.radius);
+    s.radius += centre.length();
+    s.reach = std::max(s.local.from.length(), s.local.to.length()) + s.radius;
+    // Each point moves at most by the body's move, its turn about the body's
+    // origin, and the trigger's own move and turn relative to the body.
+    s.travel = s.body.Distance() + s.body.angle * s.reach + s.local.Distance() + s.local.angle * s.radius;
+    // Poses at the step's ends are then at most this far apart for any pair.
+    if (s.travel <= kSweepFraction * e.proxy.thickness) return;
+    sweeping.push_back(&e);
 }
 
 void PhysicsImpl::RebuildBody(BodyEntry& b) {
@@ -390,6 +434,9 @@ void PhysicsImpl::RebuildBody(BodyEntry& b) {
     btCollisionShape* shape = nullptr;
     b.compound.reset();
     b.proxy.inert = b.solids.empty();
+    b.proxy.thickness = b.solids.empty() ? 0 : BT_LARGE_FLOAT;
+    for (const ColliderEntry* e : b.solids)
+        b.proxy.thickness = std::min(b.proxy.thickness, e->proxy.thickness);
     if (b.solids.empty()) {
         if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
         shape = b.placeholder.get();

@@ -21,6 +21,7 @@ struct SweepCase {
     bool sweeperIsTrigger;
     bool boxesAreTriggers;
     bool byMovePosition;  // else by writing the transform, as a tween does
+    float stride = 0.1f;  // per step; the boxes are 1 wide, 2 apart, the sweeper 0.5 wide
 };
 
 class SweepTest : public ContactsTest, public testing::WithParamInterface<SweepCase> {};
@@ -37,8 +38,10 @@ TEST_P(SweepTest, KinematicVolumeSweptThroughARowOfStaticTriggersReportsEachEnte
     Sphere(sweeper, 0.25f, c.sweeperIsTrigger);
     auto& body = Body(sweeper, /*kinematic=*/true);
     Record(sweeper);
-    for (int i = 0; i < 240; ++i) {
-        const Vector3 next = sweeper.GetTransform().Position() + Vector3(0.1f, 0, 0);
+    Step();
+    const int steps = static_cast<int>(24 / c.stride);
+    for (int i = 0; i < steps; ++i) {
+        const Vector3 next = sweeper.GetTransform().Position() + Vector3(c.stride, 0, 0);
         if (c.byMovePosition) {
             body.MovePosition(next);
         } else {
@@ -60,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SweepTest,
                          testing::Values(SweepCase{"TriggerThroughTriggers", true, true, false},
                                          SweepCase{"TriggerThroughTriggersByMovePosition", true, true, true},
                                          SweepCase{"SolidThroughTriggers", false, true, false},
-                                         SweepCase{"TriggerThroughSolids", true, false, true}),
+                                         SweepCase{"TriggerThroughSolids", true, false, true},
+                                         // Farther in a step than box and sweeper are wide together.
+                                         SweepCase{"FastTriggerThroughTriggers", true, true, false, 1.9f},
+                                         SweepCase{"FastTriggerThroughSolidsByMovePosition", true, false,
+                                                   true, 1.9f}),
                          testing_support::CaseName());
 
 TEST_F(ContactsTest, PairsWithoutARigidBodyOrWithoutATriggerOrDynamicSideNeverReport) {
@@ -355,5 +362,90 @@ TEST_F(ContactsTest, ABodyThatFallsAsleepInsideATriggerStaysInsideUntilItIsMoved
     Step(2);
     EXPECT_THAT(journal, ElementsAre("Zone.enter(Crate)", "Zone.exit(Crate)"));
 }
+
+}  // namespace
+
+namespace {
+
+// Thin blades on a fast ring: a tween writes the hub's rotation every frame (60
+// a second) while physics steps 50 times a second, so between two steps a blade
+// jumps by up to two frames' turn, far more than its width.
+struct BladeCase {
+    std::string name;
+    float width;
+    float radius;
+    float secondsPerTurn;
+    friend void PrintTo(const BladeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class BladeTest : public ContactsTest, public testing::WithParamInterface<BladeCase> {};
+
+TEST_P(BladeTest, FastThinBladesReportOneEnterAndOneExitPerPassThroughEveryBlock) {
+    const BladeCase& c = GetParam();
+    // Blocks every 40 degrees from 20 on, so that no blade starts or ends a run inside one.
+    constexpr int kBlocks = 9, kBlades = 3, kTurns = 2;
+    for (int i = 0; i < kBlocks; ++i) {
+        const float a = engine::math::Deg2Rad * (20.0f + 40.0f * static_cast<float>(i));
+        auto& block =
+            Object("Block" + std::to_string(i), {c.radius * std::sin(a), 0, c.radius * std::cos(a)});
+        Box(block, {0.6f, 0.6f, 0.6f}, true);
+        Record(block);
+    }
+    auto& hub = Object("Hub");
+    Body(hub, /*kinematic=*/true);
+    for (int k = 0; k < kBlades; ++k) {
+        auto& holder = Object("Holder" + std::to_string(k));
+        holder.GetTransform().SetParent(&hub.GetTransform(), false);
+        holder.GetTransform().SetLocalEulerAngles({0, 120.0f * static_cast<float>(k), 0});
+        auto& blade = Object("Blade" + std::to_string(k));
+        blade.GetTransform().SetParent(&holder.GetTransform(), false);
+        blade.GetTransform().SetLocalPosition({0, 0, c.radius});
+        Box(blade, {c.width, 0.4f, 0.8f}, true);
+    }
+    Step();  // the ring is in the world before it turns
+    // In ticks of 1/300 s: a frame is 5, a physics step 6.
+    const int frames = static_cast<int>(std::lround(60 * c.secondsPerTurn * kTurns));
+    int due = 0;
+    for (int frame = 1; frame <= frames; ++frame) {
+        world.BeginFrame(world.Frame() + 1);
+        hub.GetTransform().SetLocalEulerAngles(
+            {0, 360.0f * kTurns * static_cast<float>(frame) / static_cast<float>(frames), 0});
+        for (due += 5; due >= 6; due -= 6) physics.Step(kStep);
+        world.EndFrame(1.0f / 60);
+    }
+    Step(3);
+    for (int i = 0; i < kBlocks; ++i) {
+        const std::string block = "Block" + std::to_string(i);
+        for (int k = 0; k < kBlades; ++k) {
+            const std::string blade = "Blade" + std::to_string(k);
+            std::vector<std::string> expected;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                expected.push_back(block + ".enter(" + blade + ")");
+                expected.push_back(block + ".exit(" + blade + ")");
+            }
+            std::vector<std::string> got;
+            for (const auto& e : Entries(block + ".")) {
+                if (e.find("(" + blade + ")") != std::string::npos) got.push_back(e);
+            }
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+std::vector<BladeCase> BladeCases() {
+    std::vector<BladeCase> out;
+    for (float width : {0.1f, 0.4f}) {
+        for (float radius : {2.0f, 4.0f, 6.0f}) {
+            for (float turn : {3.0f, 0.5f, 0.25f}) {
+                out.push_back({fmt::format("Width{}Radius{}TurnMs{}", static_cast<int>(width * 1000 + 0.5f),
+                                           static_cast<int>(radius), static_cast<int>(turn * 1000)),
+                               width, radius, turn});
+            }
+        }
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, BladeTest, testing::ValuesIn(BladeCases()), testing_support::CaseName());
 
 }  // namespace
