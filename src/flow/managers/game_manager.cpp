@@ -28,6 +28,24 @@ bool GameManager::IsPaused() const {
     return engine::Clock::Current().TimeScale() == 0.0f;
 }
 
+GameManager::OfferSteps& GameManager::Steps() {
+    static OfferSteps steps;
+    return steps;
+}
+
+void GameManager::ContinueGame() {
+    engine::Clock::Current().SetTimeScale(1);
+    const OfferSteps& steps = Steps();
+    if (steps.startCountdown) steps.startCountdown();
+    if (steps.closeOffer) steps.closeOffer();
+}
+
+void GameManager::NoThanks() {
+    const OfferSteps& steps = Steps();
+    if (steps.showInterstitial) steps.showInterstitial();
+    ContinueGame();
+}
+
 void GameManager::CheckEventSystem() {
     // Two usually means a second scene brought its own; more is left alone.
     auto systems = Owner().GetWorld()->FindAll<engine::EventSystem>();
@@ -39,7 +57,9 @@ const bool g_registered = engine::reflect::Register<GameManager>("VantorGame::Ma
                               .Base<engine::Component>()
                               .Field("dontDestroy", &GameManager::dontDestroy)
                               .Method("PauseGame", &GameManager::PauseGame)
-                              .Method("ResumeGame", &GameManager::ResumeGame);
+                              .Method("ResumeGame", &GameManager::ResumeGame)
+                              .Method("ContinueGame", &GameManager::ContinueGame)
+                              .Method("NoThanks", &GameManager::NoThanks);
 }
 
 }  // namespace VantorGame::Managers

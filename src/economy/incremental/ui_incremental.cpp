@@ -1,0 +1,151 @@
+#include "economy/incremental/ui_incremental.h"
+
+#include <fmt/format.h>
+
+#include "engine/time/time.h"
+#include "flow/idle/save_system.h"
+#include "services/feedback/feedback_manager.h"
+
+namespace Game::Scripts::Play::Idle {
+
+namespace {
+
+void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+// The zone effect of a purchase belongs to the pool and effects
+// (ParticleManager.CreateZoneParticle), which come with the blocks and skills.
+// Reached by its registered name, as Instance would reach it, so a purchase
+// shows the effect once that type exists and nothing before.
+void CreateZoneParticle() {
+    const auto* type = engine::reflect::Registry::Get().FindByName("ParticleManager");
+    const auto* method = type ? type->FindMethod("CreateZoneParticle") : nullptr;
+    if (!method) return;
+    engine::World& world = engine::World::Current();
+    engine::Component* manager = nullptr;
+    for (engine::Component* c : world.AllComponents()) {
+        if (type->isInstance(*c) && c->Owner().ActiveInHierarchy()) {
+            manager = c;
+            break;
+        }
+    }
+    if (!manager) manager = world.CreateObject(type->shortName).AddComponent(*type);
+    if (manager) method->invoke(*manager, {});
+}
+
+}  // namespace
+
+void UIIncremental::OnCreate() {
+    _uniqueId = Owner().Name();
+    _currentStep = SaveSystem::Instance()->GetUnitDegree(_uniqueId);
+    engine::Scheduler::Current().Schedule(*this, "StartSet", 0.05f);
+    OnChangeMoneyAmount();
+}
+
+void UIIncremental::OnEnable() {
+    if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("Enter");
+}
+
+void UIIncremental::OnDisable() {
+    if (buyButton) buyButton->Owner().SetActive(true);
+    SetActive(adsUI, false);
+}
+
+void UIIncremental::StartSet() {
+    SetPriceText();
+    SetLevelText(true);
+    while (_settedLoop < _currentStep) {
+        SetLevelText(false);
+        SetPriceText();
+        ++_settedLoop;
+    }
+    OnChangeMoneyAmount();
+}
+
+void UIIncremental::SetPriceText() {
+    if (_settedLoop < static_cast<int>(priceAmountList.size()) - 1) return;
+    SetActive(openSprite, false);
+    if (buyButton) buyButton->SetInteractable(false);
+    isFinish = true;
+}
+
+void UIIncremental::SetLevelText(bool isFirst) {
+    if (levelText) levelText->text = fmt::format("LVL{}", _currentStep + 1);
+    if (isFirst) {
+        if (isCountType) OpenFirstSprite();
+        return;
+    }
+    if (_settedLoop == 0) {
+        if (isCountType) OpenFirstSprite();
+    } else if (isCountType) {
+        SetActive(firstOpenSprite, false);
+        SetActive(secondOpenSprite, true);
+    }
+    if (bottomBufferImage) bottomBufferImage->OnSelect();
+    standartIncremental.SetIncremenntalValue(_settedLoop);
+}
+
+void UIIncremental::OpenFirstSprite() {
+    SetActive(firstOpenSprite, true);
+    SetActive(secondOpenSprite, false);
+}
+
+void UIIncremental::OnChangeMoneyAmount() {
+    if (isFinish) return;
+    if (buyButton) buyButton->SetInteractable(true);
+    SetActive(openSprite, true);
+}
+
+void UIIncremental::OpenAdsUI() {
+    if (buyButton) buyButton->Owner().SetActive(false);
+    SetActive(adsUI, true);
+}
+
+void UIIncremental::CloseAdsUI() {
+    SetActive(adsUI, false);
+}
+
+void UIIncremental::OnClickButton() {
+    if (isFinish) return;
+    ++_currentStep;
+    ++_settedLoop;
+    Services::FeedbackManager::Instance()->GenerateHaptic(Services::HapticType::MediumImpact);
+    CreateZoneParticle();
+    SaveSystem::Instance()->SetUnitDegree(_uniqueId, _settedLoop);
+    SetLevelText(false);
+    SetPriceText();
+}
+
+struct UIIncrementalRegistration {
+    static bool Register() {
+        using Type = UIIncremental::UpgradeType;
+        engine::reflect::RegisterEnum<Type>("UIIncremental.UpgradeType",
+                                            {{"Incremental", Type::Incremental}, {"Buffs", Type::Buffs}});
+        return engine::reflect::Register<UIIncremental>("Game::Scripts::Play::Idle::UIIncremental")
+            .Base<engine::Component>()
+            .Field("levelText", &UIIncremental::levelText)
+            .Field("openSprite", &UIIncremental::openSprite)
+            .Field("firstOpenSprite", &UIIncremental::firstOpenSprite)
+            .Field("secondOpenSprite", &UIIncremental::secondOpenSprite)
+            .Field("bottomBufferImage", &UIIncremental::bottomBufferImage)
+            .Field("buyButton", &UIIncremental::buyButton)
+            .Field("isCountType", &UIIncremental::isCountType)
+            .Field("priceAmountList", &UIIncremental::priceAmountList)
+            .Field("isFinish", &UIIncremental::isFinish)
+            .Field("adsUI", &UIIncremental::adsUI)
+            .Field("standartIncremental", &UIIncremental::standartIncremental)
+            .Field("_upgradeType", &UIIncremental::_upgradeType)
+            .Method("OnClickButton", &UIIncremental::OnClickButton)
+            .Method("OnChangeMoneyAmount", &UIIncremental::OnChangeMoneyAmount)
+            .Method("OpenAdsUI", &UIIncremental::OpenAdsUI)
+            .Method("CloseAdsUI", &UIIncremental::CloseAdsUI)
+            .Method("StartSet", &UIIncremental::StartSet);
+    }
+};
+
+namespace {
+const bool g_registered = UIIncrementalRegistration::Register();
+}
+
+}  // namespace Game::Scripts::Play::Idle
