@@ -133,7 +133,7 @@ TEST_F(PurchaseTest, EachPurchaseAsksForOneMediumPulse) {
 TEST_F(PurchaseTest, ForItsFirstFiftyMillisecondsAFinishedTrackShowsItselfOpen) {
     env.Write("Scenes/Test", R"({"scene": [)" + Item("Saw", 3, 6) + "]}");
     env.Start().GetPrefs().SetInt("Sawunit", 3);
-    env.Get().GetPrefs().Save();
+    EXPECT_TRUE(env.Get().GetPrefs().Save().Ok());
     Launch();
     Frames(1);
     EXPECT_TRUE(Active("Saw/Open"));

@@ -74,7 +74,7 @@ protected:
         env.Write("Scenes/Test", R"({"scene": [)" + nodes + "]}");
         if (!savedName.empty()) {
             env.Start().GetPrefs().SetInt(savedName + "unit", saved);
-            env.Get().GetPrefs().Save();
+            EXPECT_TRUE(env.Get().GetPrefs().Save().Ok());
         }
         Launch();
         Event("Events/Track")->RegisterListener(&raises);

@@ -72,7 +72,7 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o ? o->GetComponent<T>() : nullptr;
     }
-    GameEvent* Event(const std::string& path) { return E().GetAssets().Load<GameEvent>(path); }
+    GameEvent* Event(const std::string& path) { return E().GetAssets().Load<GameEvent>(path).ValueOr(nullptr); }
 
     testing_support::TestEngine env;
     bool scriptedAds = false;  // set before Start
