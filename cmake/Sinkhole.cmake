@@ -7,40 +7,63 @@ function(sinkhole_warnings target)
   endif()
 endfunction()
 
-# sinkhole_module(<name> <folder> [DEPS lib...])
-# A static library of every .cpp in <folder>. Types register themselves with the
-# reflection registry from static initialisers, so whatever links a module links
-# all of it (see sinkhole_link).
+# sinkhole_module(<name> <folder> [DEPS dep...])
+# A static library of every .cpp under src/<folder>; a main.cpp at the top of the
+# folder is its executable's, not the library's. DEPS are the modules and
+# libraries whose headers the folder includes (tools/check_deps.py holds them
+# to the code). Types register themselves with the reflection registry from
+# static initialisers, so whatever links a module links all of it (see
+# sinkhole_link).
 function(sinkhole_module name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/main.cpp)
+  set_property(GLOBAL APPEND PROPERTY SINKHOLE_MODULES ${name})
   if(NOT sources)
     # A module still being written: headers only, so dependents configure.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
-    set(SINKHOLE_VIS_${name} INTERFACE PARENT_SCOPE)
     return()
   endif()
-  set(SINKHOLE_VIS_${name} PRIVATE PARENT_SCOPE)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   sinkhole_warnings(${name})
 endfunction()
 
-# Links modules whole, so that self-registering types are never dropped.
+# sinkhole_link(<target> <module>... | ALL)
+# Links the modules and every module they depend on, whole, so that
+# self-registering types are never dropped; ALL links every module (what a
+# program that loads any data file needs).
 function(sinkhole_link target)
+  get_property(modules GLOBAL PROPERTY SINKHOLE_MODULES)
+  if(ARGN STREQUAL "ALL")
+    set(queue ${modules})
+  else()
+    set(queue ${ARGN})
+  endif()
+  set(closure "")
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib IN_LIST closure OR NOT lib IN_LIST modules)
+      continue()
+    endif()
+    list(APPEND closure ${lib})
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(deps)
+      list(APPEND queue ${deps})
+    endif()
+  endwhile()
   set(archives "")
-  foreach(lib ${ARGN})
+  foreach(lib ${closure})
     get_target_property(kind ${lib} TYPE)
     if(kind STREQUAL "STATIC_LIBRARY")
       list(APPEND archives "$<TARGET_FILE:${lib}>")
     endif()
   endforeach()
   target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
-  target_link_libraries(${target} PRIVATE ${ARGN})
-  add_dependencies(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE ${closure})
 endfunction()
 
 # sinkhole_test(<name> <folder> LIBS lib...)

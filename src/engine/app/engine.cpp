@@ -1,5 +1,7 @@
 #include "engine/app/app.h"
 
+#include "engine/camera/camera.h"
+
 namespace engine {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
