@@ -243,10 +243,13 @@ private:
             reflect::ContextKey k(*this, "scale");
             const Json& s = node["scale"];
             Vector3 v;
-            if (s.is_number())
-                v = Vector3(reflect::detail::ReadFloat(s, *this));
-            else
+            if (s.is_number()) {
+                float uniform = 1;
+                reflect::FieldCodec<float>::Read(s, uniform, *this);
+                v = Vector3(uniform);
+            } else {
                 reflect::FieldCodec<Vector3>::Read(s, v, *this);
+            }
             reflect::CheckRange(s, kScaleRules, *this);
             t.SetLocalScale(v);
         }
