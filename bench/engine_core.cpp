@@ -17,7 +17,7 @@ protected:
 const bool g_registered = engine::reflect::Register<Spinner>("Bench::Spinner").Base<engine::Component>();
 
 void BM_HeadlessFrame(benchmark::State& state) {
-    testing_support::TestEngine env("bench-frame");
+    sinkhole::test::TestEngine env("bench-frame");
     engine::Engine& e = env.Start();
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) e.GetWorld().CreateObject("Spinner").AddComponent<Spinner>();

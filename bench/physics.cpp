@@ -27,11 +27,11 @@
 namespace {
 
 using engine::Vector3;
-using testing_support::GroundMesh;
+using sinkhole::test::GroundMesh;
 
 // 45 x 45 = 2025 and 100 x 100 = 10000 vertices.
 GroundMesh MakeGround(std::int64_t vertices, std::int64_t rim) {
-    return testing_support::Grid(20, vertices <= 2025 ? 44 : 99, static_cast<int>(rim));
+    return sinkhole::test::Grid(20, vertices <= 2025 ? 44 : 99, static_cast<int>(rim));
 }
 
 void SetLabels(benchmark::State& state, const GroundMesh& g) {
@@ -50,9 +50,9 @@ void GroundRefit(benchmark::State& state) {
     mesh->SetMesh(g.vertices, g.triangles);
     physics.Step(0.02f);
     const Vector3 centre = state.range(2) ? Vector3(4, 0, 4) : Vector3(0);
-    mesh->SetVertices(g.rim, testing_support::RimAt(g, centre));
-    const auto a = testing_support::RimAt(g, centre + Vector3(0.05f, 0, 0.05f));
-    const auto b = testing_support::RimAt(g, centre);
+    mesh->SetVertices(g.rim, sinkhole::test::RimAt(g, centre));
+    const auto a = sinkhole::test::RimAt(g, centre + Vector3(0.05f, 0, 0.05f));
+    const auto b = sinkhole::test::RimAt(g, centre);
     bool flip = false;
     for (auto _ : state) {
         mesh->SetVertices(g.rim, flip ? a : b);
@@ -120,8 +120,8 @@ void GroundBulletPartialRefit(benchmark::State& state) {
     const GroundMesh g = MakeGround(state.range(0), state.range(1));
     BulletMesh mesh(g);
     btBvhTriangleMeshShape shape(&mesh.array, true, btVector3(-40, -40, -40), btVector3(40, 40, 40), true);
-    const auto a = testing_support::RimAt(g, Vector3(0.05f, 0, 0.05f));
-    const auto b = testing_support::RimAt(g, Vector3(0));
+    const auto a = sinkhole::test::RimAt(g, Vector3(0.05f, 0, 0.05f));
+    const auto b = sinkhole::test::RimAt(g, Vector3(0));
     bool flip = false;
     for (auto _ : state) {
         btVector3 mn, mx;
@@ -145,7 +145,7 @@ enum class Write {
 };
 
 struct GroundFrames {
-    GroundMesh g = testing_support::Grid(20, 100, 60);
+    GroundMesh g = sinkhole::test::Grid(20, 100, 60);
     std::vector<std::uint32_t> patch;
     // Two frames to alternate between: the indices written and their positions.
     std::vector<std::uint32_t> indices;
@@ -157,7 +157,7 @@ struct GroundFrames {
         }
         const auto rimAt = [&](Vector3 centre) {
             std::vector<Vector3> all = g.vertices;
-            const auto rim = testing_support::RimAt(g, centre);
+            const auto rim = sinkhole::test::RimAt(g, centre);
             for (std::size_t i = 0; i < rim.size(); ++i) all[g.rim[i]] = rim[i];
             return all;
         };
@@ -166,7 +166,7 @@ struct GroundFrames {
             switch (write) {
                 case Write::Rim:
                     indices = g.rim;
-                    frame[f] = testing_support::RimAt(g, centre);
+                    frame[f] = sinkhole::test::RimAt(g, centre);
                     break;
                 case Write::Patch:
                     indices = patch;

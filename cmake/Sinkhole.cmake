@@ -75,7 +75,7 @@ function(sinkhole_test name folder)
   endif()
   add_executable(${name} ${sources})
   sinkhole_link(${name} ${ARG_LIBS})
-  target_link_libraries(${name} PRIVATE sinkhole_testsupport GTest::gmock GTest::gtest)
+  target_link_libraries(${name} PRIVATE sinkhole_testsupport sinkhole_testmain GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   sinkhole_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -9,26 +9,21 @@
 #include "app/game.h"
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
+#include "support/scratch.h"
 
 namespace {
 
 class GameRunTest : public testing::Test {
 protected:
     GameRunTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-game-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "data" / "Events");
         Write("project", R"({"scenes": ["Main"]})");
         Write("Main", R"({"scene": []})");
         Write("Events/Ping", R"({"type": "GameEvent"})");
         Write("GameSettings", R"({"type": "GameSettings"})");
     }
-    ~GameRunTest() override { std::filesystem::remove_all(dir); }
 
     void Write(const std::string& path, const std::string& text) {
-        std::ofstream(dir / "data" / (path + ".json")) << text;
+        sinkhole::test::WriteDataFile(dir / "data", path, text);
     }
     int Run(std::vector<std::string> extra) {
         std::vector<std::string> args{"sinkhole", "--headless",
@@ -57,7 +52,8 @@ protected:
         return code;
     }
 
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"game"};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 TEST_F(GameRunTest, DemoSceneOfTheRepositoryRunsTenSecondsInSixHundredFrames) {
@@ -279,9 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecondRunResumes) {
-    const auto prefs = std::filesystem::temp_directory_path() /
-                       ("sinkhole-game-flow-prefs-" + std::to_string(::getpid()) + ".json");
-    std::filesystem::remove(prefs);
+    const sinkhole::test::ScratchDir scratch("game-flow");
+    const auto prefs = scratch / "prefs.json";
     auto run = [&](std::vector<std::string> extra) {
         std::vector<std::string> args{"sinkhole", "--headless", "--seed", "3", "--prefs", prefs.string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -313,7 +308,6 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
         EXPECT_TRUE(log.Contains("loaded level index 1 from 'LevelTemplates/Level2' (in order), shown as level 2"));
         EXPECT_FALSE(log.Contains("started"));
     }
-    std::filesystem::remove(prefs);
 }
 
 }  // namespace

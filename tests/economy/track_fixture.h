@@ -12,7 +12,7 @@ namespace economy_testing {
 
 using Game::Scripts::Play::Idle::IncrementalController;
 using Game::Scripts::Play::Idle::UIIncremental;
-using namespace game_testing;
+using namespace sinkhole::test;
 
 inline std::string Floats(int n, float first = 10, float step = 10) {
     std::string s = "[";

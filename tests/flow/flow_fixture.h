@@ -76,7 +76,7 @@ protected:
         return l ? l->Name() : "";
     }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
 };
 
 }  // namespace flow_testing

@@ -11,7 +11,7 @@ using Game::Scripts::Services::HapticFeedbackExtensions;
 using Game::Scripts::Services::HapticType;
 using Game::Scripts::Services::SoundManager;
 using VantorGame::Managers::PersistManager;
-using namespace game_testing;
+using namespace sinkhole::test;
 
 namespace {
 

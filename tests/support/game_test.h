@@ -3,7 +3,6 @@
 // the scripted ad network, so that every outcome is the test's.
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -11,10 +10,9 @@
 
 #include "core/events/events.h"
 #include "engine/app/app.h"
-#include "support/test_dir.h"
 #include "support/test_engine.h"
 
-namespace game_testing {
+namespace sinkhole::test {
 
 using VantorGame::EventBroadcastSystem::Events::GameEvent;
 using VantorGame::EventBroadcastSystem::Types::Void;
@@ -25,15 +23,9 @@ struct Counter : VantorGame::EventBroadcastSystem::Listeners::IGameEventListener
     void OnEventRaised(Void) override { ++count; }
 };
 
-inline std::string UniqueName(const std::string& prefix) {
-    std::string name = sdk_test::TestDir(prefix);
-    std::replace(name.begin(), name.end(), '/', '-');
-    return name;
-}
-
 class GameTest : public testing::Test {
 protected:
-    explicit GameTest(const std::string& prefix = "game") : env(UniqueName(prefix)) {
+    explicit GameTest(const std::string& prefix = "game") : env(prefix) {
         env.Write("project", R"({"scenes": ["Scenes/Test"]})");
     }
     ~GameTest() override { StopEngine(); }
@@ -74,10 +66,10 @@ protected:
     }
     GameEvent* Event(const std::string& path) { return E().GetAssets().Load<GameEvent>(path).ValueOr(nullptr); }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
     bool scriptedAds = false;  // set before Start
     std::unique_ptr<engine::RecordingHaptics> haptics;
     std::unique_ptr<engine::ScriptedAdNetwork> ads;
 };
 
-}  // namespace game_testing
+}  // namespace sinkhole::test

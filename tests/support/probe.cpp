@@ -1,6 +1,6 @@
 #include "support/probe.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 Journal* Probe::defaultJournal = nullptr;
 
@@ -17,4 +17,4 @@ const bool g_registered =
     engine::reflect::Register<Probe>("Tests::Probe").Base<engine::Component>().Field("label", &Probe::label);
 }
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

@@ -7,7 +7,7 @@
 
 #include "engine/scene/scene.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 class Journal {
 public:
@@ -45,4 +45,4 @@ protected:
     }
 };
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

@@ -1,52 +1,44 @@
-// An Engine over a temporary data folder, for tests that need the whole runtime.
-// Files written with Write() land in that folder; it is removed afterwards.
+// An Engine over a scratch data folder, for tests that need the whole runtime.
+// Files written with Write() land in that folder (data/ under the scratch
+// folder; the preference file beside it); all of it is removed afterwards.
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
+#include <string_view>
 
 #include "engine/app/app.h"
+#include "support/scratch.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 class TestEngine {
 public:
-    explicit TestEngine(const std::string& name) {
-        // ctest runs cases in parallel processes: the pid keeps their folders apart.
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sinkhole-test-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "data");
+    // `prefix` names the scratch folder, for whoever finds one left behind.
+    explicit TestEngine(std::string_view prefix = "engine") : scratch_(prefix) {
+        std::filesystem::create_directories(DataDir());
     }
-    ~TestEngine() {
-        engine_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    ~TestEngine() { engine_.reset(); }
 
-    void Write(const std::string& path, const std::string& text) {
-        const auto file = dir_ / "data" / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
+    // A data file: `text` to data/<path>.json.
+    void Write(const std::string& path, const std::string& text) { WriteDataFile(DataDir(), path, text); }
     // Creates the engine (after the data files it needs at start are written).
     engine::Engine& Start() {
         engine::EngineOptions options;
-        options.dataDir = dir_ / "data";
-        options.prefsPath = dir_ / "prefs.json";
+        options.dataDir = DataDir();
+        options.prefsPath = scratch_ / "prefs.json";
         engine_ = std::make_unique<engine::Engine>(options);
         return *engine_;
     }
     engine::Engine& Get() { return *engine_; }
     void Stop() { engine_.reset(); }
-    const std::filesystem::path& Dir() const { return dir_; }
+    const std::filesystem::path& Dir() const { return scratch_.Path(); }
+    std::filesystem::path DataDir() const { return scratch_ / "data"; }
 
 private:
-    std::filesystem::path dir_;
+    ScratchDir scratch_;
     std::unique_ptr<engine::Engine> engine_;
 };
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

@@ -53,7 +53,7 @@ protected:
     engine::Rigidbody& Body() { return *Object("Character").GetComponent<engine::Rigidbody>(); }
     static Game::Settings::GameSettings& Settings() { return *Game::Settings::GameSettings::Current(); }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
 };
 
 }  // namespace world_testing

@@ -216,7 +216,7 @@ const bool g_registered = engine::reflect::Register<Scorer>("Tests::Scorer")
                               .Method("Bump", &Scorer::Bump);
 
 TEST(EventDataTest, IntResponseBoundInDataPassesThePayloadOrAFixedArgument) {
-    testing_support::TestEngine env("EventData");
+    sinkhole::test::TestEngine env("EventData");
     env.Write("Events/Score", R"({"type": "IntEvent"})");
     env.Write("project", R"({"scenes": ["S"]})");
     env.Write("S",

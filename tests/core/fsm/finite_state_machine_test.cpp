@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include "core/fsm/finite_state_machine.h"
-#include "core/test_name.h"
 #include "core/utilities/exceptions.h"
 #include "support/test_engine.h"
 
@@ -80,10 +79,10 @@ const bool g_registered = [] {
 
 class FsmTest : public testing::Test {
 protected:
-    FsmTest() : env(core_tests::CurrentTestName()) { engine = &env.Start(); }
+    FsmTest() : env("core") { engine = &env.Start(); }
     Lamp& MakeLamp() { return *engine->GetWorld().CreateObject("Lamp").AddComponent<Lamp>(); }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
     engine::Engine* engine = nullptr;
     engine::log::Capture log;
 };

@@ -8,7 +8,7 @@ using Game::Settings::GameSettings;
 namespace {
 
 TEST(GameSettingsTest, CurrentLoadsByTypeNameOnceAndWritesAreShared) {
-    testing_support::TestEngine env("GameSettingsShared");
+    sinkhole::test::TestEngine env("GameSettingsShared");
     env.Write("GameSettings",
               R"({"type": "GameSettings", "followerSpeed": 3, "playerTransformClampX": [-2, 2]})");
     env.Start();
@@ -24,7 +24,7 @@ TEST(GameSettingsTest, CurrentLoadsByTypeNameOnceAndWritesAreShared) {
 }
 
 TEST(GameSettingsTest, MissingAssetIsADataErrorWithAStandIn) {
-    testing_support::TestEngine env("GameSettingsMissing");
+    sinkhole::test::TestEngine env("GameSettingsMissing");
     engine::Engine& e = env.Start();
     engine::log::Capture log;
     GameSettings* s = GameSettings::Current();

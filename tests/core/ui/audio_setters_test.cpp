@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "core/test_name.h"
 #include "core/ui/audio_setters.h"
 #include "support/test_engine.h"
 
@@ -25,7 +24,7 @@ protected:
         EXPECT_TRUE(mixer->GetFloat(name, v));
         return v;
     }
-    testing_support::TestEngine env{core_tests::CurrentTestName()};
+    sinkhole::test::TestEngine env{"core"};
     engine::Engine* engine = nullptr;
     engine::AudioMixer* mixer = nullptr;
     FloatVariable input;
@@ -107,7 +106,7 @@ TEST(AnimationCurve, Evaluates) {
 namespace {
 
 TEST(AnimationCurveData, KeyTimesMustIncrease) {
-    testing_support::TestEngine env(core_tests::CurrentTestName());
+    sinkhole::test::TestEngine env("core");
     env.Write("Good", R"({"template": {"name": "S", "components": [{"type": "AudioParameterSetter",
         "parameterName": "P", "min": 0, "max": {"useConstant": true, "constantValue": 2},
         "curve": [{"time": 0, "value": -80}, {"time": 1, "value": 0, "inTangent": 80}]}]}})");

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "core/test_name.h"
 #include "core/ui/unit_health.h"
 #include "support/test_engine.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 class UnitHealthTest : public testing::Test {
 protected:
-    UnitHealthTest() : env(core_tests::CurrentTestName()) {
+    UnitHealthTest() : env("core") {
         engine = &env.Start();
         unit = engine->GetWorld().CreateObject("Unit").AddComponent<UnitHealth>();
         unit->HP = 10;
@@ -26,7 +25,7 @@ protected:
         o.AddComponent<DamageDealer>()->damageAmount = amount;
         return o;
     }
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
     engine::Engine* engine = nullptr;
     UnitHealth* unit = nullptr;
     std::vector<std::string> calls;
@@ -94,7 +93,7 @@ TEST_F(UnitHealthTest, TriggerContactsHit) {
 namespace {
 
 TEST(UnitHealthData, ResponsesBoundInDataRun) {
-    testing_support::TestEngine env(core_tests::CurrentTestName());
+    sinkhole::test::TestEngine env("core");
     env.Write("Target", R"({"template": {"name": "Target", "children": [
         {"name": "Unit", "components": [{"type": "UnitHealth", "HP": 10,
             "deathEvent": [{"target": "Unit", "method": "SetActive", "argument": false}]}]},

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "core/test_name.h"
 #include "core/utilities/generic_dictionary.h"
 #include "support/test_engine.h"
 
@@ -190,7 +189,7 @@ const bool g_registered =
     engine::reflect::Register<Shop>("Tests::Shop").Base<engine::Component>().Field("prices", &Shop::prices);
 
 TEST(GenericDictionary, LoadsFromDataAndCopiesWithItsObject) {
-    testing_support::TestEngine env(core_tests::CurrentTestName());
+    sinkhole::test::TestEngine env("core");
     env.Write("Shop", R"({"template": {"name": "Shop", "components": [{"type": "Shop", "prices": [
         {"key": "Sword", "value": 30}, {"key": "Shield", "value": 12}, {"key": "Sword", "value": 99}]}]}})");
     env.Write("BadShop", R"({"template": {"name": "Shop", "components": [{"type": "Shop", "prices": [

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "core/test_name.h"
 #include "core/utilities/rigidbody_extensions.h"
 #include "support/test_engine.h"
 
@@ -10,7 +9,7 @@ using VantorGame::Utilities::Extensions::RigidbodyExtensions;
 namespace {
 
 TEST(RigidbodyExtensions, SetAndClearFlags) {
-    testing_support::TestEngine env(core_tests::CurrentTestName());
+    sinkhole::test::TestEngine env("core");
     engine::Engine& e = env.Start();
     auto* body = e.GetWorld().CreateObject("Body").AddComponent<engine::Rigidbody>();
     body->SetConstraints(RigidbodyConstraints::FreezeRotationY);

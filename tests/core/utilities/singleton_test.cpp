@@ -46,7 +46,7 @@ protected:
     }
     engine::World& world() { return env.Get().GetWorld(); }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
 };
 
 TEST_F(SingletonTest, InstanceCreatesANamedManagerThatSurvivesSceneLoads) {

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "core/test_name.h"
 #include "core/variables/base_variable.h"
 #include "core/variables/float_variable.h"
 #include "support/test_engine.h"
@@ -97,7 +96,7 @@ protected:
         auto* t = engine->GetAssets().Load<engine::Template>(name).ValueOr(nullptr);
         return t ? t->Root().GetComponent<Reader>() : nullptr;
     }
-    testing_support::TestEngine env{core_tests::CurrentTestName()};
+    sinkhole::test::TestEngine env{"core"};
     engine::Engine* engine = nullptr;
 };
 

@@ -6,7 +6,7 @@ namespace {
 
 // Regression: a tap on a full-screen advertisement also clicked the widget under it.
 TEST(AdCoverTest, PressesDoNotReachWidgetsWhileAnAdIsUp) {
-    testing_support::TestEngine env("AdCover");
+    sinkhole::test::TestEngine env("AdCover");
     env.Write("project", R"({"scenes": ["S"]})");
     env.Write("S", R"({"scene": [
         {"name": "EventSystem", "components": [{"type": "EventSystem"}]},

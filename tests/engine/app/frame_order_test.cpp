@@ -5,7 +5,7 @@
 
 namespace {
 
-testing_support::Journal* g_journal = nullptr;
+sinkhole::test::Journal* g_journal = nullptr;
 void Note(const std::string& what) {
     g_journal->Add(what);
 }
@@ -53,9 +53,9 @@ const bool g_registered = [] {
 }();
 
 TEST(FrameOrderTest, EveryStageRunsInTheDocumentedOrder) {
-    testing_support::Journal journal;
+    sinkhole::test::Journal journal;
     g_journal = &journal;
-    testing_support::TestEngine env("FrameOrder");
+    sinkhole::test::TestEngine env("FrameOrder");
     engine::Engine& e = env.Start();
     e.AddStage(engine::Stage::Physics, [] { Note("physics stage"); });
     e.AddStage(engine::Stage::Animators, [] { Note("animators stage"); });
@@ -72,7 +72,7 @@ TEST(FrameOrderTest, EveryStageRunsInTheDocumentedOrder) {
 }
 
 TEST(FrameOrderTest, HeadlessRunsAreDeterministicAndCountFrames) {
-    testing_support::TestEngine env("FrameCount");
+    sinkhole::test::TestEngine env("FrameCount");
     engine::Engine& e = env.Start();
     e.RunSeconds(10);
     EXPECT_EQ(e.GetClock().FrameCount(), 600u);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/assets/assets.h"
+#include "support/scratch.h"
 
 using engine::Assets;
 using engine::World;
@@ -111,29 +112,18 @@ std::string NestedObject(int levels) {
 class AssetsTest : public testing::Test {
 protected:
     AssetsTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-assets-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         Write("project",
               R"({"tags": ["Player"], "layers": ["Default", "Blocks"], "scenes": ["Scenes/Main"]})");
         Write("Scenes/Main", R"({"scene": []})");
         assets = std::make_unique<Assets>(dir);
         EXPECT_TRUE(assets->LoadProject(world));
     }
-    ~AssetsTest() override {
-        assets.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Write(const std::string& path, const std::string& text) {
-        const auto file = dir / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
+    ~AssetsTest() override { assets.reset(); }
+    void Write(const std::string& path, const std::string& text) { sinkhole::test::WriteDataFile(dir, path, text); }
 
     World world;
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"assets"};
+    const std::filesystem::path& dir = scratch.Path();
     std::unique_ptr<Assets> assets;
 };
 

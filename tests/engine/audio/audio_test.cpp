@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/audio/audio.h"
+#include "support/scratch.h"
 
 using namespace engine;
 
@@ -54,21 +55,11 @@ std::unique_ptr<AudioClip> Constant(size_t frames, float value) {
 class AudioTest : public testing::Test {
 protected:
     AudioTest() {
-        dir =
-            std::filesystem::temp_directory_path() /
-            ("sinkhole-audio-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "sounds");
         assets = std::make_unique<Assets>(dir);
     }
-    ~AudioTest() override {
-        assets.reset();
-        std::filesystem::remove_all(dir);
-    }
-    void Write(const std::string& path, const std::string& text) {
-        std::ofstream(dir / (path + ".json")) << text;
-    }
+    ~AudioTest() override { assets.reset(); }
+    void Write(const std::string& path, const std::string& text) { sinkhole::test::WriteDataFile(dir, path, text); }
     AudioSource& Source() { return *world.CreateObject("Speaker").AddComponent<AudioSource>(); }
     // Mixes `frames` frames and returns the left channel of the first one.
     float MixFirst(Audio& audio, size_t frames = 64) {
@@ -77,7 +68,8 @@ protected:
         return out[0];
     }
 
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"audio"};
+    const std::filesystem::path& dir = scratch.Path();
     World world;
     std::unique_ptr<Assets> assets;
     AudioOptions silent{.enabled = false};

@@ -9,6 +9,7 @@
 
 #include "engine/base/base.h"
 #include "engine/base/json_text.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -16,16 +17,8 @@ using nlohmann::json;
 
 class ReadRegularFileTest : public testing::Test {
 protected:
-    ReadRegularFileTest()
-        : dir(std::filesystem::temp_directory_path() /
-              ("sinkhole-files-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~ReadRegularFileTest() override { std::filesystem::remove_all(dir); }
-
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"files"};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 TEST_F(ReadRegularFileTest, ReadsAWholeFileAndTellsAMissingOneApart) {

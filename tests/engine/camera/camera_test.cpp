@@ -2,7 +2,6 @@
 
 #include "engine/camera/camera.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ protected:
     void Frame() { engine.Step(1.0f / 60); }
     Vector3 Lens() const { return brain->GetTransform().Position(); }
 
-    testing_support::TestEngine env{sdk_test::TestDir("Cameras")};
+    sinkhole::test::TestEngine env{"Cameras"};
     engine::Engine& engine = env.Start();
     engine::Camera* lens = nullptr;
     CameraBrain* brain = nullptr;
@@ -186,7 +185,7 @@ TEST_F(CameraBrainTest, DampingClosesTheGapOverTime) {
 }
 
 TEST(CameraDataTest, CamerasAreAuthoredInData) {
-    testing_support::TestEngine env(sdk_test::TestDir("CameraData"));
+    sinkhole::test::TestEngine env("CameraData");
     env.Write("project", R"({"tags": ["MainCamera"], "scenes": ["Scenes/Cams"]})");
     env.Write("Scenes/Cams", R"({"scene": [
         {"name": "Main", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraBrain", "blendSeconds": 0}]},

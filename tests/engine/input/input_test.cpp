@@ -365,7 +365,7 @@ TEST_F(BindingsTest, AnUnknownNameLogsOnceAndReadsAsNotHeld) {
 }
 
 TEST(InputDataTest, TheEngineLoadsTheBindingsFileAndUpdatesInputBeforeFirstFrameHooks) {
-    testing_support::TestEngine env("InputData");
+    sinkhole::test::TestEngine env("InputData");
     env.Write("Input", R"({"type": "InputBindings",
         "buttons": [{"name": "Submit", "keys": ["Return", "Keypad Enter"], "mouse": ["Right"]}],
         "axes": [{"name": "Vertical", "negative": ["Down", "S"], "positive": ["Up", "W"]}]})");
@@ -390,7 +390,7 @@ TEST(InputDataTest, TheEngineLoadsTheBindingsFileAndUpdatesInputBeforeFirstFrame
 }
 
 TEST(InputDataTest, AnUnknownKeyNameInTheBindingsFileIsALoadError) {
-    testing_support::TestEngine env("InputBadData");
+    sinkhole::test::TestEngine env("InputBadData");
     env.Write("Input",
               R"({"type": "InputBindings", "buttons": [{"name": "Submit", "keys": ["Return", "Spcae"]}]})");
     engine::log::Capture capture;

@@ -8,7 +8,7 @@ using engine::ForceMode;
 using engine::RigidbodyConstraints;
 using engine::Vector3;
 using testing::ElementsAre;
-using testing_support::PhysicsTest;
+using sinkhole::test::PhysicsTest;
 
 namespace {
 
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FreezeCase{"PositionXAndRotationY",
                                RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotationY,
                                false, false}),
-    testing_support::CaseName());
+    sinkhole::test::CaseName());
 
 TEST_F(BodiesTest, GravityIsReadableAndANewGravityWakesSleepingBodies) {
     EXPECT_EQ(physics.Gravity(), Vector3(0, -9.81f, 0));
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](engine::SceneObject& f) {
                                   f.GetTransform().SetLocalScale({1, 0.2f, 1});
                               }}),
-    testing_support::CaseName());
+    sinkhole::test::CaseName());
 
 TEST_F(BodiesTest, ColliderReparentedUnderARigidBodyMovesWithIt) {
     auto& carrier = Object("Carrier", {0, 5, 0});
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                {2, 2, 2},
                                {2, 2, 2}}),
-    testing_support::CaseName());
+    sinkhole::test::CaseName());
 
 TEST_F(BodiesTest, ABodyRestingOnAShrinkingBoxSinksWithIt) {
     auto& pedestal = Object("Pedestal", {0, 0.5f, 0});

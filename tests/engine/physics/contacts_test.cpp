@@ -10,7 +10,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
-using testing_support::PhysicsTest;
+using sinkhole::test::PhysicsTest;
 
 namespace {
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SweepTest,
                                          SweepCase{"FastTriggerThroughTriggers", true, true, false, 1.9f},
                                          SweepCase{"FastTriggerThroughSolidsByMovePosition", true, false,
                                                    true, 1.9f}),
-                         testing_support::CaseName());
+                         sinkhole::test::CaseName());
 
 TEST_F(ContactsTest, PairsWithoutARigidBodyOrWithoutATriggerOrDynamicSideNeverReport) {
     // Two static triggers, a static trigger in a static solid, and a kinematic
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ProbeDestroyedAtOnce",
             [](engine::World& w, engine::SceneObject&, engine::SceneObject& p) { w.DestroyImmediate(p); },
             nullptr}),
-    testing_support::CaseName());
+    sinkhole::test::CaseName());
 
 TEST_F(ContactsTest, LosingTheRigidBodyThatMadeAPairReportsItsExit) {
     auto& zone = Object("Zone");
@@ -446,6 +446,6 @@ std::vector<BladeCase> BladeCases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rings, BladeTest, testing::ValuesIn(BladeCases()), testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Rings, BladeTest, testing::ValuesIn(BladeCases()), sinkhole::test::CaseName());
 
 }  // namespace

@@ -8,7 +8,7 @@
 using engine::RigidbodyConstraints;
 using engine::Vector3;
 using testing::ElementsAre;
-using testing_support::TestEngine;
+using sinkhole::test::TestEngine;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/base/base.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 struct GroundMesh {
     std::vector<engine::Vector3> vertices;
@@ -99,4 +99,4 @@ inline std::vector<engine::Vector3> RimAt(const GroundMesh& g, engine::Vector3 c
     return out;
 }
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

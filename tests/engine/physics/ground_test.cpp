@@ -11,10 +11,10 @@ using engine::Vector3;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
-using testing_support::Annulus;
-using testing_support::GroundMesh;
-using testing_support::PhysicsTest;
-using testing_support::RimAt;
+using sinkhole::test::Annulus;
+using sinkhole::test::GroundMesh;
+using sinkhole::test::PhysicsTest;
+using sinkhole::test::RimAt;
 
 namespace {
 
@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    return Annulus(10, {0, 0, 0}, 1, 32);
                                },
                                7, true},
-                    WanderCase{"FoldingGrid", [] { return testing_support::Grid(10, 24, 40); }, 3, false}),
-    testing_support::CaseName());
+                    WanderCase{"FoldingGrid", [] { return sinkhole::test::Grid(10, 24, 40); }, 3, false}),
+    sinkhole::test::CaseName());
 
 TEST_F(GroundTest, AVertexBeyondTheTreesRangeRebuildsItAndStaysExact) {
     const GroundMesh g = Annulus(10, {0, 0, 0}, 1, 32);
@@ -240,7 +240,7 @@ namespace {
 // did not move must not refit, drop contacts or wake anything, or resting
 // stacks creep.
 TEST_F(GroundTest, WholeArrayRewritesWithUnchangedVerticesLeaveSleepingStacksAsleepAndInPlace) {
-    const GroundMesh g = testing_support::Grid(20, 100, 60);
+    const GroundMesh g = sinkhole::test::Grid(20, 100, 60);
     ASSERT_EQ(g.vertices.size(), 10201u);
     auto& mesh = Ground(g);
     std::vector<engine::SceneObject*> boxes;

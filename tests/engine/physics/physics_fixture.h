@@ -11,7 +11,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 // Writes "<object>.enter(<other object>)", ".exit(...)" and ".collide(...)".
 class ContactRecorder : public engine::Component {
@@ -107,4 +107,4 @@ protected:
     std::vector<std::string> journal;
 };
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

@@ -9,19 +9,20 @@
 
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
-#include "engine/prefs/temp_dir.h"
+#include "support/scratch.h"
 
 namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::ReadText;
+using sinkhole::test::ReadText;
 using ::testing::StartsWith;
-using testing::WriteText;
+using sinkhole::test::WriteText;
 
-class PrefsLoadTest : public testing::TempDirTest {
+class PrefsLoadTest : public ::testing::Test {
   protected:
-    std::filesystem::path File() const { return Dir() / "prefs.json"; }
+    sinkhole::test::ScratchDir scratch{"prefs"};
+    std::filesystem::path File() const { return scratch.Path() / "prefs.json"; }
 
     // The error lines tagged "prefs" that Open logged.
     std::vector<std::string> Errors(const log::Capture& capture) const {
@@ -80,7 +81,7 @@ TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
 
     const auto aside = prefs.SetAsidePath();
     ASSERT_FALSE(aside.empty());
-    EXPECT_EQ(aside.parent_path(), Dir());
+    EXPECT_EQ(aside.parent_path(), scratch.Path());
     EXPECT_THAT(aside.filename().string(), StartsWith("prefs.json.corrupt-"));
     EXPECT_FALSE(std::filesystem::exists(File()));
     EXPECT_EQ(ReadText(aside), m.content);
@@ -149,7 +150,7 @@ TEST_F(PrefsLoadTest, SuccessiveCorruptFilesNeverReplaceEarlierOnes) {
         ::localtime_r(&t, &local);
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-        earlier.push_back(Dir() / (std::string("prefs.json.corrupt-") + stamp));
+        earlier.push_back(scratch.Path() / (std::string("prefs.json.corrupt-") + stamp));
         WriteText(earlier.back(), "earlier");
     }
 
@@ -164,13 +165,13 @@ TEST_F(PrefsLoadTest, SuccessiveCorruptFilesNeverReplaceEarlierOnes) {
     EXPECT_EQ(ReadText(asides[1]), "second [");
     EXPECT_EQ(ReadText(asides[2]), "third ,");
     for (const auto& path : earlier) EXPECT_EQ(ReadText(path), "earlier") << path;
-    EXPECT_EQ(Listing().size(), 5u);
+    EXPECT_EQ(scratch.Listing().size(), 5u);
     EXPECT_EQ(Errors(capture).size(), 3u);
 }
 
 TEST_F(PrefsLoadTest, UnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
     // The longest name the file system takes: no longer name fits beside it.
-    const auto file = Dir() / std::string(255, 'p');
+    const auto file = scratch.Path() / std::string(255, 'p');
     WriteText(file, "not a store");
 
     log::Capture capture;
@@ -186,7 +187,7 @@ TEST_F(PrefsLoadTest, UnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_FALSE(prefs.Save());
     EXPECT_THAT(Errors(capture), ::testing::Contains(HasSubstr("cannot be moved aside")));
     EXPECT_EQ(ReadText(file), "not a store");
-    EXPECT_EQ(Listing().size(), 1u);
+    EXPECT_EQ(scratch.Listing().size(), 1u);
 }
 
 // A broken store's text never reaches the log: not a secret cut short, not bytes

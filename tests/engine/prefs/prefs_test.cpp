@@ -10,19 +10,20 @@
 
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
-#include "engine/prefs/temp_dir.h"
+#include "support/scratch.h"
 
 namespace engine {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::ReadText;
-using testing::WriteText;
+using sinkhole::test::ReadText;
+using sinkhole::test::WriteText;
 
-class PrefsTest : public testing::TempDirTest {
+class PrefsTest : public ::testing::Test {
   protected:
-    std::filesystem::path File() const { return Dir() / "prefs.json"; }
+    sinkhole::test::ScratchDir scratch{"prefs"};
+    std::filesystem::path File() const { return scratch.Path() / "prefs.json"; }
 };
 
 std::uint32_t Bits(float f) {
@@ -191,17 +192,17 @@ TEST_F(PrefsTest, ChangesStayInMemoryUntilSave) {
 
 TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilSave) {
     log::Capture capture;
-    const auto file = Dir() / "not" / "yet" / "prefs.json";
+    const auto file = scratch.Path() / "not" / "yet" / "prefs.json";
     Prefs prefs = Prefs::Open(file);
     EXPECT_FALSE(prefs.HasKey("anything"));
     EXPECT_TRUE(prefs.SetAsidePath().empty());
     EXPECT_TRUE(capture.Lines().empty());
-    EXPECT_FALSE(std::filesystem::exists(Dir() / "not"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "not"));
 
     prefs.SetInt("a", 1);
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(Prefs::Open(file).GetInt("a"), 1);
-    EXPECT_THAT(Listing(file.parent_path()), ElementsAre("prefs.json"));
+    EXPECT_THAT(scratch.Listing(file.parent_path()), ElementsAre("prefs.json"));
 }
 
 TEST_F(PrefsTest, ValuesJsonCannotHoldAreRefusedAndLogged) {

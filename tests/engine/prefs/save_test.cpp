@@ -14,26 +14,27 @@
 
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
-#include "engine/prefs/temp_dir.h"
+#include "support/scratch.h"
 
 namespace engine {
 namespace {
 
-using testing::ReadText;
-using testing::WriteText;
+using sinkhole::test::ReadText;
+using sinkhole::test::WriteText;
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class PrefsSaveTest : public testing::TempDirTest {
+class PrefsSaveTest : public ::testing::Test {
   protected:
-    fs::path File() const { return Dir() / "prefs.json"; }
+    sinkhole::test::ScratchDir scratch{"prefs"};
+    fs::path File() const { return scratch.Path() / "prefs.json"; }
 
     // Every path under the test folder with its content ("<folder>" for folders).
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> out;
-        for (const auto& entry : fs::recursive_directory_iterator(Dir())) {
-            out[fs::relative(entry.path(), Dir()).string()] =
+        for (const auto& entry : fs::recursive_directory_iterator(scratch.Path())) {
+            out[fs::relative(entry.path(), scratch.Path()).string()] =
                 entry.is_directory() ? "<folder>" : ReadText(entry.path());
         }
         return out;
@@ -45,7 +46,7 @@ TEST_F(PrefsSaveTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
     for (int i = 0; i < 3; ++i) {
         prefs.SetInt("count", i);
         ASSERT_TRUE(prefs.Save());
-        EXPECT_THAT(Listing(), ElementsAre("prefs.json"));
+        EXPECT_THAT(scratch.Listing(), ElementsAre("prefs.json"));
         EXPECT_EQ(Prefs::Open(File()).GetInt("count", -1), i);
     }
 }
@@ -67,7 +68,7 @@ TEST_F(PrefsSaveTest, AStoreBeyondTheFileSizeLimitIsNotWrittenAndTheOldFileStays
 }
 
 TEST_F(PrefsSaveTest, MissingParentFoldersAreCreated) {
-    const auto file = Dir() / "a" / "b" / "c" / "prefs.json";
+    const auto file = scratch.Path() / "a" / "b" / "c" / "prefs.json";
     Prefs prefs = Prefs::Open(file);
     prefs.SetString("k", "v");
     ASSERT_TRUE(prefs.Save());
@@ -111,7 +112,7 @@ class SaveFailureTest : public PrefsSaveTest, public ::testing::WithParamInterfa
 
 TEST_P(SaveFailureTest, ReturnsFalseLogsThePathAndReasonAndChangesNothingOnDisk) {
     const SaveFailure& f = GetParam();
-    const fs::path file = f.arrange(Dir());
+    const fs::path file = f.arrange(scratch.Path());
     log::Capture capture;
     Prefs prefs = Prefs::Open(file);
     prefs.SetString("big", std::string(100000, 'x'));
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SaveFailureTest,
     ::testing::Values(SaveFailure{"ParentIsAFile",
                                   [](const fs::path& dir) {
-                                      testing::WriteText(dir / "blocker", "a file, not a folder");
+                                      sinkhole::test::WriteText(dir / "blocker", "a file, not a folder");
                                       return dir / "blocker" / "prefs.json";
                                   },
                                   [](const fs::path&) { return nullptr; }, "Not a directory"},
@@ -186,7 +187,7 @@ TEST_F(PrefsSaveTest, KilledMidSaveLeavesOneWholeVersion) {
             EXPECT_EQ(prefs.GetString("padding"), padding(prefs.GetInt("generation")));
         }
         // A killed save may leave its temporary file; opening clears it away.
-        for (const auto& name : Listing()) EXPECT_EQ(name, "prefs.json");
+        for (const auto& name : scratch.Listing()) EXPECT_EQ(name, "prefs.json");
     }
 }
 
@@ -197,10 +198,10 @@ TEST_F(PrefsSaveTest, TemporaryFileOfALiveProcessIsLeftAlone) {
     fs::path dead = File();
     dead += ".tmp-999999999";
     WriteText(dead, "left by a crash");
-    WriteText(Dir() / "prefs.json.tmp-notapid", "someone else's");
+    WriteText(scratch.Path() / "prefs.json.tmp-notapid", "someone else's");
 
     Prefs prefs = Prefs::Open(File());
-    EXPECT_EQ(Listing(), (std::set<std::string>{"prefs.json.tmp-1", "prefs.json.tmp-notapid"}));
+    EXPECT_EQ(scratch.Listing(), (std::set<std::string>{"prefs.json.tmp-1", "prefs.json.tmp-notapid"}));
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(Components, RenderStageTurnsCameraFacingTextsAndSimulatesParticles) {
 // Render components and assets authored in data files.
 class RenderData : public ::testing::Test {
 protected:
-    testing_support::TestEngine env{"render-data"};
+    sinkhole::test::TestEngine env{"render-data"};
 };
 
 TEST_F(RenderData, ScenesAuthorRenderersMaterialsAndMeshes) {

@@ -1,8 +1,7 @@
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "render_fixture.h"
+#include "support/scratch.h"
 
 namespace render_test {
 namespace {
@@ -82,11 +81,10 @@ TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
     auto& glass = AddMesh(engine::Primitive::Quad, {0, 0, 3}, {1, 0.5f, 0, 0.5f});
     glass.MaterialInstance().mode = engine::BlendMode::Transparent;
     graphics.Draw(world);
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("sinkhole-render-alpha-" + std::to_string(::getpid()) + ".png");
+    const sinkhole::test::ScratchDir scratch("render");
+    const auto file = scratch / "alpha.png";
     ASSERT_TRUE(graphics.SaveScreenshot(file));
     const auto png = engine::Bitmap::ReadPng(file);
-    std::filesystem::remove(file);
     ASSERT_EQ(png.width, kWidth);
     EXPECT_THAT(png.Pixel(32, 32), NearColour(Colour(1, 0.5f, 0, 0.5f), kTol));
     EXPECT_THAT(png.Pixel(1, 1), NearColour(Colour(0, 0, 0, 0), kTol));

@@ -3,7 +3,7 @@
 
 #include "engine/scene/scene.h"
 
-namespace testing_support {
+namespace sinkhole::test {
 
 inline void StepWorld(engine::World& world) {
     world.BeginFrame(world.Frame() + 1);
@@ -14,4 +14,4 @@ inline void StepWorld(engine::World& world) {
     world.EndFrame(1.0f / 60.0f);
 }
 
-}  // namespace testing_support
+}  // namespace sinkhole::test

@@ -5,9 +5,9 @@
 
 using engine::World;
 using testing::ElementsAre;
-using testing_support::Journal;
-using testing_support::Probe;
-using testing_support::StepWorld;
+using sinkhole::test::Journal;
+using sinkhole::test::Probe;
+using sinkhole::test::StepWorld;
 
 namespace {
 

@@ -144,11 +144,11 @@ TEST(InstantiateTest, CopiesFieldsAndRemapsReferencesInsideTheTree) {
 }
 
 TEST(InstantiateTest, StoredTemplateRunsHooksOnlyWhenInstantiated) {
-    testing_support::Journal journal;
-    testing_support::Probe::defaultJournal = &journal;
+    sinkhole::test::Journal journal;
+    sinkhole::test::Probe::defaultJournal = &journal;
     World world;
     auto stored = engine::SceneObject::CreateStored("Tpl");
-    auto* p = stored->AddComponent<testing_support::Probe>();
+    auto* p = stored->AddComponent<sinkhole::test::Probe>();
     p->label = "tpl";
     EXPECT_TRUE(journal.Entries().empty());
     auto& parent = world.CreateObject("Parent");
@@ -157,8 +157,8 @@ TEST(InstantiateTest, StoredTemplateRunsHooksOnlyWhenInstantiated) {
     auto& copy = world.Instantiate(*stored, &parent.GetTransform());
     EXPECT_THAT(journal.Entries(), testing::ElementsAre("tpl.OnCreate", "tpl.OnEnable"));
     ExpectNear(copy.GetTransform().Position(), {1, 5, 0});
-    EXPECT_EQ(copy.GetComponent<testing_support::Probe>()->label, "tpl");
-    testing_support::Probe::defaultJournal = nullptr;
+    EXPECT_EQ(copy.GetComponent<sinkhole::test::Probe>()->label, "tpl");
+    sinkhole::test::Probe::defaultJournal = nullptr;
 }
 
 class Counter : public engine::Component {
@@ -192,7 +192,7 @@ TEST(SceneTest, SurvivorsOutliveSceneLoadsAndOthersGo) {
     auto load = world.LoadSceneAsync(1, 3);
     std::vector<float> progress;
     for (int i = 0; i < 3; ++i) {
-        testing_support::StepWorld(world);
+        sinkhole::test::StepWorld(world);
         progress.push_back(load->Progress());
     }
     EXPECT_TRUE(load->IsDone());

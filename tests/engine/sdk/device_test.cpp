@@ -5,7 +5,6 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST(DeviceInfoTest, TheIdDependsOnTheMachineIdWithoutShowingIt) {
 }
 
 TEST(DeviceInfoTest, ASettingGivesTheId) {
-    testing_support::TestEngine env(sdk_test::TestDir("DeviceId"));
+    sinkhole::test::TestEngine env("DeviceId");
     env.Write("PlatformSettings",
               R"({"type": "PlatformSettings", "deviceUniqueId": "0A1B2C3D-0123456789ABCDEF"})");
     auto& e = env.Start();

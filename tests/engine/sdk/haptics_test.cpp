@@ -2,7 +2,6 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ protected:
         return *f;
     }
 
-    testing_support::TestEngine env{sdk_test::TestDir("Feedback")};
+    sinkhole::test::TestEngine env{"Feedback"};
     engine::Engine& started = env.Start();
     RecordingHaptics haptics;  // made after the engine: current over the platform's
     FeedbackPlayer* player = started.GetWorld().CreateObject("Player").AddComponent<FeedbackPlayer>();
@@ -160,7 +159,7 @@ TEST_F(FeedbackTest, PlayingAgainStartsTheListOver) {
 }
 
 TEST(FeedbackDataTest, AListIsAuthoredInData) {
-    testing_support::TestEngine env(sdk_test::TestDir("FeedbackData"));
+    sinkhole::test::TestEngine env("FeedbackData");
     env.Write("project", R"({"scenes": ["Scenes/Feedback"]})");
     env.Write("Scenes/Feedback", R"({"scene": [
         {"name": "Feedbacks", "components": [
@@ -179,7 +178,7 @@ TEST(FeedbackDataTest, AListIsAuthoredInData) {
 }
 
 TEST(FeedbackDataTest, AnUnknownKindIsALoadErrorNamingIt) {
-    testing_support::TestEngine env(sdk_test::TestDir("FeedbackBadData"));
+    sinkhole::test::TestEngine env("FeedbackBadData");
     env.Write("project", R"({"scenes": ["Scenes/Bad"]})");
     env.Write("Scenes/Bad", R"({"scene": [
         {"name": "Pulse", "components": [{"type": "HapticFeedback", "kind": "Wobble"}]}]})");

@@ -6,7 +6,6 @@
 #include "ad_recorder.h"
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ using sdk_test::kRewarded;
 using testing::ElementsAre;
 
 TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
-    testing_support::TestEngine env(sdk_test::TestDir("PlatformServices"));
+    sinkhole::test::TestEngine env("PlatformServices");
     auto& e = env.Start();
     auto& p = e.GetPlatform();
     EXPECT_EQ(&engine::AdMediation::Current(), &p.Ads());
@@ -31,7 +30,7 @@ TEST(PlatformTest, TheEngineInstallsTheDesktopServices) {
 // The game pauses while an ad shows: the ad still runs, and its notifications
 // arrive from the frame loop.
 TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
-    testing_support::TestEngine env(sdk_test::TestDir("PlatformPaused"));
+    sinkhole::test::TestEngine env("PlatformPaused");
     auto& e = env.Start();
     engine::ScriptedAdNetwork ads;  // current over the desktop network
     AdRecorder recorder(ads);
@@ -48,7 +47,7 @@ TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
 }
 
 TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
-    testing_support::TestEngine env(sdk_test::TestDir("PlatformTap"));
+    sinkhole::test::TestEngine env("PlatformTap");
     auto& e = env.Start();
     auto& ads = e.GetPlatform().Ads();
     auto b = engine::DesktopAdNetwork::Behaviour();
@@ -78,7 +77,7 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
 }
 
 TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
-    testing_support::TestEngine env(sdk_test::TestDir("PlatformRouting"));
+    sinkhole::test::TestEngine env("PlatformRouting");
     auto& e = env.Start();
     auto& console = e.GetPlatform().Console();
     console.Show();
@@ -109,7 +108,7 @@ protected:
         engine::log::Capture capture;
         if (!e.GetGraphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
     }
-    testing_support::TestEngine env{sdk_test::TestDir("PlatformPicture")};
+    sinkhole::test::TestEngine env{"PlatformPicture"};
     engine::Engine& e = env.Start();
 };
 

@@ -4,7 +4,6 @@
 
 #include "engine/sdk/sdk.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
         SCOPED_TRACE(c.name);
         std::optional<ScopedEnv> env;
         if (c.failEnv) env.emplace("SINKHOLE_SOCIAL_FAIL", c.failEnv);
-        testing_support::TestEngine test(sdk_test::TestDir("SocialSettings"));
+        sinkhole::test::TestEngine test("SocialSettings");
         if (c.settings) test.Write("PlatformSettings", c.settings);
         auto& e = test.Start();
         auto& social = e.GetPlatform().GetSocial();
@@ -116,7 +115,7 @@ TEST(SocialTest, TheDesktopStandInsStartOrFailAsTheSettingsSay) {
 }
 
 TEST(SocialTest, TheDesktopSocialAnswersInRealTimeWhileTheGameIsPaused) {
-    testing_support::TestEngine test(sdk_test::TestDir("SocialPaused"));
+    sinkhole::test::TestEngine test("SocialPaused");
     auto& e = test.Start();
     e.GetClock().SetTimeScale(0);
     SocialProbe probe;
@@ -141,7 +140,7 @@ TEST(SettingsTest, TheEnvironmentOverridesTheAdSettingsAndTheKeyIsNeverLogged) {
     ScopedEnv sdkKey("SINKHOLE_AD_SDK_KEY", key.c_str());
     ScopedEnv unit("SINKHOLE_AD_REWARDED_UNIT", "00000000000000aa");
     ScopedEnv fill("SINKHOLE_AD_FILL_RATE", "0.25");
-    testing_support::TestEngine test(sdk_test::TestDir("AdSettingsEnv"));
+    sinkhole::test::TestEngine test("AdSettingsEnv");
     test.Write("AdSettings", R"({"type": "AdSettings", "sdkKey": "from-data", "rewardedAdUnitId": "x",
                                  "interstitialAdUnitId": "1111111111111111", "fillRate": 0.9})");
     test.Start();
@@ -174,7 +173,7 @@ TEST(SettingsTest, BadSettingsAreReportedWithWhatWasWrong) {
         SCOPED_TRACE(c.name);
         std::optional<ScopedEnv> env;
         if (c.env) env.emplace("SINKHOLE_AD_FILL_RATE", c.env);
-        testing_support::TestEngine test(sdk_test::TestDir("AdSettingsBad"));
+        sinkhole::test::TestEngine test("AdSettingsBad");
         if (c.file) test.Write("AdSettings", c.file);
         auto& e = test.Start();
         engine::log::Capture capture;

@@ -4,7 +4,6 @@
 
 #include "engine/spline/spline.h"
 #include "support/test_engine.h"
-#include "support/test_dir.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ protected:
         engine.RunSeconds(seconds);
     }
 
-    testing_support::TestEngine env{sdk_test::TestDir("Spline")};
+    sinkhole::test::TestEngine env{"Spline"};
     engine::Engine& engine = env.Start();
 };
 

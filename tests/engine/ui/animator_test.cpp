@@ -167,7 +167,7 @@ TEST_F(AnimatorTest, AMissingEventTargetIsReportedOnce) {
 // The settings panel animates while the game is paused: real-time animators run at
 // time scale 0, scaled ones wait.
 TEST(AnimatorInEngine, RealTimeAnimatorsRunAtTimeScaleZero) {
-    testing_support::TestEngine test("ui-animator");
+    sinkhole::test::TestEngine test("ui-animator");
     test.Write("Animations/Panel", kPanelController);
     Engine& engine = test.Start();
     auto* controller = engine.GetAssets().Load<AnimatorController>("Animations/Panel").ValueOr(nullptr);

@@ -178,7 +178,7 @@ protected:
 };
 
 TEST(EventSystemInEngine, PressesAreRoutedBeforeTheFrameHooksOfTheirFrame) {
-    testing_support::TestEngine test("ui-routing");
+    sinkhole::test::TestEngine test("ui-routing");
     Engine& engine = test.Start();
     World& world = engine.GetWorld();
     world.CreateObject("EventSystem").AddComponent<EventSystem>();

@@ -2,10 +2,8 @@
 // helpers to build widgets, and a scratch data folder for data-driven cases.
 #pragma once
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/ui/ui.h"
+#include "support/scratch.h"
 
 namespace ui_test {
 
@@ -26,27 +25,17 @@ inline Vector2 Screen(Vector2 canvas) {
 class UiTest : public testing::Test {
 public:
     UiTest() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("sinkhole-ui-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         // Texts need the shipped font, looked up in the current data folder.
         const char* shipped = std::getenv("SINKHOLE_DATA");
         std::filesystem::create_directory_symlink(std::filesystem::path(shipped ? shipped : "data") / "fonts",
                                                   dir_ / "fonts");
-        assets = std::make_unique<Assets>(dir_);
+        assets = std::make_unique<Assets>(dir_.Path());
         ui.SetScreenSize(Vector2(720, 1280));
     }
-    ~UiTest() override {
-        assets.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    ~UiTest() override { assets.reset(); }
 
     void Write(const std::string& path, const std::string& text) {
-        const auto file = dir_ / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
+        sinkhole::test::WriteDataFile(dir_.Path(), path, text);
     }
     // Loads a scene file into the world; empty when it does not load.
     std::vector<SceneObject*> LoadScene(const std::string& path, std::string* error = nullptr) {
@@ -108,7 +97,7 @@ public:
     std::unique_ptr<Assets> assets;
 
 private:
-    std::filesystem::path dir_;
+    sinkhole::test::ScratchDir dir_{"ui"};
 };
 
 // Records every pointer event it gets, and how often its published methods ran.

@@ -3,7 +3,6 @@
 #include <SDL_keyboard.h>
 
 #include "core/fsm/example/bob_script.h"
-#include "core/test_name.h"
 #include "support/test_engine.h"
 
 using VantorGame::FiniteStateMachineSystem::Example::BobScript;
@@ -13,7 +12,7 @@ namespace {
 
 class BobTest : public testing::Test {
 protected:
-    BobTest() : env(core_tests::CurrentTestName()) {
+    BobTest() : env("core") {
         engine = &env.Start();
         bob = engine->GetWorld().CreateObject("Bob").AddComponent<BobScript>();
         engine->Step(kFrame);
@@ -41,7 +40,7 @@ protected:
     static constexpr const char* kType = "VantorGame::FiniteStateMachineSystem::Example::BobScript";
 
     engine::log::Capture log;
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
     engine::Engine* engine = nullptr;
     BobScript* bob = nullptr;
 };

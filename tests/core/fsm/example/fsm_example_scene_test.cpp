@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/test_name.h"
 #include "engine/app/app.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ TEST(FsmExampleScene, KeyScriptTellsBobsStory) {
     const char* data = std::getenv("SINKHOLE_DATA");
     engine::EngineOptions options;
     options.dataDir = data ? data : "data";
-    options.prefsPath = std::filesystem::temp_directory_path() /
-                        ("sinkhole-test-" + core_tests::CurrentTestName() + "-prefs.json");
+    const sinkhole::test::ScratchDir scratch("core");
+    options.prefsPath = scratch / "prefs.json";
     engine::log::Capture log;
     {
         engine::Engine e(options);
@@ -25,7 +25,6 @@ TEST(FsmExampleScene, KeyScriptTellsBobsStory) {
         e.RunSeconds(3);
         EXPECT_EQ(e.GetAssets().ErrorCount(), 0);
     }
-    std::filesystem::remove(options.prefsPath);
 
     std::vector<std::string> story;
     for (const auto& t : log.Texts("fsm")) {
