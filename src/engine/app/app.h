@@ -6,20 +6,9 @@
 // each as the current one for game code. Per-frame work of the services runs as
 // stages of the loop.
 //
-// One frame, in this order (docs/ARCHITECTURE.md):
-//   1. clock and input (the frame's touches, mouse and keys)
-//   2. first-frame hooks of components enabled since the last frame
-//   3. the Input stage (the UI's layout and pointer events)
-//   4. physics steps, as many as the fixed step fits into the scaled time:
-//      physics-step hooks, then the Physics stage (simulation, contact reports)
-//   5. frame hooks
-//   6. timed routines
-//   7. scheduled calls
-//   8. tweens
-//   9. late-frame hooks
-//  10. the Animators stage
-//  11. the Render stage
-//  12. end of frame: deferred destroys, scene loads, release of destroyed objects
+// Step runs one frame; the order of its parts is written once, under "Frame
+// order" in docs/ARCHITECTURE.md, and tests/engine/app/frame_order_test.cpp
+// holds the loop to it.
 //
 // Headless runs step with a fixed frame time and never sleep, so the same seed
 // gives the same run.
