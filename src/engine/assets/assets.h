@@ -57,7 +57,9 @@ public:
     void SetPath(std::string path) { path_ = std::move(path); }
 
     // Runs once when the asset has been loaded and all its fields read (or when an
-    // asset made in code is added), before anyone else sees it.
+    // asset made in code is added), before anyone else sees it. For a file, it may
+    // refuse what was read by throwing reflect::DataError: the load then fails
+    // with that message, naming the file.
     virtual void OnLoaded() {}
 
 private:

@@ -515,6 +515,10 @@ Result<Asset*> Assets::LoadInternal(std::string_view path, const reflect::TypeIn
     std::string error;
     try {
         asset = reader.ReadFile(*parsed, std::string(path));
+        if (asset) {
+            asset->SetPath(std::string(path));
+            asset->OnLoaded();
+        }
     } catch (const reflect::DataError& e) {
         const std::string where =
             reader.ObjectPath().empty() ? "" : fmt::format(" (object '{}')", Printable(reader.ObjectPath()));
@@ -524,9 +528,8 @@ Result<Asset*> Assets::LoadInternal(std::string_view path, const reflect::TypeIn
     }
     loading_.erase(loading_.find(path));
     // Nothing half-loaded is kept, and a file that failed is not read again.
+    if (!error.empty()) asset.reset();
     if (!asset) return Fail(failed_[std::string(path)].message = error);
-    asset->SetPath(std::string(path));
-    asset->OnLoaded();
     Asset* raw = asset.get();
     cache_.emplace(std::string(path), std::move(asset));
     return check(raw);

@@ -129,7 +129,9 @@ const bool registered = [] {
     Register<Mesh>("engine::Mesh")
         .Base<Asset>()
         .Field("primitive", &Mesh::primitive)
-        .Field("segments", &Mesh::segments);
+        .Field("segments", &Mesh::segments)
+        .Field("vertices", &Mesh::vertices)
+        .Field("triangles", &Mesh::triangles);
     Register<Material>("engine::Material")
         .Base<Asset>()
         .Field("colour", &Material::colour)

@@ -290,9 +290,15 @@ public:
     static std::unique_ptr<Mesh> Grid(Vector2 size, int cellsX, int cellsZ);
 
     // Data fields: a mesh asset file names a primitive ({"type": "Mesh",
-    // "primitive": "Sphere", "segments": 24}); the geometry is built at load.
+    // "primitive": "Sphere", "segments": 24}), or gives its own geometry as
+    // "vertices" (list of [x, y, z]) and "triangles" (three indices each, wound as
+    // above); the geometry is built at load, with smooth normals. Bad indices, or
+    // both a primitive and vertices, fail the load. The two lists are emptied once
+    // the geometry is built.
     Primitive primitive = Primitive::None;
     int segments = 0;
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
     void OnLoaded() override;
 
 private:

@@ -199,4 +199,45 @@ TEST_F(RenderData, UnknownPrimitiveIsADataErrorNamingTheFile) {
     EXPECT_TRUE(capture.Contains("Teapot"));
 }
 
+TEST_F(RenderData, MeshFilesGiveTheirOwnGeometryWithSmoothNormals) {
+    // A square in x-z, wound clockwise seen from above.
+    env.Write("Meshes/Square", R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 0, 1], [1, 0, 1], [1, 0, 0]],
+                                   "triangles": [0, 1, 2, 0, 2, 3]})");
+    auto& engine = env.Start();
+    const auto* square = engine.GetAssets().Load<engine::Mesh>("Meshes/Square");
+    ASSERT_NE(square, nullptr);
+    ASSERT_EQ(square->VertexCount(), 4u);
+    EXPECT_EQ(square->Vertices()[2].position, Vector3(1, 0, 1));
+    for (const auto& v : square->Vertices()) EXPECT_NEAR(v.normal.y, 1, 1e-5);
+    EXPECT_EQ(std::vector<std::uint32_t>(square->Indices().begin(), square->Indices().end()),
+              (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_TRUE(square->vertices.empty());  // read at load, kept once: in the geometry
+}
+
+struct BadGeometry {
+    const char* text;
+    const char* message;
+};
+class BadMeshFiles : public RenderData, public ::testing::WithParamInterface<BadGeometry> {};
+
+TEST_P(BadMeshFiles, AreRefusedWithTheFileAndThePlace) {
+    env.Write("Meshes/Bad", GetParam().text);
+    auto& engine = env.Start();
+    engine::log::Capture capture;
+    EXPECT_EQ(engine.GetAssets().Load<engine::Mesh>("Meshes/Bad"), nullptr);
+    EXPECT_TRUE(capture.Contains(std::string("Meshes/Bad.json: ") + GetParam().message)) << capture.Texts("assets")[0];
+    EXPECT_EQ(engine.GetAssets().ErrorCount(), 1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, BadMeshFiles,
+    ::testing::Values(
+        BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1, 3]})",
+                    "/triangles/2: vertex index 3 is out of range (3 vertices)"},
+        BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1]})",
+                    "/triangles: 2 indices is not a whole number of triangles"},
+        BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0]], "triangles": [0, -1, 0]})",
+                    "/triangles/1: vertex index -1 is out of range (1 vertices)"},
+        BadGeometry{R"({"type": "Mesh", "primitive": "Cube", "vertices": [[0, 0, 0]]})",
+                    "/vertices: give a primitive or vertices, not both"}));
+
 }  // namespace
