@@ -37,7 +37,8 @@ void Ground::ActivateNextLevelPoint() {
         nextLevelPoint->SetActive(true);
         engine::log::Info("mining", "area '{}' is cleared: its pad is shown", Owner().Name());
     } else {
-        engine::log::Error("mining", "area '{}' is cleared but has no nextLevelPoint to show", Owner().Path());
+        engine::log::Error("mining", "area '{}' is cleared but has no nextLevelPoint to show",
+                           Owner().Path());
     }
 }
 

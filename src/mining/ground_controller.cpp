@@ -19,7 +19,8 @@ namespace {
 
 // The cycle position of an area index (a negative saved index still lands in the cycle).
 int Cycle(int index) {
-    return ((index % GroundController::kAreaCount) + GroundController::kAreaCount) % GroundController::kAreaCount;
+    return ((index % GroundController::kAreaCount) + GroundController::kAreaCount) %
+           GroundController::kAreaCount;
 }
 
 std::string AreaPath(int k) {
@@ -98,8 +99,8 @@ void GroundController::CreateNewGroundArea() {
     }
     CalculateScoreAmount();
     SetClampValues(false);
-    engine::log::Info("mining", "area {} is current (area index {}), area {} is prepared behind it", AreaPath(a),
-                      _index, AreaPath(n));
+    engine::log::Info("mining", "area {} is current (area index {}), area {} is prepared behind it",
+                      AreaPath(a), _index, AreaPath(n));
 }
 
 void GroundController::CalculateScoreAmount() {
@@ -141,7 +142,8 @@ void GroundController::OnSetNewLevels() {
 void GroundController::InstantiateNewAreas() {
     Player* player = LevelPlayer();
     if (!_currentGround || !_newGround || !_newGround->startPoint || !player) {
-        engine::log::Error("mining", "no move to the next area: it needs the current and the prepared area, the "
+        engine::log::Error("mining",
+                           "no move to the next area: it needs the current and the prepared area, the "
                            "prepared area's startPoint and the live level's player");
         return;
     }
@@ -186,11 +188,12 @@ void GroundController::MovePlatform() {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<GroundController>("Game::Scripts::Play::MineIdle::GroundController")
-                              .Base<engine::Component>()
-                              .Field("dontDestroy", &GroundController::dontDestroy)
-                              .Method("ChangeScoreAmount", &GroundController::ChangeScoreAmount)
-                              .Method("OnSetNewLevels", &GroundController::OnSetNewLevels);
+const bool g_registered =
+    engine::reflect::Register<GroundController>("Game::Scripts::Play::MineIdle::GroundController")
+        .Base<engine::Component>()
+        .Field("dontDestroy", &GroundController::dontDestroy)
+        .Method("ChangeScoreAmount", &GroundController::ChangeScoreAmount)
+        .Method("OnSetNewLevels", &GroundController::OnSetNewLevels);
 }
 
 }  // namespace Game::Scripts::Play::MineIdle

@@ -19,7 +19,8 @@ engine::time::Routine HoleCenter::AddPlayerCoroutine() {
     co_await engine::time::WaitSeconds{kEpsilon};
     const auto* level = Game::Scripts::LevelManagement::LevelManager::Instance()->CurrentLevel();
     _playerTransform = level ? dynamic_cast<Player*>(level->player()) : nullptr;
-    if (!_playerTransform) engine::log::Error("mining", "hole '{}' found no player in the live level to follow", Owner().Path());
+    if (!_playerTransform)
+        engine::log::Error("mining", "hole '{}' found no player in the live level to follow", Owner().Path());
 }
 
 void HoleCenter::MoveWithDelay() {

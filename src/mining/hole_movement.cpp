@@ -11,8 +11,10 @@ using engine::Vector3;
 void HoleMovement::StartCalculation() {
     _holeMovemment = GetComponent<HoleCenter>();
     if (!meshFilter || !meshCollider || !holeCenter || !_holeMovemment) {
-        engine::log::Error("mining", "hole '{}' needs meshFilter, meshCollider, holeCenter and a HoleCenter beside it; "
-                           "it stays shut", Owner().Path());
+        engine::log::Error("mining",
+                           "hole '{}' needs meshFilter, meshCollider, holeCenter and a HoleCenter beside it; "
+                           "it stays shut",
+                           Owner().Path());
         return;
     }
     // The renderer's own instance, so the template's shared mesh stays untouched.
@@ -35,7 +37,8 @@ void HoleMovement::ShareMeshWithCollider() {
                                  [](int a, std::uint32_t b) { return static_cast<std::uint32_t>(a) == b; });
     if (same) return;
     std::vector<Vector3> positions(vertices.size());
-    std::transform(vertices.begin(), vertices.end(), positions.begin(), [](const engine::Vertex& v) { return v.position; });
+    std::transform(vertices.begin(), vertices.end(), positions.begin(),
+                   [](const engine::Vertex& v) { return v.position; });
     meshCollider->SetMesh(positions, indices);
 }
 
@@ -115,18 +118,19 @@ void HoleMovement::OnLateFrame() {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<HoleMovement>("Game::Scripts::Play::MineIdle::HoleMovement")
-                              .Base<engine::Component>()
-                              .Field("meshFilter", &HoleMovement::meshFilter)
-                              .Field("meshCollider", &HoleMovement::meshCollider)
-                              .Field("radius", &HoleMovement::radius)
-                              .Field("holeCenter", &HoleMovement::holeCenter)
-                              .Field("isSelected", &HoleMovement::isSelected)
-                              .Method("StartCalculation", &HoleMovement::StartCalculation)
-                              .Method("OpenHole", &HoleMovement::OpenHole)
-                              .Method("CloseHole", &HoleMovement::CloseHole)
-                              .Method("OnExtendHole", &HoleMovement::OnExtendHole)
-                              .Method("ScaleHole", &HoleMovement::ScaleHole);
+const bool g_registered =
+    engine::reflect::Register<HoleMovement>("Game::Scripts::Play::MineIdle::HoleMovement")
+        .Base<engine::Component>()
+        .Field("meshFilter", &HoleMovement::meshFilter)
+        .Field("meshCollider", &HoleMovement::meshCollider)
+        .Field("radius", &HoleMovement::radius)
+        .Field("holeCenter", &HoleMovement::holeCenter)
+        .Field("isSelected", &HoleMovement::isSelected)
+        .Method("StartCalculation", &HoleMovement::StartCalculation)
+        .Method("OpenHole", &HoleMovement::OpenHole)
+        .Method("CloseHole", &HoleMovement::CloseHole)
+        .Method("OnExtendHole", &HoleMovement::OnExtendHole)
+        .Method("ScaleHole", &HoleMovement::ScaleHole);
 }
 
 }  // namespace Game::Scripts::Play::MineIdle

@@ -8,7 +8,8 @@ void NextLevelPoint::OnFirstFrame() {
     if (fillImage) {
         fillImage->SetFillAmount(0);
     } else {
-        engine::log::Error("mining", "pad '{}' has no fillImage: standing on it does nothing", Owner().Path());
+        engine::log::Error("mining", "pad '{}' has no fillImage: standing on it does nothing",
+                           Owner().Path());
     }
 }
 
@@ -37,9 +38,10 @@ void NextLevelPoint::OnTriggerExit(engine::Collider& other) {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<NextLevelPoint>("Game::Scripts::Play::MineIdle::NextLevelPoint")
-                              .Base<engine::Component>()
-                              .Field("fillImage", &NextLevelPoint::fillImage);
+const bool g_registered =
+    engine::reflect::Register<NextLevelPoint>("Game::Scripts::Play::MineIdle::NextLevelPoint")
+        .Base<engine::Component>()
+        .Field("fillImage", &NextLevelPoint::fillImage);
 }
 
 }  // namespace Game::Scripts::Play::MineIdle

@@ -4,7 +4,8 @@ namespace Game::Scripts::Play::MineIdle {
 
 void PositionSetter::OnExtendHole() {
     ++_increaseStep;
-    if (static_cast<std::size_t>(_increaseStep) < plusList.size()) yPos = plusList[static_cast<std::size_t>(_increaseStep)];
+    if (static_cast<std::size_t>(_increaseStep) < plusList.size())
+        yPos = plusList[static_cast<std::size_t>(_increaseStep)];
 }
 
 void PositionSetter::OnLateFrame() {
@@ -14,7 +15,8 @@ void PositionSetter::OnLateFrame() {
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<PositionSetter>("Game::Scripts::Play::MineIdle::PositionSetter")
+const bool g_registered =
+    engine::reflect::Register<PositionSetter>("Game::Scripts::Play::MineIdle::PositionSetter")
         .Base<engine::Component>()
         .Field("yPos", &PositionSetter::yPos)
         .Field("plusList", &PositionSetter::plusList)

@@ -47,7 +47,8 @@ void MoveParent::OnFirstFrame() {
     _followingObject = FindWithTag(*Owner().GetWorld(), "Follower");
     if (_followingObject) _followingController = _followingObject->GetComponent<engine::SplineFollower>();
     if (!_followingController) {
-        engine::log::Error("movement", "'{}': no active object tagged \"Follower\" with a SplineFollower to ride with",
+        engine::log::Error("movement",
+                           "'{}': no active object tagged \"Follower\" with a SplineFollower to ride with",
                            Owner().Path());
         return;
     }

@@ -37,8 +37,8 @@ void ThirdPersonMovement::OnIncreaseSpeedList() {
 
 void ThirdPersonMovement::OnFirstFrame() {
     if (speedList.empty()) {
-        engine::log::Error("movement", "'{}': speedList is empty, so the forward speed stays {}", Owner().Path(),
-                           GameSettings::Current()->thirdPersonForwardSpeed);
+        engine::log::Error("movement", "'{}': speedList is empty, so the forward speed stays {}",
+                           Owner().Path(), GameSettings::Current()->thirdPersonForwardSpeed);
     } else {
         GameSettings::Current()->thirdPersonForwardSpeed = speedList[0];
     }

@@ -1,5 +1,5 @@
-#include "flow/managers/input_manager.h"
 #include "mining/hole_center.h"
+#include "flow/managers/input_manager.h"
 #include "mining/position_setter.h"
 #include "mining_fixture.h"
 
@@ -103,6 +103,7 @@ TEST_P(PositionSetterSteps, HoldTheEntryOfTheLastExtensionTheListHas) {
     EXPECT_EQ(setter->GetTransform().Position(), Vector3(3, GetParam().yPos, 2));
 }
 INSTANTIATE_TEST_SUITE_P(PlusList, PositionSetterSteps,
-                         testing::Values(Extensions{1, -2}, Extensions{2, -3}, Extensions{3, -3}, Extensions{5, -3}));
+                         testing::Values(Extensions{1, -2}, Extensions{2, -3}, Extensions{3, -3},
+                                         Extensions{5, -3}));
 
 }  // namespace

@@ -18,10 +18,11 @@ protected:
         WriteScene(R"({"name": "Area", "children": [
             {"name": "Surface", "components": [{"type": "MeshRenderer", "mesh": "Grounds/Probe"}, {"type": "MeshCollider"}]},
             {"name": "Hole", "position": )" +
-                   fmt::format("[{}, {}, {}]", holeAt.x, holeAt.y, holeAt.z) + R"(, "components": [{"type": "HoleCenter"},
+                   fmt::format("[{}, {}, {}]", holeAt.x, holeAt.y, holeAt.z) +
+                   R"(, "components": [{"type": "HoleCenter"},
               {"type": "HoleMovement", "meshFilter": "Area/Surface", "meshCollider": "Area/Surface",
-               "radius": )" + fmt::format("{}", radius) +
-                   R"(, "holeCenter": "Area/Hole"}]}]})");
+               "radius": )" +
+                   fmt::format("{}", radius) + R"(, "holeCenter": "Area/Hole"}]}]})");
         Launch();
         Frames(1);
         hole = env.Get().GetWorld().FindObject("Area/Hole")->GetComponent<HoleMovement>();
@@ -34,7 +35,9 @@ protected:
         for (const auto& v : mesh_->DrawnMesh()->Vertices()) out.push_back(v.position);
         return out;
     }
-    std::vector<Vector3> Collided() const { return {collider->Vertices().begin(), collider->Vertices().end()}; }
+    std::vector<Vector3> Collided() const {
+        return {collider->Vertices().begin(), collider->Vertices().end()};
+    }
     void MoveCentre(Vector3 to) { hole->holeCenter->SetPosition(to); }
 
     HoleMovement* hole = nullptr;
@@ -56,7 +59,8 @@ TEST_F(HoleTest, TheRimIsWhatLiesStrictlyWithinRadiusCountingAllThreeAxes) {
 }
 
 TEST_F(HoleTest, StepsBoughtBeforeOpeningWidenAllAtOnceAboutTheMidPoint) {
-    Make(GroundMesh(), Vector3(0.6f, 0, 0), 1.0f);  // off centre: part of the ring, a mid point off the origin
+    Make(GroundMesh(), Vector3(0.6f, 0, 0),
+         1.0f);  // off centre: part of the ring, a mid point off the origin
     hole->StartCalculation();
     const std::vector<Vector3> base = hole->OpenedOffsets();
     const Vector3 m = hole->_midPoint;
@@ -111,7 +115,7 @@ TEST_F(HoleTest, EachLateFramePlacesTheRimRoundTheCentreAndTheColliderFollows) {
         EXPECT_NEAR(after[rim[i]].z, -1.5f + o.z, 1e-5);
     }
     for (size_t k = rim.size(); k < after.size(); ++k) EXPECT_EQ(after[k], before[k]);  // only the rim moves
-    EXPECT_EQ(Collided(), after);  // in the same frame
+    EXPECT_EQ(Collided(), after);                                                       // in the same frame
     EXPECT_EQ(engine::PhysicsWorld::Current().Validate(), "");
 }
 
@@ -175,7 +179,8 @@ TEST_F(HoleTest, ABodyRestingWhereTheOpeningArrivesFallsThroughWithinAFewSteps) 
 
 TEST_F(HoleTest, AMissingReferenceIsReportedAndTheHoleStaysShut) {
     WriteData();
-    WriteScene(R"({"name": "Hole", "components": [{"type": "HoleCenter"}, {"type": "HoleMovement", "radius": 1}]})");
+    WriteScene(
+        R"({"name": "Hole", "components": [{"type": "HoleCenter"}, {"type": "HoleMovement", "radius": 1}]})");
     Launch();
     Frames(1);
     auto* h = env.Get().GetWorld().FindObject("Hole")->GetComponent<HoleMovement>();
@@ -183,7 +188,8 @@ TEST_F(HoleTest, AMissingReferenceIsReportedAndTheHoleStaysShut) {
     h->StartCalculation();
     h->OpenHole();
     Frames(2);
-    EXPECT_TRUE(log.Contains("hole 'Hole' needs meshFilter, meshCollider, holeCenter and a HoleCenter beside it"));
+    EXPECT_TRUE(
+        log.Contains("hole 'Hole' needs meshFilter, meshCollider, holeCenter and a HoleCenter beside it"));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ protected:
     static std::string GroundMesh() {
         const auto g = testing_support::Annulus(6, Vector3(0), 1, 32);
         std::string v, t;
-        for (const Vector3& p : g.vertices) v += fmt::format("{}[{}, {}, {}]", v.empty() ? "" : ", ", p.x, p.y, p.z);
+        for (const Vector3& p : g.vertices)
+            v += fmt::format("{}[{}, {}, {}]", v.empty() ? "" : ", ", p.x, p.y, p.z);
         for (auto i : g.triangles) t += fmt::format("{}{}", t.empty() ? "" : ", ", i);
         return R"({"type": "Mesh", "vertices": [)" + v + R"(], "triangles": [)" + t + "]}";
     }
@@ -64,10 +65,11 @@ protected:
         env.Write("project", R"({"tags": ["Player"], "layers": ["Default", "Untouched"], "scenes": ["T"]})");
         env.Write("GameSettings", R"({"type": "GameSettings", "thirdPersonForwardSpeed": 5,
             "playerTransformClampX": [-9, 9], "playerTransformClampZ": [-9, 9]})");
-        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess", "OnLevelFail",
-                              "OnLevelBeforeFail", "OnFirstTouch"})
+        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
+                              "OnLevelFail", "OnLevelBeforeFail", "OnFirstTouch"})
             env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
-        env.Write("LevelTemplates/L", R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
+        env.Write("LevelTemplates/L",
+                  R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
             "onLevelLoad": "Events/OnLevelLoad", "onLevelStart": "Events/OnLevelStart",
             "onLevelSuccess": "Events/OnLevelSuccess", "onLevelBeforeSuccess": "Events/OnLevelBeforeSuccess",
             "onLevelFail": "Events/OnLevelFail", "onLevelBeforeFail": "Events/OnLevelBeforeFail"}}],
@@ -132,9 +134,14 @@ protected:
     static GroundController& Controller() { return *GroundController::Instance(); }
     static Game::Settings::GameSettings& Settings() { return *Game::Settings::GameSettings::Current(); }
     static engine::Transform& Character() {
-        return Game::Scripts::LevelManagement::LevelManager::Instance()->CurrentLevel()->player()->GetTransform();
+        return Game::Scripts::LevelManagement::LevelManager::Instance()
+            ->CurrentLevel()
+            ->player()
+            ->GetTransform();
     }
-    static std::vector<TestBlock*> Blocks(Ground& area) { return area.Owner().GetComponentsInChildren<TestBlock>(); }
+    static std::vector<TestBlock*> Blocks(Ground& area) {
+        return area.Owner().GetComponentsInChildren<TestBlock>();
+    }
     static bool PadShown(Ground& area) { return area.nextLevelPoint->ActiveSelf(); }
 
     int holeSizeStep = 0;

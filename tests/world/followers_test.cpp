@@ -1,5 +1,5 @@
-#include "flow/level/level_manager.h"
 #include "world/followers.h"
+#include "flow/level/level_manager.h"
 #include "world_fixture.h"
 
 using Game::Scripts::LevelManagement::Level;
@@ -43,8 +43,8 @@ TEST_F(WorldTest, TopViewFollowerSnapsToTheTargetAfterTheFrame) {
 class MoveParentTest : public WorldTest {
 protected:
     void SetUp() override {
-        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess", "OnLevelFail",
-                              "OnLevelBeforeFail"})
+        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
+                              "OnLevelFail", "OnLevelBeforeFail"})
             env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
         env.Write("Levels/L", R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
             "onLevelLoad": "Events/OnLevelLoad", "onLevelStart": "Events/OnLevelStart",
@@ -95,7 +95,8 @@ TEST_F(WorldTest, MoveParentWithoutARiderSaysSoAndStays) {
     engine::log::Capture log;
     StartScene(R"({"name": "Parent", "components": [{"type": "MoveParent"}]})");
     Frames(3);
-    EXPECT_TRUE(log.Contains("'Parent': no active object tagged \"Follower\" with a SplineFollower to ride with"));
+    EXPECT_TRUE(
+        log.Contains("'Parent': no active object tagged \"Follower\" with a SplineFollower to ride with"));
 }
 
 }  // namespace

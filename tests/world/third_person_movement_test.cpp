@@ -93,11 +93,11 @@ TEST_P(PushedOutside, IsPutBackOnTheBorderInTheSameStep) {
     Frames();
     EXPECT_EQ(Position(), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, PushedOutside,
-    testing::Values(Push{{9, 1, 0}, {-5, 5}, {-5, 5}, {5, 1, 0}}, Push{{-9, 1, 12}, {-5, 5}, {-5, 5}, {-5, 1, 5}},
-                    Push{{3, 1, 3}, {-2, 2}, {-1, 1}, {2, 1, 1}},
-                    Push{{50, 1, -50}, {-100, 100}, {-100, 100}, {50, 1, -50}}));
+INSTANTIATE_TEST_SUITE_P(Rectangles, PushedOutside,
+                         testing::Values(Push{{9, 1, 0}, {-5, 5}, {-5, 5}, {5, 1, 0}},
+                                         Push{{-9, 1, 12}, {-5, 5}, {-5, 5}, {-5, 1, 5}},
+                                         Push{{3, 1, 3}, {-2, 2}, {-1, 1}, {2, 1, 1}},
+                                         Push{{50, 1, -50}, {-100, 100}, {-100, 100}, {50, 1, -50}}));
 
 TEST_F(MovementTest, PushingIntoTheBorderKeepsTheCharacterOnIt) {
     Object("Character").GetTransform().SetPosition({4.95f, 1, 0});
