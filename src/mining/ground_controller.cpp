@@ -37,9 +37,9 @@ Player* LevelPlayer() {
 Ground* GroundController::LoadArea(int k) {
     const std::string path = AreaPath(k);
     // A missing or malformed template is a data error, reported by the loader.
-    auto* area = engine::Assets::Current().Load<engine::Template>(path);
+    auto area = engine::Assets::Current().Load<engine::Template>(path);
     if (!area) return nullptr;
-    engine::SceneObject& made = engine::World::Current().Instantiate(area->Root());
+    engine::SceneObject& made = engine::World::Current().Instantiate((*area)->Root());
     auto* ground = made.GetComponent<Ground>();
     if (!ground) {
         engine::log::Error("mining", "{}: the root of the area template carries no Ground", path);

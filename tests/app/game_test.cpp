@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +57,46 @@ protected:
     sinkhole::test::ScratchDir scratch{"game"};
     const std::filesystem::path& dir = scratch.Path();
 };
+
+// The mining demo steers the character over the repository's areas: the hole
+// follows it, the blocks it passes fall through, the cleared area's pad takes it
+// on to the next area, and the index saved at the change is there at the next launch.
+TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
+    const auto prefs = (dir / "prefs.json").string();
+    auto run = [&] {
+        testing::internal::CaptureStdout();
+        std::vector<std::string> args{"sinkhole", "--headless", "--scene", "MiningDemo", "--seconds", "9",
+                                      "--seed",   "1",          "--prefs", prefs};
+        std::vector<const char*> argv;
+        for (auto& a : args) argv.push_back(a.c_str());
+        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        return code;
+    };
+    {
+        engine::log::Capture log;
+        ASSERT_EQ(run(), 0);
+        EXPECT_TRUE(log.Contains("area Levels/0 is current (area index 0)"));
+        EXPECT_TRUE(log.Contains("fell through the hole"));
+        EXPECT_TRUE(log.Contains("area 'Area0' is cleared: its pad is shown"));
+        EXPECT_TRUE(log.Contains("on to the next area: saved area index 1"));
+        EXPECT_TRUE(log.Contains("area Levels/1 is current (area index 1), area Levels/2 is prepared behind it"));
+        // The hole is where the character is (a frame behind it at most).
+        int near = 0;
+        for (const std::string& line : log.Texts("demo")) {
+            float px, pz, hx, hz;
+            if (std::sscanf(line.c_str(), "%*f s: player at (%f, %f), hole of %*s at (%f, %f)", &px, &pz, &hx, &hz) ==
+                    4 &&
+                std::hypot(px - hx, pz - hz) < 0.25f)
+                ++near;
+        }
+        EXPECT_GE(near, 5);
+    }
+    EXPECT_EQ(engine::Prefs::Open(prefs).GetInt("GroundControllerunit", -1), 1);
+    engine::log::Capture again;
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(again.Contains("area Levels/1 is current (area index 1)"));
+}
 
 TEST_F(GameRunTest, DemoSceneOfTheRepositoryRunsTenSecondsInSixHundredFrames) {
     engine::log::Capture log;

@@ -204,8 +204,9 @@ TEST_F(RenderData, MeshFilesGiveTheirOwnGeometryWithSmoothNormals) {
     env.Write("Meshes/Square", R"({"type": "Mesh", "vertices": [[0, 0, 0], [0, 0, 1], [1, 0, 1], [1, 0, 0]],
                                    "triangles": [0, 1, 2, 0, 2, 3]})");
     auto& engine = env.Start();
-    const auto* square = engine.GetAssets().Load<engine::Mesh>("Meshes/Square");
-    ASSERT_NE(square, nullptr);
+    auto loaded = engine.GetAssets().Load<engine::Mesh>("Meshes/Square");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error();
+    const engine::Mesh* square = *loaded;
     ASSERT_EQ(square->VertexCount(), 4u);
     EXPECT_EQ(square->Vertices()[2].position, Vector3(1, 0, 1));
     for (const auto& v : square->Vertices()) EXPECT_NEAR(v.normal.y, 1, 1e-5);
@@ -224,8 +225,10 @@ TEST_P(BadMeshFiles, AreRefusedWithTheFileAndThePlace) {
     env.Write("Meshes/Bad", GetParam().text);
     auto& engine = env.Start();
     engine::log::Capture capture;
-    EXPECT_EQ(engine.GetAssets().Load<engine::Mesh>("Meshes/Bad"), nullptr);
-    EXPECT_TRUE(capture.Contains(std::string("Meshes/Bad.json: ") + GetParam().message)) << capture.Texts("assets")[0];
+    const auto bad = engine.GetAssets().Load<engine::Mesh>("Meshes/Bad");
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_THAT(bad.Error(), ::testing::HasSubstr(std::string("Meshes/Bad.json: ") + GetParam().message));
+    EXPECT_TRUE(capture.Contains(GetParam().message));
     EXPECT_EQ(engine.GetAssets().ErrorCount(), 1);
 }
 INSTANTIATE_TEST_SUITE_P(
