@@ -199,6 +199,9 @@ def area(k):
                 {"type": "HoleCenter"},
                 {"type": "HoleMovement", "meshFilter": "Surface", "meshCollider": "Surface", "radius": REACH,
                  "holeCenter": "Hole"},
+                # The hole-size track raises this event at each new step.
+                {"type": "GameEventListener", "gameEvent": "Events/HoleSizeAmount",
+                 "eventResponse": [{"target": "Hole", "method": "HoleMovement.OnExtendHole"}]},
             ]},
             {"name": "Start", "position": [0, 0, START_Z]},
             {"name": "NextArea", "position": [0, 0, LENGTH]},

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mining/hole_size.h"
+#include "economy/incremental/incremental_controller.h"
 
 namespace Game::Scripts::Play::MineIdle {
 
@@ -76,7 +76,8 @@ void HoleMovement::CalculatePointsScaling() {
 }
 
 void HoleMovement::ScaleHole() {
-    _scaleStep = HoleSizeStep();
+    auto* tracks = Game::Scripts::Play::Idle::IncrementalController::Instance();
+    _scaleStep = tracks->CurrentStep(tracks->holeSizeAmount);
     while (_calculatedScale < _scaleStep) CalculatePointsScaling();
 }
 

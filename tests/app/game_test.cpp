@@ -65,8 +65,8 @@ TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
     const auto prefs = (dir / "prefs.json").string();
     auto run = [&] {
         testing::internal::CaptureStdout();
-        std::vector<std::string> args{"sinkhole", "--headless", "--scene", "MiningDemo", "--seconds", "9",
-                                      "--seed",   "1",          "--prefs", prefs};
+        std::vector<std::string> args{"sinkhole", "--headless", "--scene", "MiningDemo", "--seconds",
+                                      "9",        "--seed",     "1",       "--prefs",    prefs};
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());
         const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
@@ -80,13 +80,14 @@ TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
         EXPECT_TRUE(log.Contains("fell through the hole"));
         EXPECT_TRUE(log.Contains("area 'Area0' is cleared: its pad is shown"));
         EXPECT_TRUE(log.Contains("on to the next area: saved area index 1"));
-        EXPECT_TRUE(log.Contains("area Levels/1 is current (area index 1), area Levels/2 is prepared behind it"));
+        EXPECT_TRUE(
+            log.Contains("area Levels/1 is current (area index 1), area Levels/2 is prepared behind it"));
         // The hole is where the character is (a frame behind it at most).
         int near = 0;
         for (const std::string& line : log.Texts("demo")) {
             float px, pz, hx, hz;
-            if (std::sscanf(line.c_str(), "%*f s: player at (%f, %f), hole of %*s at (%f, %f)", &px, &pz, &hx, &hz) ==
-                    4 &&
+            if (std::sscanf(line.c_str(), "%*f s: player at (%f, %f), hole of %*s at (%f, %f)", &px, &pz, &hx,
+                            &hz) == 4 &&
                 std::hypot(px - hx, pz - hz) < 0.25f)
                 ++near;
         }
@@ -153,23 +154,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "gameEvent": "Events/Ping", "eventResponse": [{"target": "A", "method": "Responder.OnFinshed"}]}]}]})",
             "/scene/0/components/1/eventResponse/0/method (object 'A'): Responder publishes no method "
             "'OnFinshed'"},
-        BadScene{"DuplicateTypeKey", R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "type": "Responder"}]}]})",
+        BadScene{"DuplicateTypeKey",
+                 R"({"scene": [{"name": "A", "components": [{"type": "Ticker", "type": "Responder"}]}]})",
                  "/scene/0/components/0: the key \"type\" appears twice"},
         BadScene{"NumberBeyondADouble", R"({"scene": [{"name": "A", "position": [0, 1e400, 0]}]})",
                  "/scene/0/position/1: a number beyond the range of ±1.79769e+308 (line 1, column 46)"},
-        BadScene{"NulInAnAssetPath",
-                 R"({"scene": [{"name": "A", "components": [{"type": "GameEventListener", "gameEvent": "Events/Ping\u0000"}]}]})",
-                 "/scene/0/components/0/gameEvent (object 'A'): cannot use asset 'Events/Ping\\u0000': "
-                 "'Events/Ping\\u0000.json' is not a data path (a path under the data folder, without \"..\" or NUL "
-                 "characters)"},
-        BadScene{"NegativeFieldOfView", R"({"scene": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": -5}]}]})",
-                 "/scene/0/components/0/fieldOfView (object 'A'): expected a number in [1, 179], got the number -5"},
-        BadScene{"NegativeWorldTextSize", R"({"scene": [{"name": "A", "components": [{"type": "WorldText", "size": -2}]}]})",
-                 "/scene/0/components/0/size (object 'A'): expected a number in [0, 1000], got the number -2"},
-        BadScene{"ParticleCountsBeyondTheirRange",
-                 R"({"scene": [{"name": "A", "components": [{"type": "ParticleSystem", "maxParticles": 10000000}]}]})",
-                 "/scene/0/components/0/maxParticles (object 'A'): expected a whole number in [0, 10000], got the "
-                 "number 10000000"},
+        BadScene{
+            "NulInAnAssetPath",
+            R"({"scene": [{"name": "A", "components": [{"type": "GameEventListener", "gameEvent": "Events/Ping\u0000"}]}]})",
+            "/scene/0/components/0/gameEvent (object 'A'): cannot use asset 'Events/Ping\\u0000': "
+            "'Events/Ping\\u0000.json' is not a data path (a path under the data folder, without \"..\" or "
+            "NUL "
+            "characters)"},
+        BadScene{"NegativeFieldOfView",
+                 R"({"scene": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": -5}]}]})",
+                 "/scene/0/components/0/fieldOfView (object 'A'): expected a number in [1, 179], got the "
+                 "number -5"},
+        BadScene{
+            "NegativeWorldTextSize",
+            R"({"scene": [{"name": "A", "components": [{"type": "WorldText", "size": -2}]}]})",
+            "/scene/0/components/0/size (object 'A'): expected a number in [0, 1000], got the number -2"},
+        BadScene{
+            "ParticleCountsBeyondTheirRange",
+            R"({"scene": [{"name": "A", "components": [{"type": "ParticleSystem", "maxParticles": 10000000}]}]})",
+            "/scene/0/components/0/maxParticles (object 'A'): expected a whole number in [0, 10000], got the "
+            "number 10000000"},
         BadScene{"NegativeScale", R"({"scene": [{"name": "A", "scale": -1}]})",
                  "/scene/0/scale (object 'A'): expected a number in [0, 10000], got the number -1"}),
     [](const testing::TestParamInfo<BadScene>& p) { return std::string(p.param.name); });
@@ -204,30 +213,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadProjectFileTest,
     testing::Values(
         BadProjectFile{"Missing", nullptr, "no such data file"},
-        BadProjectFile{"Empty", "",
-                       "not valid JSON: line 1, column 1: syntax error while parsing value - unexpected end of "
-                       "input; expected '[', '{', or a literal"},
-        BadProjectFile{"Truncated", R"({"scenes": ["Main")",
-                       "not valid JSON: line 1, column 19: syntax error while parsing array - unexpected end of "
-                       "input; expected ']'"},
-        BadProjectFile{"NotAnObject", R"(["Main"])", "/: expected an object with \"tags\", \"layers\" and \"scenes\""},
+        BadProjectFile{
+            "Empty", "",
+            "not valid JSON: line 1, column 1: syntax error while parsing value - unexpected end of "
+            "input; expected '[', '{', or a literal"},
+        BadProjectFile{
+            "Truncated", R"({"scenes": ["Main")",
+            "not valid JSON: line 1, column 19: syntax error while parsing array - unexpected end of "
+            "input; expected ']'"},
+        BadProjectFile{"NotAnObject", R"(["Main"])",
+                       "/: expected an object with \"tags\", \"layers\" and \"scenes\""},
         BadProjectFile{"UnknownKey", R"({"scenes": ["Main"], "scene": []})",
                        "/scene: unknown key (expected tags, layers, scenes or physics)"},
         BadProjectFile{"BadTag", R"({"tags": [7], "scenes": ["Main"]})", "/tags/0: expected a name"},
-        BadProjectFile{"TooManyLayers", R"({"layers": [)"
-                                        R"("0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15",)"
-                                        R"("16","17","18","19","20","21","22","23","24","25","26","27","28","29",)"
-                                        R"("30","31","32"], "scenes": ["Main"]})",
+        BadProjectFile{"TooManyLayers",
+                       R"({"layers": [)"
+                       R"("0","1","2","3","4","5","6","7","8","9","10","11","12","13","14","15",)"
+                       R"("16","17","18","19","20","21","22","23","24","25","26","27","28","29",)"
+                       R"("30","31","32"], "scenes": ["Main"]})",
                        "/layers: expected a list of at most 32 names"},
-        BadProjectFile{"NumberBeyondADouble", R"({"scenes": ["Main"], "physics": {"gravity": [0, -1e400, 0]}})",
+        BadProjectFile{"NumberBeyondADouble",
+                       R"({"scenes": ["Main"], "physics": {"gravity": [0, -1e400, 0]}})",
                        "/physics/gravity/1: a number beyond the range of ±1.79769e+308 (line 1, column 54)"},
         BadProjectFile{"DuplicateScenes", R"({"scenes": ["Main"], "scenes": ["Other"]})",
                        "/: the key \"scenes\" appears twice"},
         BadProjectFile{"SceneNeverOpenedIsMissing", R"({"scenes": ["Main", "Later"]})",
                        "/scenes/1: no such data file %DATA%/Later.json"},
-        BadProjectFile{"SceneOutsideTheDataFolder", R"({"scenes": ["../data/Main"]})",
-                       "/scenes/0: '../data/Main.json' is not a data path (a path under the data folder, without "
-                       "\"..\" or NUL characters)"},
+        BadProjectFile{
+            "SceneOutsideTheDataFolder", R"({"scenes": ["../data/Main"]})",
+            "/scenes/0: '../data/Main.json' is not a data path (a path under the data folder, without "
+            "\"..\" or NUL characters)"},
         BadProjectFile{"EmptyBuildList", R"({"scenes": []})", "/scenes: the build list names no scene"}),
     [](const testing::TestParamInfo<BadProjectFile>& p) { return std::string(p.param.name); });
 
@@ -303,13 +318,15 @@ TEST_P(BrokenShippedDataTest, IsRefusedAtLoadWithExitCodeTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenShippedDataTest,
     testing::Values(
-        BrokenShippedData{"LevelTemplateWithoutOnLevelLoad", "LevelTemplates/Level1.json",
-                          R"("onLevelLoad": "Events/OnLevelLoad",)",
-                          "LevelTemplates/Level1.json: /template/components/0/levelEvents/onLevelLoad (object 'Level "
-                          "1'): required reference to GameEvent is not set"},
-        BrokenShippedData{"LevelCatalogueWithoutTemplates", "LevelSettings.json",
-                          R"("LevelTemplates/Level1", "LevelTemplates/Level2", "LevelTemplates/Level3")",
-                          "LevelSettings.json: /allLevelTemplates: required list of reference to Template is empty"}),
+        BrokenShippedData{
+            "LevelTemplateWithoutOnLevelLoad", "LevelTemplates/Level1.json",
+            R"("onLevelLoad": "Events/OnLevelLoad",)",
+            "LevelTemplates/Level1.json: /template/components/0/levelEvents/onLevelLoad (object 'Level "
+            "1'): required reference to GameEvent is not set"},
+        BrokenShippedData{
+            "LevelCatalogueWithoutTemplates", "LevelSettings.json",
+            R"("LevelTemplates/Level1", "LevelTemplates/Level2", "LevelTemplates/Level3")",
+            "LevelSettings.json: /allLevelTemplates: required list of reference to Template is empty"}),
     [](const testing::TestParamInfo<BrokenShippedData>& p) { return std::string(p.param.name); });
 
 }  // namespace
@@ -347,7 +364,8 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
     {
         engine::log::Capture log;
         ASSERT_EQ(run({"--seconds", "2", "--no-taps"}), 0);
-        EXPECT_TRUE(log.Contains("loaded level index 1 from 'LevelTemplates/Level2' (in order), shown as level 2"));
+        EXPECT_TRUE(
+            log.Contains("loaded level index 1 from 'LevelTemplates/Level2' (in order), shown as level 2"));
         EXPECT_FALSE(log.Contains("started"));
     }
 }

@@ -212,4 +212,30 @@ TEST_F(AreasTest, AMissingAreaTemplateIsReportedAsADataError) {
     EXPECT_EQ(env.Get().ExitCode(), 2);
 }
 
+TEST_F(AreasTest, AHoleStepBoughtWidensTheCurrentHoleAtOnceAndThePreparedOneWhenItOpens) {
+    Start(0);
+    Settle();
+    Ground& current = *Controller().CurrentGround();
+    Ground& next = *Controller().NewGround();
+    BuyHoleSteps(2);  // each purchase raises the track's event, which the areas' holes answer
+    EXPECT_EQ(current.holeMovemment->CalculatedScale(), 2);
+    EXPECT_EQ(next.holeMovemment->CalculatedScale(), 0);
+    Controller().OnSetNewLevels();
+    Seconds(3);
+    ASSERT_EQ(Controller().CurrentGround(), &next);
+    EXPECT_EQ(next.holeMovemment->CalculatedScale(), 2);
+}
+
+TEST_F(AreasTest, StepsBoughtInAnEarlierRunWidenTheFirstHoleWhenItOpens) {
+    WriteData({0});
+    engine::Engine& e = env.Start();
+    e.GetPrefs().SetInt("HoleSizeunit", 3);
+    ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
+    ASSERT_TRUE(e.Start(0));
+    Frames(1);
+    EXPECT_EQ(Controller().CurrentGround()->holeMovemment->CalculatedScale(), 3);
+    Settle();  // the track's replay raises its event three times: nothing more
+    EXPECT_EQ(Controller().CurrentGround()->holeMovemment->CalculatedScale(), 3);
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ protected:
     void Make(const std::string& mesh, Vector3 holeAt, float radius) {
         WriteData();
         env.Write("Grounds/Probe", mesh);
-        WriteScene(R"({"name": "Area", "children": [
+        WriteScene(HoleSizeTrack() + R"(, {"name": "Area", "children": [
             {"name": "Surface", "components": [{"type": "MeshRenderer", "mesh": "Grounds/Probe"}, {"type": "MeshCollider"}]},
             {"name": "Hole", "position": )" +
                    fmt::format("[{}, {}, {}]", holeAt.x, holeAt.y, holeAt.z) +
@@ -66,7 +66,7 @@ TEST_F(HoleTest, StepsBoughtBeforeOpeningWidenAllAtOnceAboutTheMidPoint) {
     const Vector3 m = hole->_midPoint;
     ASSERT_GT(base.size(), 3u);
     ASSERT_GT(std::fabs(m.x), 0.1f);
-    holeSizeStep = 3;
+    BuyHoleSteps(3);
     hole->isSelected = true;
     hole->OpenHole();
     EXPECT_EQ(hole->CalculatedScale(), 3);
@@ -79,10 +79,7 @@ TEST_F(HoleTest, StepsBoughtBeforeOpeningWidenAllAtOnceAboutTheMidPoint) {
     const std::vector<Vector3> widened = hole->OpenedOffsets();
     hole->OnExtendHole();  // the same step again
     EXPECT_EQ(hole->OpenedOffsets(), widened);
-    holeSizeStep = 1;  // never narrower
-    hole->OnExtendHole();
-    EXPECT_EQ(hole->OpenedOffsets(), widened);
-    holeSizeStep = 4;
+    BuyHoleSteps(1);
     hole->OnExtendHole();
     EXPECT_EQ(hole->CalculatedScale(), 4);
 }
@@ -90,7 +87,7 @@ TEST_F(HoleTest, StepsBoughtBeforeOpeningWidenAllAtOnceAboutTheMidPoint) {
 TEST_F(HoleTest, ExtendingAnAreaThatIsNotCurrentWaitsUntilItOpens) {
     Make(GroundMesh(), Vector3(0), 1.2f);
     hole->StartCalculation();
-    holeSizeStep = 2;
+    BuyHoleSteps(2);
     hole->OnExtendHole();
     EXPECT_EQ(hole->CalculatedScale(), 0);
     hole->isSelected = true;
@@ -148,7 +145,7 @@ TEST_F(HoleTest, AnEmptyRimOpensWidensAndClosesNothing) {
     const std::vector<Vector3> flat = Drawn();
     hole->StartCalculation();
     EXPECT_EQ(hole->holeVerticesCount, 0);
-    holeSizeStep = 2;
+    BuyHoleSteps(2);
     hole->isSelected = true;
     hole->OpenHole();
     hole->OnExtendHole();

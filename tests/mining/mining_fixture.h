@@ -9,10 +9,10 @@
 #include <gmock/gmock.h>
 
 #include "core/settings/game_settings.h"
+#include "economy/incremental/ui_incremental.h"
 #include "engine/physics/ground_mesh.h"
 #include "flow/level/level_manager.h"
 #include "mining/ground_controller.h"
-#include "mining/hole_size.h"
 #include "support/test_engine.h"
 
 namespace mining_testing {
@@ -45,10 +45,24 @@ class MiningTest : public testing::Test {
 protected:
     MiningTest()
         : env(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + std::string("-") +
-              testing::UnitTest::GetInstance()->current_test_info()->name()) {
-        Game::Scripts::Play::MineIdle::SetHoleSizeStepSource([this] { return holeSizeStep; });
+              testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    // The upgrade tracks with the hole-size track "HoleSize" (scene nodes), whose
+    // event is Events/HoleSize.
+    static std::string HoleSizeTrack() {
+        return R"({"name": "IncrementalController",
+                   "components": [{"type": "IncrementalController", "holeSizeAmount": "HoleSize"}]},
+                  {"name": "HoleSize", "components": [{"type": "UIIncremental", "priceAmountList": [0, 0, 0, 0, 0, 0, 0, 0],
+                     "standartIncremental": {"valueList": [1, 2, 3, 4, 5, 6, 7, 8], "relatedGameEvent": "Events/HoleSize"}}]})";
     }
-    ~MiningTest() override { Game::Scripts::Play::MineIdle::SetHoleSizeStepSource(nullptr); }
+    // Buys `steps` steps of the hole-size track.
+    void BuyHoleSteps(int steps) {
+        auto* track = env.Get()
+                          .GetWorld()
+                          .FindObject("HoleSize")
+                          ->GetComponent<Game::Scripts::Play::Idle::UIIncremental>();
+        for (int i = 0; i < steps; ++i) track->OnClickButton();
+    }
 
     // A flat ring ground in x-z: outer square of half size 6, the opening of
     // radius 1 round the origin (its 32 rim vertices come first).
@@ -66,7 +80,7 @@ protected:
         env.Write("GameSettings", R"({"type": "GameSettings", "thirdPersonForwardSpeed": 5,
             "playerTransformClampX": [-9, 9], "playerTransformClampZ": [-9, 9]})");
         for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
-                              "OnLevelFail", "OnLevelBeforeFail", "OnFirstTouch"})
+                              "OnLevelFail", "OnLevelBeforeFail", "OnFirstTouch", "HoleSize"})
             env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
         env.Write("LevelTemplates/L",
                   R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
@@ -96,7 +110,9 @@ protected:
               "children": [
                 {"name": "Surface", "components": [{"type": "MeshRenderer", "mesh": "Grounds/T"}, {"type": "MeshCollider"}]},
                 {"name": "Hole", "components": [{"type": "HoleCenter"},
-                  {"type": "HoleMovement", "meshFilter": "Surface", "meshCollider": "Surface", "radius": 1.2, "holeCenter": "Hole"}]},
+                  {"type": "HoleMovement", "meshFilter": "Surface", "meshCollider": "Surface", "radius": 1.2, "holeCenter": "Hole"},
+                  {"type": "GameEventListener", "gameEvent": "Events/HoleSize",
+                   "eventResponse": [{"target": "Hole", "method": "HoleMovement.OnExtendHole"}]}]},
                 {"name": "Start", "position": [1, 0, -4]},
                 {"name": "NextArea", "position": [0, 0, 12]},
                 {"name": "Pad", "position": [0, 0, 4.5], "components": [{"type": "NextLevelPoint", "fillImage": "Pad/Fill"},
@@ -104,7 +120,7 @@ protected:
                   "children": [{"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]})" +
                                                          blocks + "]}}");
         }
-        env.Write("T", R"({"scene": [
+        env.Write("T", R"({"scene": [)" + HoleSizeTrack() + R"(,
             {"name": "SaveSystem", "components": [{"type": "SaveSystem"}]},
             {"name": "LevelManager", "components": [{"type": "LevelManager"}]},
             {"name": "GroundController", "components": [{"type": "GroundController"}]}]})");
@@ -144,7 +160,6 @@ protected:
     }
     static bool PadShown(Ground& area) { return area.nextLevelPoint->ActiveSelf(); }
 
-    int holeSizeStep = 0;
     testing_support::TestEngine env;
 };
 

@@ -28,8 +28,8 @@ void DemoBlock::OnFrame() {
     const float y = GetTransform().Position().y;
     if (!counted && y < kFallenY) {
         counted = true;
-        engine::log::Info("demo", "{:.2f} s: {} of {} fell through the hole", engine::Clock::Current().Time(), Name(),
-                          relatedGround ? relatedGround->Name() : "no area");
+        engine::log::Info("demo", "{:.2f} s: {} of {} fell through the hole", engine::Clock::Current().Time(),
+                          Name(), relatedGround ? relatedGround->Name() : "no area");
         if (relatedGround) relatedGround->CountBlockDeath();
     }
     if (y < kGoneY) Owner().GetWorld()->Destroy(Owner());
@@ -69,7 +69,8 @@ void DemoPilot::OnFrame() {
     const Vector3 p = player->GetTransform().Position();
     const auto& hole = area->holeMovemment;
     const Vector3 h = hole && hole->holeCenter ? hole->holeCenter->Position() : Vector3(0);
-    engine::log::Info("demo", "{:.2f} s: player at ({:.2f}, {:.2f}), hole of {} at ({:.2f}, {:.2f}), {} to clear",
+    engine::log::Info("demo",
+                      "{:.2f} s: player at ({:.2f}, {:.2f}), hole of {} at ({:.2f}, {:.2f}), {} to clear",
                       now, p.x, p.z, area->Name(), h.x, h.z, GroundController::Instance()->ScoreAmount());
 }
 
