@@ -43,10 +43,6 @@ struct AreaOptions {
 
 class MiningTest : public testing::Test {
 protected:
-    MiningTest()
-        : env(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + std::string("-") +
-              testing::UnitTest::GetInstance()->current_test_info()->name()) {}
-
     // The upgrade tracks with the hole-size track "HoleSize" (scene nodes), whose
     // event is Events/HoleSize.
     static std::string HoleSizeTrack() {
@@ -67,7 +63,7 @@ protected:
     // A flat ring ground in x-z: outer square of half size 6, the opening of
     // radius 1 round the origin (its 32 rim vertices come first).
     static std::string GroundMesh() {
-        const auto g = testing_support::Annulus(6, Vector3(0), 1, 32);
+        const auto g = sinkhole::test::Annulus(6, Vector3(0), 1, 32);
         std::string v, t;
         for (const Vector3& p : g.vertices)
             v += fmt::format("{}[{}, {}, {}]", v.empty() ? "" : ", ", p.x, p.y, p.z);
@@ -160,7 +156,7 @@ protected:
     }
     static bool PadShown(Ground& area) { return area.nextLevelPoint->ActiveSelf(); }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env{"mining"};
 };
 
 }  // namespace mining_testing
