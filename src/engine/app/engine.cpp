@@ -27,7 +27,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     platform_ = std::make_unique<Platform>(options_.seed, graphics_.get());
     AddStage(Stage::Animators, [this] { platform_->Update(clock_->UnscaledDeltaTime()); });
     AddStage(Stage::Animators, [this] {
-        for (CameraBrain* brain : CameraBrain::Enabled()) brain->Step(clock_->DeltaTime(), clock_->UnscaledDeltaTime());
+        for (CameraBrain* brain : world_->Live<CameraBrain>()) brain->Step(clock_->DeltaTime(), clock_->UnscaledDeltaTime());
     });
     // ui and audio
     audio_ = std::make_unique<Audio>();

@@ -32,17 +32,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-// Enabled cameras and brains, in the order they were enabled. Each leaves its
-// list in its disable hook and, for worlds torn down without hooks, its destructor.
-std::vector<VirtualCamera*>& Cameras() {
-    static std::vector<VirtualCamera*> list;
-    return list;
-}
-std::vector<CameraBrain*>& Brains() {
-    static std::vector<CameraBrain*> list;
-    return list;
-}
-
 // One counter for every raise, so "most recently raised" orders all cameras.
 std::uint64_t g_raises = 0;
 
@@ -51,28 +40,10 @@ std::uint64_t g_raises = 0;
 // ---------------------------------------------------------------------------
 // VirtualCamera
 
-// A world torn down runs no disable hooks; its objects still leave the lists.
-VirtualCamera::~VirtualCamera() {
-    std::erase(Cameras(), this);
-}
-
 void VirtualCamera::OnEnable() {
-    Cameras().push_back(this);
     seenPriority_ = priority;
     raisedAt_ = ++g_raises;
     placed_ = false;
-}
-
-void VirtualCamera::OnDisable() {
-    std::erase(Cameras(), this);
-}
-
-std::vector<VirtualCamera*> VirtualCamera::Enabled(const World* world) {
-    std::vector<VirtualCamera*> out;
-    for (VirtualCamera* c : Cameras()) {
-        if (!world || c->Owner().GetWorld() == world) out.push_back(c);
-    }
-    return out;
 }
 
 void VirtualCamera::SetPriority(int value) {
@@ -91,7 +62,9 @@ FollowOffsetBody* VirtualCamera::Body() const {
 }
 
 bool VirtualCamera::IsLive() const {
-    for (CameraBrain* b : Brains()) {
+    const World* world = Owner().GetWorld();
+    if (!world) return false;
+    for (CameraBrain* b : world->Live<CameraBrain>()) {
         if (b->LiveCamera() == this) return true;
     }
     return false;
@@ -125,28 +98,14 @@ Vector3 FollowOffsetBody::DesiredPosition(const Vector3& targetPosition,
 // ---------------------------------------------------------------------------
 // CameraBrain
 
-CameraBrain::~CameraBrain() {
-    std::erase(Brains(), this);
-}
-
-void CameraBrain::OnEnable() {
-    Brains().push_back(this);
-}
-
 void CameraBrain::OnDisable() {
-    std::erase(Brains(), this);
     live_ = nullptr;
     blending_ = false;
 }
 
-std::vector<CameraBrain*> CameraBrain::Enabled() {
-    return Brains();
-}
-
 VirtualCamera* CameraBrain::ChooseLive() const {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* c : VirtualCamera::Enabled(Owner().GetWorld())) {
-        if (!c->IsActiveAndEnabled()) continue;
+    for (VirtualCamera* c : Owner().GetWorld()->Live<VirtualCamera>()) {
         c->NoticeChange();
         if (!best || c->priority > best->priority ||
             (c->priority == best->priority && c->raisedAt_ > best->raisedAt_))
@@ -163,7 +122,7 @@ float CameraBrain::BlendProgress() const {
 void CameraBrain::Step(float scaledSeconds, float realSeconds) {
     const float dt = ignoreTimeScale ? realSeconds : scaledSeconds;
     VirtualCamera* next = ChooseLive();
-    for (VirtualCamera* c : VirtualCamera::Enabled(Owner().GetWorld())) c->UpdatePose(dt);
+    for (VirtualCamera* c : Owner().GetWorld()->Live<VirtualCamera>()) c->UpdatePose(dt);
     if (!next) {
         live_ = nullptr;
         blending_ = false;

@@ -21,8 +21,6 @@ class FollowOffsetBody;
 // priority set, or enabled, last).
 class VirtualCamera : public Component {
 public:
-    ~VirtualCamera() override;
-
     int priority = 10;
     Ref<Transform> follow;  // moved to by the follow-offset body
     Ref<Transform> lookAt;  // looked at, when set; else the camera keeps its rotation
@@ -41,12 +39,8 @@ public:
     // target plus the body's offset, facing lookAt. The brain calls it.
     void UpdatePose(float dt);
 
-    // Enabled virtual cameras of `world`, in the order they were enabled.
-    static std::vector<VirtualCamera*> Enabled(const World* world);
-
 protected:
     void OnEnable() override;
-    void OnDisable() override;
 
 private:
     friend class CameraBrain;
@@ -75,8 +69,6 @@ public:
 // when the live camera changes. The first live camera is cut to.
 class CameraBrain : public Component {
 public:
-    ~CameraBrain() override;
-
     float blendSeconds = 0.5f;
     tween::Ease blendEase = tween::Ease::InOutQuad;
     bool ignoreTimeScale = false;  // blends and damping in real time
@@ -85,13 +77,10 @@ public:
     bool IsBlending() const { return blending_; }
     // 0..1 through the blend under way (1 when none).
     float BlendProgress() const;
-    // One frame of the brain. The Platform runs every enabled brain.
+    // One frame of the brain. The Engine runs every live brain of its world.
     void Step(float scaledSeconds, float realSeconds);
 
-    static std::vector<CameraBrain*> Enabled();
-
 protected:
-    void OnEnable() override;
     void OnDisable() override;
 
 private:

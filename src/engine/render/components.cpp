@@ -62,8 +62,8 @@ Camera* Camera::Main() {
     if (!world) return nullptr;
     Camera* tagged = nullptr;
     Camera* any = nullptr;
-    for (Camera* c : world->FindAll<Camera>()) {
-        if (!c->IsActiveAndEnabled()) continue;
+    // The world's live cameras: a handful, whatever the size of the scene.
+    for (Camera* c : world->Live<Camera>()) {
         if (c->Owner().CompareTag("MainCamera") && (!tagged || c->depth < tagged->depth)) tagged = c;
         if (!any || c->depth < any->depth) any = c;
     }

@@ -333,12 +333,6 @@ void PushQuad(std::vector<V>& out, const Vector3 corners[4], const Rect& uv, con
     for (int i : {0, 1, 2, 0, 2, 3}) out.push_back({corners[i], uvs[i], colour, locals[i], shape, fill});
 }
 
-struct TransparentItem {
-    enum Kind { MeshItem, TextItem, ParticleItem } kind;
-    float depth;
-    Component* component;
-};
-
 }  // namespace
 
 void Gpu::DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
@@ -359,15 +353,68 @@ void Gpu::DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& 
     stats.triangles += static_cast<int>(vertices.size() / 3);
 }
 
-void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameStats& stats) {
-    const Matrix4 view = camera.View();
-    const Matrix4 viewProjection =
-        camera.Projection(static_cast<float>(width) / static_cast<float>(height)) * view;
-    const Vector3 cameraPosition = camera.GetTransform().Position();
-    const Vector3 cameraForward = camera.GetTransform().Forward();
-    const Vector3 cameraRight = camera.GetTransform().Right();
-    const Vector3 cameraUp = camera.GetTransform().Up();
+// ---------------------------------------------------------------------------
+// The 3D pass: what the world shows is gathered once a frame from its live lists,
+// then every camera draws it, opaque first, then transparent far to near.
 
+void Gpu::Gather(World& world) {
+    light_ = Light{};
+    if (DirectionalLight* light = world.Live<DirectionalLight>().First()) {
+        light_.direction = light->GetTransform().Forward();
+        light_.colour = Vector3(light->colour) * light->intensity;
+        light_.ambient = Vector3(light->ambient);
+    }
+
+    // Opaque renderers, grouped by mesh and look: one instanced draw per group,
+    // groups in the order their first renderer comes.
+    groups_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    for (MeshRenderer* r : world.Live<MeshRenderer>()) {
+        const Mesh* mesh = r->DrawnMesh();
+        if (!mesh || mesh->Indices().empty()) continue;
+        const Material& m = r->DrawnMaterial();
+        if (m.mode == BlendMode::Transparent) {
+            if (m.colour.a * r->colour.a > 0)
+                transparent_.push_back({Transparent::MeshItem, r->GetTransform().Position(), 0, r});
+            continue;
+        }
+        const GroupKey key{mesh, m.lit, m.texture.empty() ? nullptr : Texture::Load(m.texture)};
+        auto it = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.key == key; });
+        if (it == groups_.end()) {
+            groups_.push_back({key, 0, 0});
+            it = groups_.end() - 1;
+        }
+        ++it->count;
+        opaque_.emplace_back(static_cast<size_t>(it - groups_.begin()),
+                             Instance{r->GetTransform().LocalToWorld(), m.colour * r->colour});
+    }
+    // Every group's instances side by side in one buffer, in renderer order.
+    size_t next = 0;
+    for (Group& g : groups_) {
+        g.first = next;
+        next += g.count;
+        g.count = 0;
+    }
+    instances_.resize(next);
+    for (const auto& [group, instance] : opaque_) {
+        Group& g = groups_[group];
+        instances_[g.first + g.count++] = instance;
+    }
+
+    for (WorldText* t : world.Live<WorldText>()) {
+        if (!t->text.empty() && t->colour.a > 0)
+            transparent_.push_back({Transparent::TextItem, t->GetTransform().Position(), 0, t});
+    }
+    for (ParticleSystem* ps : world.Live<ParticleSystem>()) {
+        if (!ps->Particles().empty())
+            transparent_.push_back({Transparent::ParticleItem, ps->GetTransform().Position(), 0, ps});
+    }
+}
+
+void Gpu::DrawCamera(Camera& camera, int width, int height, FrameStats& stats) {
+    const Matrix4 viewProjection =
+        camera.Projection(static_cast<float>(width) / static_cast<float>(height)) * camera.View();
     if (camera.clear == ClearMode::Colour) {
         const Colour& bg = camera.background;
         // The frame holds premultiplied colour, so blending keeps alpha exact.
@@ -378,71 +425,40 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
         gl_.DepthMask(GL_TRUE);
         gl_.Clear(GL_DEPTH_BUFFER_BIT);
     }
+    DrawOpaque(viewProjection, stats);
+    DrawTransparent(camera, viewProjection, stats);
+    gl_.DepthMask(GL_TRUE);
+    gl_.BindVertexArray(0);
+}
 
-    // The light.
-    Vector3 lightDirection(0, -1, 0);
-    Vector3 lightColour(0);
-    Vector3 ambient(1);
-    std::vector<Component*> all = world.AllComponents();
-    for (Component* c : all) {
-        auto* light = dynamic_cast<DirectionalLight*>(c);
-        if (light && light->IsActiveAndEnabled()) {
-            lightDirection = light->GetTransform().Forward();
-            lightColour = Vector3(light->colour) * light->intensity;
-            ambient = Vector3(light->ambient);
-            break;
-        }
+void Gpu::DrawInstances(const Mesh& mesh, size_t first, size_t count, FrameStats& stats) {
+    MeshBuffers& b = Upload(mesh, stats);
+    gl_.BindVertexArray(b.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const size_t base = first * sizeof(Instance);
+    for (GLuint i = 0; i < 4; ++i) {
+        gl_.VertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(base + i * sizeof(Vector4)));
     }
+    gl_.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + offsetof(Instance, colour)));
+    gl_.DrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    stats.triangles += b.indexCount / 3 * static_cast<int>(count);
+}
 
-    // Opaque renderers, grouped by mesh and look: one instanced draw per group.
-    struct GroupKey {
-        const Mesh* mesh;
-        bool lit;
-        const Texture* texture;
-        bool operator==(const GroupKey&) const = default;
-    };
-    struct Group {
-        GroupKey key;
-        std::vector<Instance> instances;
-    };
-    std::vector<Group> groups;
-    std::vector<TransparentItem> transparent;
-    for (Component* c : all) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-            const Mesh* mesh = r->DrawnMesh();
-            if (!mesh || mesh->Indices().empty()) continue;
-            const Material& m = r->DrawnMaterial();
-            const Vector3 p = r->GetTransform().Position();
-            if (m.mode == BlendMode::Transparent) {
-                if (m.colour.a * r->colour.a > 0)
-                    transparent.push_back(
-                        {TransparentItem::MeshItem, glm::dot(p - cameraPosition, cameraForward), r});
-                continue;
-            }
-            const GroupKey key{mesh, m.lit, m.texture.empty() ? nullptr : Texture::Load(m.texture)};
-            auto it =
-                std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.key == key; });
-            if (it == groups.end()) {
-                groups.push_back({key, {}});
-                it = groups.end() - 1;
-            }
-            it->instances.push_back({r->GetTransform().LocalToWorld(), m.colour * r->colour});
-        } else if (auto* t = dynamic_cast<WorldText*>(c)) {
-            if (!t->text.empty() && t->colour.a > 0) {
-                transparent.push_back({TransparentItem::TextItem,
-                                       glm::dot(t->GetTransform().Position() - cameraPosition, cameraForward),
-                                       t});
-            }
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-            if (!ps->Particles().empty()) {
-                transparent.push_back(
-                    {TransparentItem::ParticleItem,
-                     glm::dot(ps->GetTransform().Position() - cameraPosition, cameraForward), ps});
-            }
-        }
-    }
+void Gpu::UseMeshProgram(const Matrix4& viewProjection) {
+    gl_.UseProgram(mesh_.id);
+    gl_.UniformMatrix4fv(mesh_["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    gl_.Uniform3f(mesh_["uLightDirection"], light_.direction.x, light_.direction.y, light_.direction.z);
+    gl_.Uniform3f(mesh_["uLightColour"], light_.colour.x, light_.colour.y, light_.colour.z);
+    gl_.Uniform3f(mesh_["uAmbient"], light_.ambient.x, light_.ambient.y, light_.ambient.z);
+    gl_.Uniform1i(mesh_["uTexture"], 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+}
 
+void Gpu::DrawOpaque(const Matrix4& viewProjection, FrameStats& stats) {
     gl_.Enable(GL_DEPTH_TEST);
     gl_.DepthFunc(GL_LEQUAL);
     gl_.Enable(GL_CULL_FACE);
@@ -450,76 +466,53 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
     gl_.FrontFace(GL_CW);
     gl_.Disable(GL_BLEND);
     gl_.DepthMask(GL_TRUE);
-
-    gl_.UseProgram(mesh_.id);
-    gl_.UniformMatrix4fv(mesh_["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
-    gl_.Uniform3f(mesh_["uLightDirection"], lightDirection.x, lightDirection.y, lightDirection.z);
-    gl_.Uniform3f(mesh_["uLightColour"], lightColour.x, lightColour.y, lightColour.z);
-    gl_.Uniform3f(mesh_["uAmbient"], ambient.x, ambient.y, ambient.z);
-    gl_.Uniform1i(mesh_["uTexture"], 0);
-    gl_.ActiveTexture(GL_TEXTURE0);
-
-    auto drawInstances = [&](const Mesh& mesh, const std::vector<Instance>& instances, size_t first,
-                             size_t count) {
-        MeshBuffers& b = Upload(mesh, stats);
-        gl_.BindVertexArray(b.vao);
+    UseMeshProgram(viewProjection);
+    // Uploaded for each camera: a transparent mesh of the previous one reused the buffer.
+    if (!instances_.empty()) {
         gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const auto stride = static_cast<GLsizei>(sizeof(Instance));
-        const size_t base = first * sizeof(Instance);
-        for (GLuint i = 0; i < 4; ++i) {
-            gl_.VertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                    reinterpret_cast<const void*>(base + i * sizeof(Vector4)));
-        }
-        gl_.VertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                                reinterpret_cast<const void*>(base + offsetof(Instance, colour)));
-        gl_.DrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
-                                  static_cast<GLsizei>(count));
-        ++stats.drawCalls;
-        stats.triangles += b.indexCount / 3 * static_cast<int>(count);
-        (void)instances;
-    };
-
-    // All instances of every group go up in one buffer.
-    std::vector<Instance> instances;
-    std::vector<size_t> starts;
-    for (const Group& g : groups) {
-        starts.push_back(instances.size());
-        instances.insert(instances.end(), g.instances.begin(), g.instances.end());
-    }
-    if (!instances.empty()) {
-        gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                       instances.data(), GL_STREAM_DRAW);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                       instances_.data(), GL_STREAM_DRAW);
     }
     gl_.Uniform1i(mesh_["uOpaque"], 1);
-    for (size_t i = 0; i < groups.size(); ++i) {
-        const Group& g = groups[i];
+    for (const Group& g : groups_) {
         gl_.Uniform1i(mesh_["uLit"], g.key.lit ? 1 : 0);
         gl_.Uniform1i(mesh_["uTextured"], g.key.texture ? 1 : 0);
         gl_.BindTexture(GL_TEXTURE_2D, g.key.texture ? TextureFor(*g.key.texture) : whiteTexture_);
-        drawInstances(*g.key.mesh, instances, starts[i], g.instances.size());
+        DrawInstances(*g.key.mesh, g.first, g.count, stats);
     }
+}
 
-    // Transparent things, far to near, blended without writing depth.
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, FrameStats& stats) {
+    if (transparent_.empty()) return;
+    const Transform& eye = camera.GetTransform();
+    const Vector3 cameraPosition = eye.Position();
+    const Vector3 cameraForward = eye.Forward();
+    const Vector3 cameraRight = eye.Right();
+    const Vector3 cameraUp = eye.Up();
+    // Far to near; at equal depth, in creation order.
+    for (Transparent& item : transparent_) item.depth = glm::dot(item.position - cameraPosition, cameraForward);
+    std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& a, const Transparent& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.component->Id() < b.component->Id();
+    });
+
     gl_.Enable(GL_BLEND);
     gl_.BlendEquation(GL_FUNC_ADD);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl_.DepthMask(GL_FALSE);
-    std::vector<SpriteVertex> sprites;
+    sprites_.clear();
     // Neighbouring texts of one font (floating labels come in crowds) share a draw.
     auto textFont = [&](size_t k) -> const Font* {
-        if (k >= transparent.size() || transparent[k].kind != TransparentItem::TextItem) return nullptr;
-        return &static_cast<WorldText*>(transparent[k].component)->GetFont();
+        if (k >= transparent_.size() || transparent_[k].kind != Transparent::TextItem) return nullptr;
+        return &static_cast<WorldText*>(transparent_[k].component)->GetFont();
     };
-    for (size_t k = 0; k < transparent.size(); ++k) {
-        const TransparentItem& item = transparent[k];
-        if (item.kind == TransparentItem::MeshItem) {
+    for (size_t k = 0; k < transparent_.size(); ++k) {
+        const Transparent& item = transparent_[k];
+        if (item.kind == Transparent::MeshItem) {
             auto* r = static_cast<MeshRenderer*>(item.component);
             const Material& m = r->DrawnMaterial();
             const Texture* texture = m.texture.empty() ? nullptr : Texture::Load(m.texture);
-            const std::vector<Instance> one{{r->GetTransform().LocalToWorld(), m.colour * r->colour}};
+            const Instance one{r->GetTransform().LocalToWorld(), m.colour * r->colour};
+            // The mesh program still holds this camera's uniforms from the opaque part.
             gl_.UseProgram(mesh_.id);
             gl_.Enable(GL_CULL_FACE);
             gl_.Uniform1i(mesh_["uOpaque"], 0);
@@ -528,60 +521,59 @@ void Gpu::DrawCamera(World& world, Camera& camera, int width, int height, FrameS
             gl_.ActiveTexture(GL_TEXTURE0);
             gl_.BindTexture(GL_TEXTURE_2D, texture ? TextureFor(*texture) : whiteTexture_);
             gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-            gl_.BufferData(GL_ARRAY_BUFFER, sizeof(Instance), one.data(), GL_STREAM_DRAW);
-            drawInstances(*r->DrawnMesh(), one, 0, 1);
+            gl_.BufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
+            DrawInstances(*r->DrawnMesh(), 0, 1, stats);
             continue;
         }
         gl_.Disable(GL_CULL_FACE);
-        if (item.kind == TransparentItem::TextItem) {
-            auto* t = static_cast<WorldText*>(item.component);
-            const Font& font = t->GetFont();
-            const Matrix4& model = t->GetTransform().LocalToWorld();
-            const float size = t->size;
-            const auto lines = font.BreakLines(t->text, size);
-            const float ascent = font.Ascent(size), descent = font.Descent(size),
-                        lineHeight = font.LineHeight(size);
-            const float block = ascent + descent + lineHeight * static_cast<float>(lines.size() - 1);
-            float top = 0;
-            if (t->valign == VAlign::Middle) top = block * 0.5f;
-            if (t->valign == VAlign::Bottom) top = block;
-            float baseline = top - ascent;
-            for (const auto& line : lines) {
-                const float w = font.Measure(line, size);
-                const float x = t->align == HAlign::Left ? 0 : t->align == HAlign::Centre ? -w * 0.5f : -w;
-                for (const GlyphQuad& g : font.Layout(line, size)) {
-                    const Vector2 lo = g.rect.min + Vector2(x, baseline), hi = lo + g.rect.size;
-                    const Vector3 corners[4] = {Vector3(model * Vector4(lo.x, lo.y, 0, 1)),
-                                                Vector3(model * Vector4(lo.x, hi.y, 0, 1)),
-                                                Vector3(model * Vector4(hi.x, hi.y, 0, 1)),
-                                                Vector3(model * Vector4(hi.x, lo.y, 0, 1))};
-                    PushQuad(sprites, corners, g.uv, t->colour, g.rect.size * 0.5f, {0, 0, 0, kGlyphKind},
-                             {0, 0, 0, 0});
-                }
-                baseline -= lineHeight;
-            }
-            if (textFont(k + 1) != &font) {
-                DrawSprites(sprites, viewProjection, AtlasFor(font), true, stats);
-                sprites.clear();
+        if (item.kind == Transparent::TextItem) {
+            const auto& t = *static_cast<WorldText*>(item.component);
+            PushText(t, sprites_);
+            if (textFont(k + 1) != &t.GetFont()) {
+                DrawSprites(sprites_, viewProjection, AtlasFor(t.GetFont()), true, stats);
+                sprites_.clear();
             }
         } else {
-            auto* ps = static_cast<ParticleSystem*>(item.component);
-            for (const auto& p : ps->Particles()) {
+            const auto& ps = *static_cast<ParticleSystem*>(item.component);
+            for (const auto& p : ps.Particles()) {
                 const float t = p.age / p.lifetime;
-                const float half = ps->SizeAt(t) * 0.5f;
-                const Colour colour = ps->ColourAt(t);
+                const float half = ps.SizeAt(t) * 0.5f;
+                const Colour colour = ps.ColourAt(t);
                 const Vector3 r = cameraRight * half, u = cameraUp * half;
                 const Vector3 corners[4] = {p.position - r - u, p.position - r + u, p.position + r + u,
                                             p.position + r - u};
-                PushQuad(sprites, corners, Rect{{0, 0}, {1, 1}}, colour, {half, half}, {half, half, 0, 2},
+                PushQuad(sprites_, corners, Rect{{0, 0}, {1, 1}}, colour, {half, half}, {half, half, 0, 2},
                          {0, 0, 0, 0});
             }
-            DrawSprites(sprites, viewProjection, 0, false, stats);
-            sprites.clear();
+            DrawSprites(sprites_, viewProjection, 0, false, stats);
+            sprites_.clear();
         }
     }
-    gl_.DepthMask(GL_TRUE);
-    gl_.BindVertexArray(0);
+}
+
+void Gpu::PushText(const WorldText& t, std::vector<SpriteVertex>& out) {
+    const Font& font = t.GetFont();
+    const Matrix4& model = t.GetTransform().LocalToWorld();
+    const float size = t.size;
+    const auto lines = font.BreakLines(t.text, size);
+    const float ascent = font.Ascent(size), descent = font.Descent(size), lineHeight = font.LineHeight(size);
+    const float block = ascent + descent + lineHeight * static_cast<float>(lines.size() - 1);
+    float top = 0;
+    if (t.valign == VAlign::Middle) top = block * 0.5f;
+    if (t.valign == VAlign::Bottom) top = block;
+    float baseline = top - ascent;
+    for (const auto& line : lines) {
+        const float w = font.Measure(line, size);
+        const float x = t.align == HAlign::Left ? 0 : t.align == HAlign::Centre ? -w * 0.5f : -w;
+        for (const GlyphQuad& g : font.Layout(line, size)) {
+            const Vector2 lo = g.rect.min + Vector2(x, baseline), hi = lo + g.rect.size;
+            const Vector3 corners[4] = {
+                Vector3(model * Vector4(lo.x, lo.y, 0, 1)), Vector3(model * Vector4(lo.x, hi.y, 0, 1)),
+                Vector3(model * Vector4(hi.x, hi.y, 0, 1)), Vector3(model * Vector4(hi.x, lo.y, 0, 1))};
+            PushQuad(out, corners, g.uv, t.colour, g.rect.size * 0.5f, {0, 0, 0, kGlyphKind}, {0, 0, 0, 0});
+        }
+        baseline -= lineHeight;
+    }
 }
 
 void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats) {
@@ -642,14 +634,11 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    std::vector<Camera*> cameras;
-    for (Component* c : world.AllComponents()) {
-        auto* camera = dynamic_cast<Camera*>(c);
-        if (camera && camera->IsActiveAndEnabled()) cameras.push_back(camera);
-    }
+    std::vector<Camera*> cameras = world.Live<Camera>().ToVector();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* camera : cameras) DrawCamera(world, *camera, width, height, stats);
+    if (!cameras.empty()) Gather(world);
+    for (Camera* camera : cameras) DrawCamera(*camera, width, height, stats);
     DrawCanvas(canvas, width, height, stats);
 
     if (samples_ > 1) {

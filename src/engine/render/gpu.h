@@ -61,7 +61,15 @@ private:
     MeshBuffers& Upload(const Mesh& mesh, FrameStats& stats);
     GLuint TextureFor(const Texture& texture);
     GLuint AtlasFor(const Font& font);
-    void DrawCamera(World& world, Camera& camera, int width, int height, FrameStats& stats);
+    // The 3D pass (gpu.cpp explains its parts).
+    void Gather(World& world);
+    void DrawCamera(Camera& camera, int width, int height, FrameStats& stats);
+    void DrawOpaque(const Matrix4& viewProjection, FrameStats& stats);
+    void DrawTransparent(const Camera& camera, const Matrix4& viewProjection, FrameStats& stats);
+    void UseMeshProgram(const Matrix4& viewProjection);
+    // `count` instances of `mesh` from instance `first` of the bound instance buffer.
+    void DrawInstances(const Mesh& mesh, size_t first, size_t count, FrameStats& stats);
+    void PushText(const WorldText& text, std::vector<SpriteVertex>& out);
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                      bool glyphs, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
@@ -91,6 +99,35 @@ private:
     };
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::unordered_map<const Font*, GLuint> atlases_;
+
+    // What the frame's cameras draw, gathered once a frame (kept to reuse the memory).
+    struct Light {
+        Vector3 direction{0, -1, 0};
+        Vector3 colour{0, 0, 0};
+        Vector3 ambient{1, 1, 1};
+    };
+    struct GroupKey {
+        const Mesh* mesh;
+        bool lit;
+        const Texture* texture;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct Group {
+        GroupKey key;
+        size_t first, count;  // in instances_
+    };
+    struct Transparent {
+        enum Kind { MeshItem, TextItem, ParticleItem } kind;
+        Vector3 position;
+        float depth;  // along the forward of the camera drawing
+        Component* component;
+    };
+    Light light_;
+    std::vector<Group> groups_;
+    std::vector<std::pair<size_t, Instance>> opaque_;  // group and instance, in renderer order
+    std::vector<Instance> instances_;
+    std::vector<Transparent> transparent_;
+    std::vector<SpriteVertex> sprites_;
 };
 
 }  // namespace engine::detail

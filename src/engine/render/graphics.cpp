@@ -271,10 +271,10 @@ void Graphics::RemoveEventHandler(int id) {
 
 void Graphics::UpdateScene(World& world, float dt) {
     // Runs every frame, drawn or not: visit only the live particle systems and texts.
-    for (ParticleSystem* ps : LiveSet<ParticleSystem>::In(world)) ps->Simulate(dt);
+    for (ParticleSystem* ps : world.Live<ParticleSystem>()) ps->Simulate(dt);
     Camera* main = nullptr;
     bool mainLooked = false;
-    for (WorldText* text : LiveSet<WorldText>::In(world)) {
+    for (WorldText* text : world.Live<WorldText>()) {
         if (!text->faceCamera) continue;
         if (!mainLooked) {
             main = Camera::Main();

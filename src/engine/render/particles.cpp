@@ -9,12 +9,10 @@
 namespace engine {
 
 void ParticleSystem::OnEnable() {
-    LiveSet<ParticleSystem>::Join(this);
     if (playOnEnable) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    LiveSet<ParticleSystem>::Leave(this);
     playing_ = false;
     particles_.clear();
 }

@@ -444,10 +444,6 @@ public:
     bool faceCamera = false;
 
     const Font& GetFont() const;
-
-protected:
-    void OnEnable() override { LiveSet<WorldText>::Join(this); }
-    void OnDisable() override { LiveSet<WorldText>::Leave(this); }
 };
 
 enum class EmitterShape { Sphere, Cone };

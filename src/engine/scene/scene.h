@@ -21,9 +21,31 @@
 // once. Either way, hooks run and Refs read as none when it takes effect; the
 // memory is released only at the end of the frame, so a component may destroy its
 // own object from inside one of its hooks.
+//
+// Live lists: the World keeps, per type, the list of its components of that type
+// (derived types included) for code that visits them often, instead of scanning
+// the tree:
+//   for (Camera* c : world.Live<Camera>()) ...       enabled and active (OnEnable ran,
+//                                                    OnDisable has not)
+//   for (Joystick* j : world.Created<Joystick>()) ...  OnCreate ran, not destroyed
+// A list is built from the world's components the first time a type is asked
+// for and kept from then on as components come and go, so a visit costs one step
+// per member and nothing for the rest of the scene. Members are in creation order.
+// A visit follows HandlerList's rule: it sees the members present when it starts,
+// each once; one that leaves during the visit is skipped; one that joins is first
+// seen by the next visit. Visits may nest.
+//
+// Frame cost: the per-frame passes (OnPhysicsStep, OnFrame, OnLateFrame) walk
+// per-hook live lists, so a component costs a pass nothing unless its type
+// overrides that hook. The World learns what a type overrides the first time it
+// calls one of its components: Component's own empty hook, reached only for a type
+// that does not override it, takes the type off that pass for good. (The three
+// are private in Component so that an override cannot call the empty one.) The
+// end of the frame touches only what was destroyed.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +53,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/base.h"
@@ -44,6 +67,11 @@ class Component;
 class Scene;
 class SceneObject;
 class World;
+
+namespace detail {
+struct ComponentKind;
+class MemberList;
+}  // namespace detail
 
 enum class Space { Self, World };
 
@@ -146,9 +174,6 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Contact reports from physics, delivered after each physics step.
@@ -161,14 +186,22 @@ private:
     friend class World;
     friend struct ContactHooks;
 
+    // The per-frame hooks; override them at any access. Reaching one of these
+    // tells the World that the type does not override it (see the top of the file).
+    virtual void OnPhysicsStep();
+    virtual void OnFrame();
+    virtual void OnLateFrame();
+
     SceneObject* owner_ = nullptr;
+    // What the World knows of this component's type; set when it joins a world
+    // (and cached on stored originals, which copies take it from).
+    mutable detail::ComponentKind* kind_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;     // OnCreate ran
     bool live_ = false;        // between OnEnable and OnDisable
     bool started_ = false;     // OnFirstFrame ran
     bool destroying_ = false;  // destruction has taken effect (or is under way)
     bool pendingStart_ = false;
-    size_t slot_ = SIZE_MAX;  // index in the World's component list
 };
 
 // Lets the physics module deliver contact reports.
@@ -295,6 +328,7 @@ private:
     std::uint64_t layerVersion_ = 0;
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    bool sweepQueued_ = false;  // has destroyed components to release at the frame's end
     std::uint64_t deactivations_ = 0;
     Transform transform_{this};
     World* world_ = nullptr;
@@ -309,35 +343,98 @@ T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
 }
 
-// The live (enabled and active) components of one type, for services that visit
-// them every frame instead of scanning every component: a type joins from its
-// OnEnable and leaves from its OnDisable. Members of every world, in joining order.
-template <class T>
-class LiveSet {
+namespace detail {
+
+// What a World knows of one component type (one per most-derived type, shared by
+// every world): which per-frame hooks it lacks and which live lists it belongs to.
+struct ComponentKind {
+    std::uint8_t lacks = 0;           // bits of World::Hook the type does not override
+    std::vector<std::int8_t> isList;  // by list key: -1 not yet known, 0 no, 1 yes
+};
+
+// One of a world's lists of components, in creation order (object ids). Members
+// that leave become holes, dropped when no visit is under way; members that join
+// during a visit wait in `joining_` until the outermost visit ends.
+class MemberList {
 public:
-    static void Join(T* c) {
-        auto& list = List();
-        if (std::find(list.begin(), list.end(), Ref<T>(c)) == list.end()) list.push_back(Ref<T>(c));
-    }
-    static void Leave(T* c) {
-        std::erase_if(List(), [c](const Ref<T>& r) { return !r || r.Get() == c; });
-    }
-    // Those of `world` still alive (the dead are dropped as a side effect).
-    static std::vector<T*> In(const World& world) {
-        auto& list = List();
-        std::erase_if(list, [](const Ref<T>& r) { return !r; });
-        std::vector<T*> out;
-        for (const Ref<T>& r : list) {
-            if (r->Owner().GetWorld() == &world) out.push_back(r.Get());
+    void Join(Component& c);
+    // Nothing happens for a component that is not a member.
+    void Leave(const Component& c);
+    bool Contains(const Component& c) const;
+    // Members now, those waiting to join included.
+    size_t Size() const { return size_; }
+
+    void BeginVisit() { ++visits_; }
+    void EndVisit();
+    // The slots a visit walks (holes are nullptr); they stay put while a visit is under way.
+    size_t SlotCount() const { return slots_.size(); }
+    Component* Slot(size_t i) const { return slots_[i].c; }
+
+private:
+    struct Entry {
+        ObjectId id;
+        Component* c;  // nullptr: a hole
+    };
+    std::vector<Entry>::iterator Find(ObjectId id);
+    void Settle();
+
+    std::vector<Entry> slots_;
+    std::vector<Component*> joining_;
+    size_t size_ = 0;
+    size_t holes_ = 0;
+    int visits_ = 0;
+};
+
+}  // namespace detail
+
+// A visit of one live list (World::Live, World::Created): iterate it with a
+// range-for. It holds the visit open while it lives, so keep it only for the loop.
+template <class T>
+class LiveView {
+public:
+    explicit LiveView(detail::MemberList& list) : list_(list) { list_.BeginVisit(); }
+    ~LiveView() { list_.EndVisit(); }
+    LiveView(const LiveView&) = delete;
+    LiveView& operator=(const LiveView&) = delete;
+
+    class Iterator {
+    public:
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        Iterator(const detail::MemberList* list, size_t i, size_t end) : list_(list), i_(i), end_(end) { Skip(); }
+        T* operator*() const { return static_cast<T*>(list_->Slot(i_)); }
+        Iterator& operator++() {
+            ++i_;
+            Skip();
+            return *this;
         }
+        bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+    private:
+        void Skip() {
+            while (i_ < end_ && !list_->Slot(i_)) ++i_;
+        }
+        const detail::MemberList* list_;
+        size_t i_, end_;
+    };
+
+    Iterator begin() const { return Iterator(&list_, 0, end_); }
+    Iterator end() const { return Iterator(&list_, end_, end_); }
+    // Members now (those that joined during this visit included).
+    size_t Size() const { return list_.Size(); }
+    bool Empty() const { return list_.Size() == 0; }
+    // The first member this visit would see, or nullptr.
+    T* First() const { return begin() == end() ? nullptr : *begin(); }
+    std::vector<T*> ToVector() const {
+        std::vector<T*> out;
+        out.reserve(list_.Size());
+        for (T* t : *this) out.push_back(t);
         return out;
     }
 
 private:
-    static std::vector<Ref<T>>& List() {
-        static std::vector<Ref<T>> list;
-        return list;
-    }
+    detail::MemberList& list_;
+    const size_t end_ = list_.SlotCount();
 };
 
 // A loaded scene: a name, its place in the build list, and its root objects.
@@ -501,9 +598,27 @@ public:
     bool InFrame() const { return inFrame_; }
     std::uint64_t Frame() const { return frame_; }
 
-    // Every live component (enabled or not), in creation order. For modules that
-    // keep their own lists (physics, rendering) and for tests.
+    // Every component of this world that is not destroyed (enabled or not), in
+    // creation order. A copy, for tests and tools; per-frame code uses Live.
     std::vector<Component*> AllComponents() const;
+
+    // How many components the physics-step, frame and late-frame passes visit.
+    // For tests and tools.
+    std::array<std::size_t, 3> PassSizes() const {
+        return {hooks_[0].Size(), hooks_[1].Size(), hooks_[2].Size()};
+    }
+
+    // -- Live lists (see the top of this file)
+    // This world's enabled and active components that are a T.
+    template <class T>
+    LiveView<T> Live() const {
+        return LiveView<T>(List(typeid(T), &IsA<T>, Scope::Live));
+    }
+    // This world's components that are a T whose OnCreate ran and that are not destroyed.
+    template <class T>
+    LiveView<T> Created() const {
+        return LiveView<T>(List(typeid(T), &IsA<T>, Scope::Created));
+    }
 
     // Checks the tree invariants; returns the first problem found, or empty.
     std::string Validate() const;
@@ -512,6 +627,33 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
+
+    // Per-frame passes, as bits of ComponentKind::lacks.
+    enum Hook : std::uint8_t { kPhysicsStep = 1, kFrame = 2, kLateFrame = 4 };
+    static constexpr int kHooks = 3;
+    enum class Scope : std::uint8_t { Live, Created };
+    using IsAFn = bool (*)(const Component&);
+    struct Types;  // the process-wide table of component kinds and list keys
+    template <class T>
+    static bool IsA(const Component& c) {
+        static_assert(std::is_base_of_v<Component, T>, "live lists hold components");
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+    // The list of `type` in `scope`, built from this world's components on first use.
+    detail::MemberList& List(const std::type_info& type, IsAFn isA, Scope scope) const;
+    static detail::ComponentKind& KindOf(const Component& c);
+    // Whether c's type belongs on the list of `key`.
+    static bool IsOnList(const Component& c, std::size_t key);
+    // Joins c to the world (and its lists), when it is added to an object of this world.
+    void Enter(Component& c);
+    // Moves c onto or off every list of `scope` it belongs to.
+    void JoinLists(Component& c, Scope scope);
+    void LeaveLists(Component& c, Scope scope);
+    void GoLive(Component& c);
+    void GoDormant(Component& c);
+    // Reached from Component's empty per-frame hook: c's type lacks `hook`.
+    void Lacks(Component& c, Hook hook);
+    void Sweep(SceneObject& object);
 
     void Attach(SceneObject& object, World* world, Scene* scene);
     void Activate(SceneObject& object);
@@ -523,7 +665,7 @@ private:
     void MoveToGraveyard(SceneObject& object);
     void PerformSceneLoad(SceneLoad& load);
     void StepSceneLoads();
-    void DispatchHook(void (*call)(Component&), bool requireStarted);
+    void DispatchHook(int hook, void (*call)(Component&));
     Scene& SurvivorScene();
     static std::unique_ptr<SceneObject> CloneTree(
         const SceneObject& original, reflect::Remap& remap,
@@ -537,7 +679,14 @@ private:
     Scene* active_ = nullptr;
     Scene* survivors_ = nullptr;
     SceneSource* source_ = nullptr;
-    std::vector<Component*> components_;             // creation order; nulls compacted at EndFrame
+    // Every component not destroyed; the per-hook lists; the per-type lists by key
+    // (nullptr for types never asked for) and the keys in use by scope.
+    mutable detail::MemberList all_;
+    mutable detail::MemberList hooks_[kHooks];
+    mutable std::vector<std::unique_ptr<detail::MemberList>> lists_;
+    mutable std::vector<std::size_t> keys_[2];
+    // Objects that lost components this frame, swept at its end.
+    std::vector<SceneObject*> sweep_;
     std::vector<Ref<Component>> pendingFirstFrame_;  // may be destroyed before their turn
     std::vector<Object*> pendingDestroy_;
     struct Timed {

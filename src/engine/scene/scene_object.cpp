@@ -88,8 +88,7 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
     c->owner_ = this;
     components_.push_back(std::move(component));
     if (world_) {
-        c->slot_ = world_->components_.size();
-        world_->components_.push_back(c);
+        world_->Enter(*c);
         world_->RefreshComponent(*c);
     }
     return c;

@@ -185,6 +185,7 @@ std::unique_ptr<SceneObject> World::CloneTree(const SceneObject& original, refle
         reflect::CopyFields(*type, *c, *cc);
         cc->enabled_ = c->enabled_;
         cc->owner_ = copy.get();
+        cc->kind_ = &KindOf(*c);  // cached on the original, for the next copy
         copy->components_.emplace_back(cc);
         remap.Add(c.get(), cc);
         copies.emplace_back(cc, c.get());
@@ -209,10 +210,7 @@ std::unique_ptr<SceneObject> World::CopyTree(const SceneObject& original) {
 void World::Attach(SceneObject& object, World* world, Scene* scene) {
     object.world_ = world;
     object.scene_ = scene;
-    for (auto& c : object.components_) {
-        c->slot_ = components_.size();
-        components_.push_back(c.get());
-    }
+    for (auto& c : object.components_) Enter(*c);
     for (auto& child : object.children_) Attach(*child, world, scene);
 }
 
@@ -278,11 +276,12 @@ void World::CreateAndEnable(Component& c) {
     if (c.destroying_ || o.destroyed_ || !o.ActiveInHierarchy()) return;
     if (!c.created_) {
         c.created_ = true;
+        JoinLists(c, Scope::Created);
         c.OnCreate();
         if (c.destroying_ || o.destroyed_ || !o.ActiveInHierarchy()) return;
     }
     if (c.enabled_ && !c.live_) {
-        c.live_ = true;
+        GoLive(c);
         c.OnEnable();
         if (!c.started_ && !c.pendingStart_) {
             c.pendingStart_ = true;
@@ -295,7 +294,7 @@ void World::RefreshComponent(Component& c) {
     if (c.IsActiveAndEnabled() || (!c.created_ && c.owner_->ActiveInHierarchy())) {
         CreateAndEnable(c);
     } else if (c.live_) {
-        c.live_ = false;
+        GoDormant(c);
         c.OnDisable();
     }
 }
@@ -315,7 +314,7 @@ void World::Deactivate(SceneObject& object) {
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (c.live_) {
-            c.live_ = false;
+            GoDormant(c);
             c.OnDisable();
         }
     }
@@ -349,16 +348,23 @@ void World::DestroyImmediate(Object& target) {
 void World::Kill(Component& c) {
     if (c.destroying_) return;
     c.destroying_ = true;
+    // Off every list first: its own hooks below may visit them.
+    all_.Leave(c);
+    if (c.created_) LeaveLists(c, Scope::Created);
     if (c.live_) {
-        c.live_ = false;
+        GoDormant(c);
         c.OnDisable();
     }
     if (c.created_) c.OnDestroy();
     c.MarkDestroyed();
-    if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
-    c.slot_ = SIZE_MAX;
     // The component stays in its owner's list (skipped by look-ups) until the
-    // frame ends, so loops over that list stay valid.
+    // frame ends, so loops over that list stay valid. A destroyed object takes
+    // its components with it; a living one is swept.
+    SceneObject& owner = *c.owner_;
+    if (!owner.destroyed_ && !owner.sweepQueued_) {
+        owner.sweepQueued_ = true;
+        sweep_.push_back(&owner);
+    }
 }
 
 void World::Kill(SceneObject& object) {
@@ -411,22 +417,14 @@ void World::RunFirstFrames() {
     }
 }
 
-void World::DispatchHook(void (*call)(Component&), bool requireStarted) {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->live_ && (c->started_ || !requireStarted)) call(*c);
-    }
-}
-
 void World::RunPhysicsStepHooks() {
-    DispatchHook([](Component& c) { c.OnPhysicsStep(); }, true);
+    DispatchHook(0, [](Component& c) { c.OnPhysicsStep(); });
 }
 void World::RunFrameHooks() {
-    DispatchHook([](Component& c) { c.OnFrame(); }, true);
+    DispatchHook(1, [](Component& c) { c.OnFrame(); });
 }
 void World::RunLateFrameHooks() {
-    DispatchHook([](Component& c) { c.OnLateFrame(); }, true);
+    DispatchHook(2, [](Component& c) { c.OnLateFrame(); });
 }
 
 void World::EndFrame(float scaledDeltaTime) {
@@ -447,45 +445,26 @@ void World::EndFrame(float scaledDeltaTime) {
     }
     StepSceneLoads();
 
-    // Release what was destroyed. Components first leave their owners' lists.
-    for (Scene* s : LoadedScenes()) {
-        for (auto& root : s->roots_) {
-            root->VisitDepthFirst(true, [&](const SceneObject& o) {
-                auto& list = const_cast<SceneObject&>(o).components_;
-                for (auto it = list.begin(); it != list.end();) {
-                    if ((*it)->destroying_) {
-                        componentGraveyard_.push_back(std::move(*it));
-                        it = list.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-                return true;
-            });
+    // Release what was destroyed: components destroyed on living objects first
+    // leave their owners' lists (every object still exists until the graveyards
+    // are cleared below).
+    for (SceneObject* o : sweep_) {
+        o->sweepQueued_ = false;
+        auto& list = o->components_;
+        for (auto it = list.begin(); it != list.end();) {
+            if ((*it)->destroying_) {
+                componentGraveyard_.push_back(std::move(*it));
+                it = list.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    sweep_.clear();
     componentGraveyard_.clear();
     graveyard_.clear();
     sceneGraveyard_.clear();
-
-    // Compact the component list.
-    size_t out = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        if (Component* c = components_[i]) {
-            c->slot_ = out;
-            components_[out++] = c;
-        }
-    }
-    components_.resize(out);
     inFrame_ = false;
-}
-
-std::vector<Component*> World::AllComponents() const {
-    std::vector<Component*> out;
-    for (Component* c : components_) {
-        if (c) out.push_back(c);
-    }
-    return out;
 }
 
 SceneObject* World::FindObject(std::string_view path) const {
@@ -502,7 +481,36 @@ SceneObject* World::FindObject(std::string_view path) const {
 }
 
 std::string World::Validate() const {
+    // What each list should hold, counted while the tree is walked, so that a
+    // member that should have left (a destroyed component, say) shows up too.
+    std::vector<std::size_t> expected(lists_.size(), 0);
+    std::size_t expectedAll = 0;
+    std::size_t expectedHooks[kHooks] = {};
     std::string problem;
+    const auto checkLists = [&](const Component& c, const std::string& where) {
+        const bool alive = !c.destroying_;
+        if (all_.Contains(c) != alive) return where + (alive ? " is missing from" : " is still in") + " the world's list";
+        expectedAll += alive ? 1 : 0;
+        if (!c.kind_) return where + " was never entered in the world";
+        for (int h = 0; h < kHooks; ++h) {
+            // A live component whose type was found to lack the hook (in another
+            // world, say) may still be listed: its first call drops it.
+            const bool in = hooks_[h].Contains(c);
+            if (!c.live_ && in) return where + " is in a per-frame pass while not live";
+            if (c.live_ && !in && !(c.kind_->lacks & (1 << h))) return where + " is missing from a per-frame pass";
+            expectedHooks[h] += in ? 1 : 0;
+        }
+        for (int scope = 0; scope < 2; ++scope) {
+            for (std::size_t key : keys_[scope]) {
+                const bool in = scope == static_cast<int>(Scope::Live) ? c.live_ : c.created_ && alive;
+                const bool want = in && IsOnList(c, key);
+                if (lists_[key]->Contains(c) != want)
+                    return where + (want ? " is missing from" : " is wrongly in") + " a live list";
+                expected[key] += want ? 1 : 0;
+            }
+        }
+        return std::string();
+    };
     std::function<bool(const SceneObject&, const SceneObject*, const Scene*)> check =
         [&](const SceneObject& o, const SceneObject* parent, const Scene* scene) {
             if (o.parent_ != parent)
@@ -515,13 +523,15 @@ std::string World::Validate() const {
                 problem = "'" + o.Path() + "' is destroyed but still in its scene";
             if (!problem.empty()) return false;
             for (const auto& c : o.components_) {
+                const std::string where = "a component of '" + o.Path() + "'";
                 if (c->owner_ != &o)
-                    problem = "a component of '" + o.Path() + "' has the wrong owner";
+                    problem = where + " has the wrong owner";
                 else if (c->live_ && !c->IsActiveAndEnabled())
-                    problem = "a component of '" + o.Path() + "' is live while inactive";
-                else if (!c->destroying_ &&
-                         (c->slot_ >= components_.size() || components_[c->slot_] != c.get()))
-                    problem = "a component of '" + o.Path() + "' is missing from the world's list";
+                    problem = where + " is live while inactive";
+                else if (c->destroying_ && !o.sweepQueued_)
+                    problem = where + " is destroyed but its object is not swept";
+                else
+                    problem = checkLists(*c, where);
                 if (!problem.empty()) return false;
             }
             for (const auto& child : o.children_) {
@@ -532,6 +542,15 @@ std::string World::Validate() const {
     for (const auto& s : scenes_) {
         for (const auto& r : s->roots_) {
             if (!check(*r, nullptr, s.get())) return problem;
+        }
+    }
+    if (all_.Size() != expectedAll) return "the world's list holds components that are not in its scenes";
+    for (int h = 0; h < kHooks; ++h) {
+        if (hooks_[h].Size() != expectedHooks[h]) return "a per-frame pass holds components that left";
+    }
+    for (int scope = 0; scope < 2; ++scope) {
+        for (std::size_t key : keys_[scope]) {
+            if (lists_[key]->Size() != expected[key]) return "a live list holds components that left";
         }
     }
     return problem;

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/time/time.h"
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -35,12 +34,7 @@ int StateMachine::FindState(std::string_view name) const {
 // ---------------------------------------------------------------------------
 // Animator
 
-void Animator::OnEnable() {
-    detail::ui::Enlist(detail::ui::Live<Animator>(), this);
-}
-
 void Animator::OnDisable() {
-    detail::ui::Delist(detail::ui::Live<Animator>(), this);
     // Enabled again, it starts over.
     state_ = -1;
     time_ = 0;

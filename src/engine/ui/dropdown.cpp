@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -54,12 +53,10 @@ void Dropdown::RefreshCaption() {
 void Dropdown::Show() {
     if (!IsInteractable() || options_.empty()) return;
     expanded_ = true;
-    detail::ui::Enlist(detail::ui::Live<Dropdown>(), this);
 }
 
 void Dropdown::Hide() {
     expanded_ = false;
-    detail::ui::Delist(detail::ui::Live<Dropdown>(), this);
 }
 
 Rect Dropdown::ItemRect(int index) const {

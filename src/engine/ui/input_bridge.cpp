@@ -1,7 +1,6 @@
 // The UI's view of the input module: touches and the mouse as pointers, arrows
 // and WASD as the stick's axes, typed text and a few keys for input fields.
 #include "engine/input/input.h"
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -109,13 +108,11 @@ void InputField::ActivateInputField() {
     focused_ = true;
     // SDL sends typed text only while text input is on (on phones this shows the keyboard).
     if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
-    detail::ui::Enlist(detail::ui::Live<InputField>(), this);
 }
 
 void InputField::DeactivateInputField() {
     if (!focused_) return;
     focused_ = false;
-    detail::ui::Delist(detail::ui::Live<InputField>(), this);
     onEndEdit.Invoke(text_);
 }
 

@@ -1,23 +1,16 @@
 #include <algorithm>
 
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
 
 Joystick* Joystick::Find(std::string_view name) {
-    for (Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
-        if (j->IsAlive() && j->name == name) return j;
+    const World* world = World::TryCurrent();
+    if (!world) return nullptr;
+    for (Joystick* j : world->Created<Joystick>()) {
+        if (j->name == name) return j;
     }
     return nullptr;
-}
-
-void Joystick::OnCreate() {
-    detail::ui::Enlist(detail::ui::Created<Joystick>(), this);
-}
-
-void Joystick::OnDestroy() {
-    detail::ui::Delist(detail::ui::Created<Joystick>(), this);
 }
 
 void Joystick::OnEnable() {

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -12,12 +11,6 @@ Rect Canvas::LocalRect() const {
     return {-size_ * 0.5f, size_};
 }
 
-void Canvas::OnEnable() {
-    detail::ui::Enlist(detail::ui::Live<Canvas>(), this);
-}
-void Canvas::OnDisable() {
-    detail::ui::Delist(detail::ui::Live<Canvas>(), this);
-}
 
 // ---------------------------------------------------------------------------
 // RectTransform

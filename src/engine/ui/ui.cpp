@@ -4,7 +4,6 @@
 #include <typeinfo>
 
 #include "engine/time/time.h"
-#include "engine/ui/internal.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -36,14 +35,18 @@ void SendTo(SceneObject* object, F&& send) {
     }
 }
 
-template <class T>
-std::vector<Ref<T>> LiveIn(const World& world) {
+// The live T of `world` that pass `keep`, held by Ref: what the caller does to one
+// (a response that destroys it, say) must not leave the others dangling.
+template <class T, class Keep>
+std::vector<Ref<T>> LiveIn(const World& world, Keep keep) {
     std::vector<Ref<T>> out;
-    for (T* t : detail::ui::Alive(detail::ui::Live<T>())) {
-        if (t->Owner().GetWorld() == &world) out.emplace_back(t);
+    for (T* t : world.Live<T>()) {
+        if (keep(*t)) out.emplace_back(t);
     }
     return out;
 }
+const auto kFocused = [](const InputField& f) { return f.IsFocused(); };
+const auto kExpanded = [](const Dropdown& d) { return d.IsExpanded(); };
 
 }  // namespace
 
@@ -64,9 +67,7 @@ Vector2 Ui::ScreenSize() const {
 
 std::vector<Canvas*> Ui::SortedCanvases() const {
     std::vector<Canvas*> out;
-    for (Canvas* c : detail::ui::Alive(detail::ui::Live<Canvas>())) {
-        if (c->Owner().GetWorld() == &world_) out.push_back(c);
-    }
+    for (Canvas* c : world_.Live<Canvas>()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->Id() < b->Id();
     });
@@ -222,7 +223,7 @@ void Ui::Route() {
     keys = source.KeysDown();
     if (const Vector2 fromKeys = source.KeyAxes(); fromKeys != Vector2(0, 0)) axes = fromKeys;
     // Letters typed into a field are not steering.
-    if (!LiveIn<InputField>(world_).empty()) axes = {0, 0};
+    if (!LiveIn<InputField>(world_, kFocused).empty()) axes = {0, 0};
     pointers.insert(pointers.end(), injectedPointers_.begin(), injectedPointers_.end());
     text += injectedText_;
     keys.insert(keys.end(), injectedKeys_.begin(), injectedKeys_.end());
@@ -230,17 +231,9 @@ void Ui::Route() {
     injectedText_.clear();
     injectedKeys_.clear();
 
-    for (Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
-        if (j->Owner().GetWorld() == &world_) j->FromKeys(axes);
-    }
+    for (Joystick* j : world_.Live<Joystick>()) j->FromKeys(axes);
 
-    EventSystem* system = nullptr;
-    for (EventSystem* e : EventSystem::All()) {
-        if (e->Owner().GetWorld() == &world_) {
-            system = e;
-            break;
-        }
-    }
+    EventSystem* system = world_.Live<EventSystem>().First();
     if (!system) {
         presses_.clear();
         return;
@@ -251,7 +244,7 @@ void Ui::Route() {
         Deliver(*system, p);
     }
 
-    for (const Ref<InputField>& field : LiveIn<InputField>(world_)) {
+    for (const Ref<InputField>& field : LiveIn<InputField>(world_, kFocused)) {
         if (!field || !field->IsFocused()) continue;
         if (!text.empty()) field->Type(text);
         for (UiKey key : keys) {
@@ -277,7 +270,7 @@ void Ui::Select(EventSystem& system, SceneObject* object) {
 
 bool Ui::RoutePopup(const Pointer& pointer) {
     if (pointer.phase != PointerPhase::Began) return false;
-    for (const Ref<Dropdown>& dropdown : LiveIn<Dropdown>(world_)) {
+    for (const Ref<Dropdown>& dropdown : LiveIn<Dropdown>(world_, kExpanded)) {
         if (!dropdown || !dropdown->IsExpanded()) continue;
         const int n = static_cast<int>(dropdown->Options().size());
         int chosen = -1;
@@ -359,7 +352,7 @@ void Ui::Deliver(EventSystem& system, const Pointer& pointer) {
 void Ui::Animate() {
     const Clock* clock = Clock::TryCurrent();
     if (!clock) return;
-    for (const Ref<Animator>& a : LiveIn<Animator>(world_)) {
+    for (const Ref<Animator>& a : LiveIn<Animator>(world_, [](const Animator&) { return true; })) {
         if (!a || !a->IsActiveAndEnabled()) continue;
         a->Advance(a->updateMode == AnimatorUpdateMode::RealTime ? clock->UnscaledDeltaTime()
                                                                  : clock->DeltaTime());
@@ -411,11 +404,11 @@ void Ui::Draw(Canvas2D& canvas) {
             canvas.DrawText(text->text, e.rect, StyleOf(*text, e.scale, colour));
         }
     }
-    for (const Ref<InputField>& field : LiveIn<InputField>(world_)) {
-        if (field && field->IsFocused()) DrawCaret(canvas, *field);
+    for (const InputField* field : world_.Live<InputField>()) {
+        if (field->IsFocused()) DrawCaret(canvas, *field);
     }
-    for (const Ref<Dropdown>& dropdown : LiveIn<Dropdown>(world_)) {
-        if (dropdown && dropdown->IsExpanded()) DrawPopup(canvas, *dropdown);
+    for (const Dropdown* dropdown : world_.Live<Dropdown>()) {
+        if (dropdown->IsExpanded()) DrawPopup(canvas, *dropdown);
     }
 }
 
@@ -468,8 +461,7 @@ void Ui::DrawPopup(Canvas2D& canvas, const Dropdown& dropdown) const {
 // Invariants
 
 std::string Ui::Validate() const {
-    for (const Canvas* canvas : detail::ui::Alive(detail::ui::Live<Canvas>())) {
-        if (canvas->Owner().GetWorld() != &world_) continue;
+    for (const Canvas* canvas : world_.Live<Canvas>()) {
         if (canvas->Owner().Parent())
             return fmt::format("canvas '{}' is not on a root object", canvas->Owner().Path());
     }
@@ -496,8 +488,8 @@ std::string Ui::Validate() const {
         }
     }
     std::vector<std::string> names;
-    for (const Joystick* j : detail::ui::Alive(detail::ui::Created<Joystick>())) {
-        if (j->Owner().GetWorld() != &world_ || j->name.empty() || !j->Enabled()) continue;
+    for (const Joystick* j : world_.Created<Joystick>()) {
+        if (j->name.empty() || !j->Enabled()) continue;
         if (std::find(names.begin(), names.end(), j->name) != names.end()) {
             return fmt::format("two enabled joysticks are named '{}'", j->name);
         }

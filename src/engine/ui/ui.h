@@ -73,10 +73,6 @@ public:
     float match = 0;
     int sortOrder = 0;
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     friend class Ui;
     float scale_ = 1;
@@ -508,7 +504,8 @@ private:
 // WASD deflect it (on desktop). Found by name: Joystick::Find("Movement").
 class Joystick : public Component, public PointerDownHandler, public PointerUpHandler, public DragHandler {
 public:
-    // The first created joystick with this name (enabled or not), or nullptr.
+    // The first created joystick of the current world with this name (enabled or
+    // not), or nullptr.
     static Joystick* Find(std::string_view name);
 
     float Horizontal() const;
@@ -533,10 +530,8 @@ public:
     void OnDrag(const PointerEvent& event) override;
 
 protected:
-    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     friend class Ui;
@@ -558,18 +553,12 @@ private:
 // several, the first enabled one (in creation order) is current and routes.
 class EventSystem : public Component {
 public:
-    // The event system that routes in the current world, or nullptr.
+    // The event system that routes in the current world (its first live one), or nullptr.
     static EventSystem* Current();
-    // Live (enabled, active) event systems in creation order.
-    static std::vector<EventSystem*> All();
 
     // The selected object, or nullptr (also once it has been destroyed).
     SceneObject* SelectedObject() const { return selected_.Get(); }
     void SetSelected(SceneObject* object);
-
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
 
 private:
     Ref<SceneObject> selected_;
@@ -684,7 +673,6 @@ public:
     ResponseList<std::string> onAnimationEnd;
 
 protected:
-    void OnEnable() override;
     void OnDisable() override;
 
 private:

@@ -209,33 +209,3 @@ TEST(SceneTest, SurvivorsOutliveSceneLoadsAndOthersGo) {
 }
 
 }  // namespace
-
-namespace {
-
-class Joiner : public engine::Component {
-protected:
-    void OnEnable() override { engine::LiveSet<Joiner>::Join(this); }
-    void OnDisable() override { engine::LiveSet<Joiner>::Leave(this); }
-};
-
-TEST(LiveSetTest, HoldsEnabledActiveComponentsOfItsWorldOnly) {
-    World world;
-    auto& a = world.CreateObject("A");
-    auto* ja = a.AddComponent<Joiner>();
-    auto& b = world.CreateObject("B");
-    auto* jb = b.AddComponent<Joiner>();
-    EXPECT_THAT(engine::LiveSet<Joiner>::In(world), testing::ElementsAre(ja, jb));
-    a.SetActive(false);
-    jb->SetEnabled(false);
-    EXPECT_TRUE(engine::LiveSet<Joiner>::In(world).empty());
-    a.SetActive(true);
-    {
-        World other;
-        other.CreateObject("C").AddComponent<Joiner>();
-        EXPECT_THAT(engine::LiveSet<Joiner>::In(world), testing::ElementsAre(ja));
-    }
-    world.DestroyImmediate(a);
-    EXPECT_TRUE(engine::LiveSet<Joiner>::In(world).empty());
-}
-
-}  // namespace

@@ -142,7 +142,7 @@ TEST_F(EventSystemTest, TheFirstOfSeveralEventSystemsRoutesAndWithoutOneNothingD
     int clicks = 0;
     Button& button = MakeButton(canvas, "Button", {300, 300}, {0, 0}, &clicks);
     EXPECT_EQ(EventSystem::Current(), &first);
-    EXPECT_THAT(EventSystem::All(), testing::ElementsAre(&first, &second));
+    EXPECT_THAT(world.Live<EventSystem>().ToVector(), testing::ElementsAre(&first, &second));
     Tap(kCentre);
     EXPECT_EQ(first.SelectedObject(), &button.Owner());
     EXPECT_EQ(second.SelectedObject(), nullptr);
