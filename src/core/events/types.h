@@ -43,7 +43,7 @@ public:
         }
     }
     // A call added from code (not stored with the data). Returns an id for RemoveListener.
-    int AddListener(std::function<void(T)> fn) {
+    engine::HandlerId AddListener(std::function<void(T)> fn) {
         if constexpr (std::is_same_v<T, Void>) {
             return Base::AddListener([fn = std::move(fn)] { fn(Void{}); });
         } else {

@@ -232,9 +232,10 @@ void Error(std::string_view tag, fmt::format_string<Args...> f, Args&&... args) 
     if (GetLevel() <= Level::Error) Write(Level::Error, tag, fmt::format(f, std::forward<Args>(args)...));
 }
 
-// Receives every line written at or above the current level. Returns an id for RemoveListener.
-int AddListener(std::function<void(const Line&)> listener);
-void RemoveListener(int id);
+// Receives every line written at or above the current level (HandlerList's rule
+// when listeners change during a line). Returns an id for RemoveListener.
+HandlerId AddListener(std::function<void(const Line&)> listener);
+void RemoveListener(HandlerId id);
 
 // Records every line written while it lives (whatever the console level), for tests.
 class Capture {
@@ -251,7 +252,7 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
-    int id_;
+    HandlerId id_;
     Level previous_;
     std::vector<Line> lines_;
 };

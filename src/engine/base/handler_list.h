@@ -20,11 +20,13 @@
 
 namespace engine {
 
+// Names one added handler; never reused within a list.
+using HandlerId = std::uint64_t;
+
 template <class T>
 class HandlerList {
 public:
-    // Names one added handler; never reused within a list.
-    using Id = std::uint64_t;
+    using Id = HandlerId;
 
     Id Add(T handler) {
         const Id id = nextId_++;

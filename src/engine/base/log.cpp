@@ -1,5 +1,3 @@
-#include <map>
-#include <mutex>
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -13,8 +11,7 @@ namespace {
 struct State {
     Level level = Level::Info;
     std::shared_ptr<spdlog::logger> console;
-    std::map<int, std::function<void(const Line&)>> listeners;
-    int nextListener = 1;
+    HandlerList<std::function<void(const Line&)>> listeners;
     int captures = 0;
 
     State() {
@@ -91,23 +88,15 @@ void Write(Level level, std::string_view tag, std::string_view text) {
     if (level >= s.level && s.level != Level::Off) {
         s.console->log(ToSpd(level), "[{}] {}", tag, text);
     }
-    if (!s.listeners.empty()) {
-        Line line{level, std::string(tag), std::string(text)};
-        // Copy: a listener may add or remove listeners.
-        auto listeners = s.listeners;
-        for (auto& [id, fn] : listeners) fn(line);
-    }
+    if (!s.listeners.Empty()) s.listeners.Call(Line{level, std::string(tag), std::string(text)});
 }
 
-int AddListener(std::function<void(const Line&)> listener) {
-    State& s = S();
-    int id = s.nextListener++;
-    s.listeners.emplace(id, std::move(listener));
-    return id;
+HandlerId AddListener(std::function<void(const Line&)> listener) {
+    return S().listeners.Add(std::move(listener));
 }
 
-void RemoveListener(int id) {
-    S().listeners.erase(id);
+void RemoveListener(HandlerId id) {
+    S().listeners.Remove(id);
 }
 
 Capture::Capture() : previous_(S().level) {

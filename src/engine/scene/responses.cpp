@@ -6,19 +6,10 @@ using reflect::Arg;
 using reflect::Json;
 using reflect::ParamKind;
 
-int ResponseListBase::Add(Listener fn) {
-    const int id = nextId_++;
-    listeners_.emplace_back(id, std::make_shared<const Listener>(std::move(fn)));
-    return id;
-}
-
-void ResponseListBase::RemoveListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
-}
-
 void ResponseListBase::InvokeWith(const Arg& payload, ParamKind kind) const {
     // Calls may change this list (add or remove listeners, destroy targets): walk
-    // it by index, over the entries present at the start, each copied before use.
+    // the bound calls by index, over those present at the start, each copied before
+    // use; the listeners by HandlerList's rule.
     const size_t boundCount = calls.size();
     for (size_t i = 0; i < boundCount && i < calls.size(); ++i) {
         const ResponseCall call = calls[i];
@@ -32,11 +23,7 @@ void ResponseListBase::InvokeWith(const Arg& payload, ParamKind kind) const {
             call.method->invoke(*target, {});
         }
     }
-    const size_t listenerCount = listeners_.size();
-    for (size_t i = 0; i < listenerCount && i < listeners_.size(); ++i) {
-        const auto fn = listeners_[i].second;
-        (*fn)(payload);
-    }
+    listeners_.Call(payload);
 }
 
 namespace detail {

@@ -471,7 +471,7 @@ public:
         if (done_) {
             fn(*this);
         } else {
-            completed_.push_back(std::move(fn));
+            completed_.Add(std::move(fn));
         }
     }
 
@@ -484,7 +484,7 @@ private:
     bool done_ = false;
     bool failed_ = false;
     bool async_ = false;
-    std::vector<std::function<void(SceneLoad&)>> completed_;
+    HandlerList<std::function<void(SceneLoad&)>> completed_;
 };
 
 // Fills a new scene from the build list. The assets module provides it.
@@ -540,9 +540,10 @@ public:
     std::shared_ptr<SceneLoad> LoadScene(int buildIndex);
     // Same, spread over `frames` frames (at least 1) with progress reports.
     std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex, int frames = 3);
-    // Called after a scene has been loaded by LoadScene or LoadSceneAsync.
-    int AddSceneLoadedListener(std::function<void(Scene&)> fn);
-    void RemoveSceneLoadedListener(int id);
+    // Called after a scene has been loaded by LoadScene or LoadSceneAsync
+    // (HandlerList's rule when listeners change during the call).
+    HandlerId AddSceneLoadedListener(std::function<void(Scene&)> fn);
+    void RemoveSceneLoadedListener(HandlerId id);
     // Marks a root object (or the root of its tree) to survive scene loads.
     void DontDestroyOnLoad(SceneObject& object);
 
@@ -698,8 +699,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<std::unique_ptr<Scene>> sceneGraveyard_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;
-    std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoaded_;
-    int nextListener_ = 1;
+    HandlerList<std::function<void(Scene&)>> sceneLoaded_;
     std::uint64_t frame_ = 0;
     bool inFrame_ = false;
 };
@@ -738,19 +738,19 @@ public:
 
     std::vector<ResponseCall> calls;
 
-    void RemoveListener(int id);
-    void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveListener(HandlerId id) { listeners_.Remove(id); }
+    void RemoveAllListeners() { listeners_.Clear(); }
     // Bound calls plus listeners.
-    size_t Count() const { return calls.size() + listeners_.size(); }
+    size_t Count() const { return calls.size() + listeners_.Size(); }
 
 protected:
     using Listener = std::function<void(const reflect::Arg&)>;
-    int Add(Listener fn);
+    HandlerId Add(Listener fn) { return listeners_.Add(std::move(fn)); }
     void InvokeWith(const reflect::Arg& payload, reflect::ParamKind kind) const;
 
 private:
-    std::vector<std::pair<int, std::shared_ptr<const Listener>>> listeners_;
-    int nextId_ = 1;
+    // Mutable: invoking is const for the owner, but the list marks its calls.
+    mutable HandlerList<Listener> listeners_;
 };
 
 namespace detail {
@@ -777,7 +777,7 @@ public:
     static constexpr reflect::ParamKind kPayload = detail::PayloadKind<T>();
     void Invoke(const T& value) const { InvokeWith(value, kPayload); }
     // Returns an id for RemoveListener.
-    int AddListener(std::function<void(const T&)> fn) {
+    HandlerId AddListener(std::function<void(const T&)> fn) {
         return Add([fn = std::move(fn)](const reflect::Arg& a) { fn(std::get<T>(a)); });
     }
 };
@@ -787,7 +787,7 @@ class ResponseList<void> : public ResponseListBase {
 public:
     static constexpr reflect::ParamKind kPayload = reflect::ParamKind::None;
     void Invoke() const { InvokeWith({}, kPayload); }
-    int AddListener(std::function<void()> fn) {
+    HandlerId AddListener(std::function<void()> fn) {
         return Add([fn = std::move(fn)](const reflect::Arg&) { fn(); });
     }
 };

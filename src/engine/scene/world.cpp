@@ -98,13 +98,12 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int buildIndex, int frames) {
     return load;
 }
 
-int World::AddSceneLoadedListener(std::function<void(Scene&)> fn) {
-    sceneLoaded_.emplace_back(nextListener_, std::move(fn));
-    return nextListener_++;
+HandlerId World::AddSceneLoadedListener(std::function<void(Scene&)> fn) {
+    return sceneLoaded_.Add(std::move(fn));
 }
 
-void World::RemoveSceneLoadedListener(int id) {
-    std::erase_if(sceneLoaded_, [&](auto& p) { return p.first == id; });
+void World::RemoveSceneLoadedListener(HandlerId id) {
+    sceneLoaded_.Remove(id);
 }
 
 void World::PerformSceneLoad(SceneLoad& load) {
@@ -130,10 +129,9 @@ void World::PerformSceneLoad(SceneLoad& load) {
     load.progress_ = 1.0f;
     log::Info("scene", "loaded scene '{}' (build index {})", scene.Name(), scene.BuildIndex());
     // The scene is announced before the load reports completion.
-    auto listeners = sceneLoaded_;
-    for (auto& [id, fn] : listeners) fn(scene);
-    auto completed = std::move(load.completed_);
-    for (auto& fn : completed) fn(load);
+    sceneLoaded_.ForEach([&](const std::function<void(Scene&)>& fn) { fn(scene); });
+    load.completed_.ForEach([&](const std::function<void(SceneLoad&)>& fn) { fn(load); });
+    load.completed_.Clear();
 }
 
 void World::StepSceneLoads() {

@@ -73,7 +73,7 @@ void AdMediation::DeliverInitialised(bool success) {
         log::Error("sdk", "ads: SDK start-up failed ({}); every load will fail",
                    keyValid_ ? "the network refused it" : "no valid SDK key");
     }
-    sdkInitialised_.Invoke(SdkConfiguration{initialised_, NetworkName()});
+    sdkInitialised_.Call(SdkConfiguration{initialised_, NetworkName()});
 }
 
 AdMediation::Unit& AdMediation::UnitOf(AdFormat format, std::string_view adUnitId) {
@@ -121,7 +121,7 @@ void AdMediation::FailShow(AdFormat format, const std::string& adUnitId, std::st
         info.networkName = NetworkName();
         info.placement = placement;
         log::Warning("sdk", "ads: cannot show {} '{}': {}", AdFormatName(format), adUnitId, error.message);
-        Events(format).displayFailed.Invoke(adUnitId, error, info);
+        Events(format).displayFailed.Call(adUnitId, error, info);
     });
 }
 
@@ -187,7 +187,7 @@ void AdMediation::DeliverLoaded(AdFormat format, const std::string& adUnitId, Ad
     u.ad = info;
     ++tally_.loaded;
     log::Debug("sdk", "ads: {} '{}' loaded", AdFormatName(format), adUnitId);
-    Events(format).loaded.Invoke(adUnitId, info);
+    Events(format).loaded.Call(adUnitId, info);
 }
 
 void AdMediation::DeliverLoadFailed(AdFormat format, const std::string& adUnitId, AdError error) {
@@ -196,14 +196,14 @@ void AdMediation::DeliverLoadFailed(AdFormat format, const std::string& adUnitId
     u.state = UnitState::Idle;
     ++tally_.loadFailed;
     log::Debug("sdk", "ads: {} '{}' failed to load: {}", AdFormatName(format), adUnitId, error.message);
-    Events(format).loadFailed.Invoke(adUnitId, error);
+    Events(format).loadFailed.Call(adUnitId, error);
 }
 
 void AdMediation::DeliverDisplayed() {
     if (!showing_) return;
     ++tally_.displayed;
     const AdInfo info = *showing_;
-    Events(info.format).displayed.Invoke(info.adUnitId, info);
+    Events(info.format).displayed.Call(info.adUnitId, info);
 }
 
 void AdMediation::DeliverDisplayFailed(AdError error) {
@@ -214,14 +214,14 @@ void AdMediation::DeliverDisplayFailed(AdError error) {
     ++tally_.displayFailed;
     log::Warning("sdk", "ads: {} '{}' failed to display: {}", AdFormatName(info.format), info.adUnitId,
                  error.message);
-    Events(info.format).displayFailed.Invoke(info.adUnitId, error, info);
+    Events(info.format).displayFailed.Call(info.adUnitId, error, info);
 }
 
 void AdMediation::DeliverClicked() {
     if (!showing_) return;
     const AdInfo info = *showing_;
     log::Info("sdk", "ads: {} '{}' clicked", AdFormatName(info.format), info.adUnitId);
-    Events(info.format).clicked.Invoke(info.adUnitId, info);
+    Events(info.format).clicked.Call(info.adUnitId, info);
 }
 
 void AdMediation::DeliverReward(const AdReward& reward) {
@@ -229,7 +229,7 @@ void AdMediation::DeliverReward(const AdReward& reward) {
     const AdInfo info = *showing_;
     ++tally_.rewards;
     log::Info("sdk", "ads: reward of {} {} earned on '{}'", reward.amount, reward.label, info.adUnitId);
-    Events(info.format).rewardReceived.Invoke(info.adUnitId, reward, info);
+    Events(info.format).rewardReceived.Call(info.adUnitId, reward, info);
 }
 
 void AdMediation::DeliverRevenue(double revenue) {
@@ -237,7 +237,7 @@ void AdMediation::DeliverRevenue(double revenue) {
     showing_->revenue = revenue;
     const AdInfo info = *showing_;
     tally_.revenue += revenue;
-    Events(info.format).revenuePaid.Invoke(info.adUnitId, info);
+    Events(info.format).revenuePaid.Call(info.adUnitId, info);
 }
 
 void AdMediation::DeliverHidden() {
@@ -247,7 +247,7 @@ void AdMediation::DeliverHidden() {
     UnitOf(info.format, info.adUnitId).state = UnitState::Idle;
     ++tally_.hidden;
     log::Info("sdk", "ads: {} '{}' closed", AdFormatName(info.format), info.adUnitId);
-    Events(info.format).hidden.Invoke(info.adUnitId, info);
+    Events(info.format).hidden.Call(info.adUnitId, info);
 }
 
 }  // namespace engine

@@ -28,44 +28,11 @@
 namespace engine {
 
 // ===========================================================================
-// Notifications: a list of handlers called in the order they were added.
+// Notifications: what the ad network tells the game, as lists of handlers
+// (Add, Remove, Call by HandlerList's rule).
 
 template <class... Args>
-class Notification {
-public:
-    using Handler = std::function<void(Args...)>;
-
-    // Returns an id for Remove. An empty handler adds nothing and returns 0.
-    int Add(Handler handler) {
-        if (!handler) return 0;
-        handlers_.emplace_back(next_, std::move(handler));
-        return next_++;
-    }
-    void Remove(int id) {
-        std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
-    }
-    // Handlers may add and remove handlers while being called: one removed is
-    // not called any more, one added is called from the next Invoke on.
-    void Invoke(Args... args) const {
-        std::vector<int> ids;
-        ids.reserve(handlers_.size());
-        for (const auto& h : handlers_) ids.push_back(h.first);
-        for (int id : ids) {
-            for (const auto& h : handlers_) {
-                if (h.first != id) continue;
-                Handler copy = h.second;  // the handler may remove itself
-                copy(args...);
-                break;
-            }
-        }
-    }
-    size_t Count() const { return handlers_.size(); }
-    void Clear() { handlers_.clear(); }
-
-private:
-    std::vector<std::pair<int, Handler>> handlers_;
-    int next_ = 1;
-};
+using Notification = HandlerList<std::function<void(Args...)>>;
 
 // ===========================================================================
 // Ad mediation

@@ -68,7 +68,7 @@ private:
     size_t start_ = 0;
     size_t count_ = 0;
     std::uint64_t dropped_ = 0;
-    int listener_ = 0;
+    HandlerId listener_ = 0;
     bool shown_ = false;
     bool follow_ = true;
     size_t seenLines_ = 0;

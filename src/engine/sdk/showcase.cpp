@@ -46,7 +46,7 @@ void AdShowcase::OnFirstFrame() {
         ads->Load(format, Unit());
         return;
     }
-    const int id = ads->SdkInitialised().Add([this](const SdkConfiguration& config) {
+    const HandlerId id = ads->SdkInitialised().Add([this](const SdkConfiguration& config) {
         if (config.initialised) AdMediation::Current().Load(format, Unit());
     });
     unsubscribe_.push_back([ads, id] { ads->SdkInitialised().Remove(id); });
@@ -58,7 +58,7 @@ void AdShowcase::Subscribe() {
     network_ = &AdMediation::Current();
     AdEvents& e = network_->Events(format);
     const char* kind = AdFormatName(format);
-    auto keep = [this](auto& notification, int id) {
+    auto keep = [this](auto& notification, HandlerId id) {
         unsubscribe_.push_back([&notification, id] { notification.Remove(id); });
     };
     keep(e.loaded, e.loaded.Add([this, kind](const std::string& unit, const AdInfo& info) {

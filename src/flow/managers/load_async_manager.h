@@ -50,7 +50,7 @@ private:
     std::vector<std::pair<int, LoadAsyncEvent>> _onLoadAsyncEvent;
     std::shared_ptr<engine::SceneLoad> _async;
     int _nextCallback = 1;
-    int _sceneLoadedListener = 0;
+    engine::HandlerId _sceneLoadedListener = 0;
 };
 
 }  // namespace VantorGame::Managers

@@ -46,6 +46,22 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
     EXPECT_EQ(engine::random::Range(5, 2), 5);
 }
 
+TEST(LogTest, AListenerRemovedByAnEarlierOneDuringALineDoesNotGetIt) {
+    engine::log::Capture capture;
+    std::vector<std::string> heard;
+    engine::HandlerId second = 0;
+    const engine::HandlerId first = engine::log::AddListener([&](const engine::log::Line& line) {
+        heard.push_back("first " + line.text);
+        engine::log::RemoveListener(second);
+    });
+    second = engine::log::AddListener([&](const engine::log::Line& line) { heard.push_back("second " + line.text); });
+    engine::log::Info("test", "one");
+    engine::log::Info("test", "two");
+    engine::log::RemoveListener(first);
+    EXPECT_THAT(heard, testing::ElementsAre("first one", "first two"));
+    EXPECT_THAT(capture.Texts("test"), testing::ElementsAre("one", "two"));
+}
+
 TEST(LogTest, CaptureSeesTaggedLinesAtEveryLevel) {
     engine::log::SetLevel(engine::log::Level::Error);
     engine::log::Capture capture;

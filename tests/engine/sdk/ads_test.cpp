@@ -233,23 +233,6 @@ TEST_F(ScriptedAdsTest, StandingAnswersPlayAShowScript) {
     EXPECT_EQ(ads.Requests()[1].placement, "Shop");
 }
 
-TEST(NotificationTest, AHandlerRemovedDuringACallIsNotCalledAfterIt) {
-    engine::Notification<int> n;
-    std::vector<std::string> calls;
-    int second = 0;
-    n.Add([&](int v) {
-        calls.push_back("first " + std::to_string(v));
-        n.Remove(second);
-        n.Add([&](int) { calls.push_back("added"); });
-    });
-    second = n.Add([&](int) { calls.push_back("second"); });
-    EXPECT_EQ(n.Add({}), 0);
-    n.Invoke(1);
-    EXPECT_THAT(calls, ElementsAre("first 1"));
-    n.Invoke(2);
-    EXPECT_THAT(calls, ElementsAre("first 1", "first 2", "added"));
-}
-
 // ---------------------------------------------------------------------------
 // The desktop network
 
