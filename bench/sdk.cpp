@@ -23,12 +23,18 @@ void ConsoleFrame(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) console.Add({engine::log::Level::Info, "bench", "a line of the log", 0});
     if (mode != Console::Hidden) console.Show();
     // The first frames build ImGui's font atlas and the window.
-    for (int i = 0; i < 3; ++i) graphics.Frame(world, 1.0f / 60);
+    for (int i = 0; i < 3; ++i) {
+        platform.Update(1.0f / 60);
+        graphics.Frame(world, 1.0f / 60);
+    }
     graphics.Finish();
     int n = 0;
     for (auto _ : state) {
         if (mode == Console::NewLineEachFrame)
             console.Add({engine::log::Level::Warning, "bench", "line " + std::to_string(n++), 0});
+        // As the frame loop does: the Animators stage works the window out, the
+        // Render stage draws it.
+        platform.Update(1.0f / 60);
         graphics.Frame(world, 1.0f / 60);
         graphics.Finish();
     }
@@ -38,6 +44,7 @@ BENCHMARK(ConsoleFrame)
     ->Arg(static_cast<int>(Console::Hidden))
     ->Arg(static_cast<int>(Console::Unchanged))
     ->Arg(static_cast<int>(Console::NewLineEachFrame))
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
