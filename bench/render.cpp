@@ -19,7 +19,7 @@ struct Scene {
     bool ok = false;
 
     explicit Scene(int cubes) {
-        ok = graphics.OpenOffscreen(720, 1280);
+        ok = graphics.OpenOffscreen(720, 1280).Ok();
         auto& camera = world.CreateObject("Camera");
         camera.GetTransform().SetPosition({0, 15, -13});
         camera.GetTransform().SetEulerAngles({48, 0, 0});

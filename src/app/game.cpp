@@ -85,7 +85,10 @@ struct Run {
         // Game time is read at the start of a frame: this frame shows that moment.
         if (!screenshot.empty() && !screenshotTaken && engine.GetClock().Time() + 1e-6 >= screenshotAt) {
             screenshotTaken = true;
-            screenshotFailed = !engine.GetGraphics().SaveScreenshot(screenshot);
+            if (auto saved = engine.GetGraphics().SaveScreenshot(screenshot); !saved) {
+                engine::log::Error("render", "{}", saved.Error());
+                screenshotFailed = true;
+            }
         }
     }
 
@@ -245,14 +248,18 @@ int RunGame(int argc, const char* const* argv) {
     // draws every frame.
     auto& graphics = engine.GetGraphics();
     if (!headless) {
-        if (!graphics.OpenWindow({})) {
+        if (auto opened = graphics.OpenWindow({}); !opened) {
+            engine::log::Error("render", "{}", opened.Error());
             engine::log::Error("app",
                                "no window can be opened here; run with --headless (add --screenshot for "
                                "pictures)");
             return 1;
         }
     } else if (!screenshot.empty()) {
-        if (!graphics.OpenOffscreen(kScreenWidth, kScreenHeight)) return 1;
+        if (auto opened = graphics.OpenOffscreen(kScreenWidth, kScreenHeight); !opened) {
+            engine::log::Error("render", "{}", opened.Error());
+            return 1;
+        }
     }
     if (!engine.Start(buildIndex)) return kBadData;
 

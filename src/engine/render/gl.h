@@ -1,21 +1,24 @@
-// The table of OpenGL entry points the drawing code calls. Loaded from whatever
-// made the context current (SDL or EGL), so one drawing path serves the window
-// and the offscreen target; the subset used exists in both GL 3.3 core and
-// GLES 3.0 with the same signatures.
+// render's table of OpenGL entry points: what its own drawing code calls, and
+// what a raw-GL overlay pass (Graphics::AddGlOverlay) is handed. Loaded from
+// whatever made the context current (SDL or EGL), so one drawing path serves
+// the window and the offscreen target. Every required entry exists in both GL
+// 3.3 core and GLES 3.0 with the same signature; the optional ones may be null.
 #pragma once
 
 #include <string>
 
 #include <GL/glcorearb.h>
 
-namespace engine::detail {
+namespace engine {
 
-using GetProcAddress = void* (*)(const char* name);
+using GlProcLoader = void* (*)(const char* name);
 
 #define SINKHOLE_GL_FUNCTIONS(X)                                               \
     X(PFNGLGETSTRINGPROC, GetString)                                           \
     X(PFNGLGETERRORPROC, GetError)                                             \
+    X(PFNGLGETSTRINGIPROC, GetStringi)                                         \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                       \
+    X(PFNGLISENABLEDPROC, IsEnabled)                                           \
     X(PFNGLVIEWPORTPROC, Viewport)                                             \
     X(PFNGLSCISSORPROC, Scissor)                                               \
     X(PFNGLENABLEPROC, Enable)                                                 \
@@ -24,6 +27,7 @@ using GetProcAddress = void* (*)(const char* name);
     X(PFNGLCLEARCOLORPROC, ClearColor)                                         \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                           \
     X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                   \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)                   \
     X(PFNGLDEPTHFUNCPROC, DepthFunc)                                           \
     X(PFNGLDEPTHMASKPROC, DepthMask)                                           \
     X(PFNGLCULLFACEPROC, CullFace)                                             \
@@ -40,12 +44,14 @@ using GetProcAddress = void* (*)(const char* name);
     X(PFNGLDELETESHADERPROC, DeleteShader)                                     \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                   \
     X(PFNGLATTACHSHADERPROC, AttachShader)                                     \
+    X(PFNGLDETACHSHADERPROC, DetachShader)                                     \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                       \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                     \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                           \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                   \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                         \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                         \
+    X(PFNGLGETATTRIBLOCATIONPROC, GetAttribLocation)                           \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                           \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                           \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                           \
@@ -69,6 +75,7 @@ using GetProcAddress = void* (*)(const char* name);
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                 \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                       \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                   \
+    X(PFNGLBINDSAMPLERPROC, BindSampler)                                       \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                         \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                   \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                 \
@@ -84,13 +91,17 @@ using GetProcAddress = void* (*)(const char* name);
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
+// GL 3.2 and GLES 3.2, not GLES 3.0: callers check the context's version first.
+#define SINKHOLE_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)
+
 struct GlFunctions {
 #define SINKHOLE_GL_MEMBER(type, name) type name = nullptr;
     SINKHOLE_GL_FUNCTIONS(SINKHOLE_GL_MEMBER)
+    SINKHOLE_GL_OPTIONAL_FUNCTIONS(SINKHOLE_GL_MEMBER)
 #undef SINKHOLE_GL_MEMBER
 
-    // Fills every entry through getProc. False with the first missing name.
-    bool Load(GetProcAddress getProc, std::string& missing);
+    // Fills every entry through getProc. False with the first missing required name.
+    bool Load(GlProcLoader getProc, std::string& missing);
 };
 
-}  // namespace engine::detail
+}  // namespace engine

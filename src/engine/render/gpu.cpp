@@ -31,7 +31,7 @@ GLint Gpu::Program::operator[](const char* name) {
     return uniforms[name] = -1;
 }
 
-std::unique_ptr<Gpu> Gpu::Create(GetProcAddress getProc, bool gles, std::string& error) {
+std::unique_ptr<Gpu> Gpu::Create(GlProcLoader getProc, bool gles, std::string& error) {
     std::unique_ptr<Gpu> gpu(new Gpu());
     gpu->gles_ = gles;
     std::string missing;
@@ -622,7 +622,8 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
     gl_.BindVertexArray(0);
 }
 
-void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats) {
+void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats,
+                    const std::function<void(const GlPass&)>& glOverlays) {
     ++frame_;
     stats = {};
     EnsureTargets(width, height);
@@ -640,6 +641,7 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     if (!cameras.empty()) Gather(world);
     for (Camera* camera : cameras) DrawCamera(*camera, width, height, stats);
     DrawCanvas(canvas, width, height, stats);
+    DrawGlOverlays(width, height, glOverlays);
 
     if (samples_ > 1) {
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
@@ -648,6 +650,37 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     }
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (frame_ % 60 == 0) Prune();
+}
+
+void Gpu::DrawGlOverlays(int width, int height, const std::function<void(const GlPass&)>& glOverlays) {
+    if (!glOverlays) return;
+    const GLuint frame = samples_ > 1 ? msFbo_ : fbo_;
+    // The state Graphics::AddGlOverlay promises, set whatever the passes before left.
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    gl_.Viewport(0, 0, width, height);
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Disable(GL_STENCIL_TEST);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendEquation(GL_FUNC_ADD);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    gl_.BindSampler(0, 0);
+    gl_.UseProgram(0);
+    gl_.BindVertexArray(0);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glOverlays(GlPass{gl_, gles_, width, height});
+    // What the resolve and the next frame's passes take for granted.
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, frame);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.UseProgram(0);
+    gl_.BindVertexArray(0);
+    gl_.DepthMask(GL_TRUE);
 }
 
 void Gpu::Present(int width, int height) {

@@ -3,6 +3,7 @@
 // only a current context and the table of its entry points.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,18 +19,21 @@ public:
     // Compiles the shaders (GLSL 330 core, or GLSL ES 300 when `gles`). nullptr,
     // with the reason in `error`, when an entry point is missing or a shader
     // does not build.
-    static std::unique_ptr<Gpu> Create(GetProcAddress getProc, bool gles, std::string& error);
+    static std::unique_ptr<Gpu> Create(GlProcLoader getProc, bool gles, std::string& error);
     ~Gpu();
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
 
-    // Draws the world's cameras, then the canvas, into the frame buffer object
-    // of `width` x `height` pixels, and resolves it for reading and showing.
-    void DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats);
+    // Draws the world's cameras, then the canvas, then `glOverlays` (with the
+    // state Graphics::AddGlOverlay documents) into the frame buffer object of
+    // `width` x `height` pixels, and resolves it for reading and showing.
+    void DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats,
+                   const std::function<void(const GlPass&)>& glOverlays);
     // Copies the last frame into the bound window's framebuffer 0.
     void Present(int width, int height);
     Bitmap Read();
     void Finish() { gl_.Finish(); }
+    const GlFunctions& Gl() const { return gl_; }
     std::string Description() const;
 
 private:
@@ -73,6 +77,7 @@ private:
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                      bool glyphs, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
+    void DrawGlOverlays(int width, int height, const std::function<void(const GlPass&)>& glOverlays);
     void Prune();
 
     // A float vertex attribute of the bound buffer, `stride` bytes a vertex.

@@ -170,33 +170,36 @@ Graphics::~Graphics() {
 
 void Graphics::Close() {
     if (context_) context_->MakeCurrent();
+    if (gpu_) {
+        glOverlays_.ForEach([this](GlOverlay& overlay) {
+            if (overlay.release) overlay.release(gpu_->Gl());
+        });
+    }
     gpu_.reset();
     context_.reset();
     target_ = TargetKind::None;
     drawn_ = false;
 }
 
-bool Graphics::StartGpu() {
+Result<void> Graphics::StartGpu() {
     std::string error;
     gpu_ = detail::Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
     if (!gpu_) {
-        log::Error("render", "cannot draw: {}", error);
         context_.reset();
         target_ = TargetKind::None;
-        return false;
+        return Fail("cannot draw: " + error);
     }
     log::Info("render", "drawing with {}", gpu_->Description());
-    return true;
+    return {};
 }
 
-bool Graphics::OpenWindow(const WindowOptions& options) {
+Result<void> Graphics::OpenWindow(const WindowOptions& options) {
     Close();
     context_ = std::make_unique<Context>();
     std::string error;
     if (!context_->OpenSdl(options, error)) {
-        log::Error("render", "cannot open a window: {}", error);
         context_.reset();
-        return false;
+        return Fail("cannot open a window: " + error);
     }
     target_ = TargetKind::Window;
     return StartGpu();
@@ -206,15 +209,14 @@ bool Graphics::IsEmbedded() const {
     return context_ && context_->gles;
 }
 
-bool Graphics::OpenOffscreen(int width, int height, bool embeddedOnly) {
+Result<void> Graphics::OpenOffscreen(int width, int height, bool embeddedOnly) {
     ENGINE_ASSERT(width > 0 && height > 0, "an offscreen target needs a size");
     Close();
     context_ = std::make_unique<Context>();
     std::string error;
     if (!context_->OpenEgl(embeddedOnly, error)) {
-        log::Error("render", "cannot draw offscreen: {}", error);
         context_.reset();
-        return false;
+        return Fail("cannot draw offscreen: " + error);
     }
     offscreenSize_ = {width, height};
     target_ = TargetKind::Offscreen;
@@ -234,16 +236,26 @@ Vector2 Graphics::ScreenSize() const {
     return offscreenSize_;
 }
 
-int Graphics::AddOverlay(int order, std::function<void(Canvas2D&)> draw) {
-    const int id = nextId_++;
-    overlays_.push_back({id, order, std::move(draw)});
-    std::stable_sort(overlays_.begin(), overlays_.end(),
-                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
-    return id;
+Graphics::HandlerId Graphics::AddOverlay(int order, Overlay draw) {
+    return overlays_.Add(order, std::move(draw));
 }
 
-void Graphics::RemoveOverlay(int id) {
-    std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+void Graphics::RemoveOverlay(HandlerId id) {
+    overlays_.Remove(id);
+}
+
+Graphics::HandlerId Graphics::AddGlOverlay(int order, GlOverlay overlay) {
+    ENGINE_ASSERT(overlay.draw, "a GL overlay needs something to draw");
+    return glOverlays_.Add(order, std::move(overlay));
+}
+
+void Graphics::RemoveGlOverlay(HandlerId id) {
+    glOverlays_.Remove(id, [this](GlOverlay& overlay) {
+        if (gpu_ && overlay.release) {
+            context_->MakeCurrent();
+            overlay.release(gpu_->Gl());
+        }
+    });
 }
 
 bool Graphics::PollEvents() {
@@ -252,21 +264,21 @@ bool Graphics::PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) open = false;
-        // Handlers may add or remove handlers; walk a copy.
-        const auto handlers = eventHandlers_;
-        for (const auto& [id, handler] : handlers) handler(event);
+        eventHandlers_.Call(event);
     }
     return open;
 }
 
-int Graphics::AddEventHandler(std::function<void(const SDL_Event&)> handler) {
-    const int id = nextId_++;
-    eventHandlers_.emplace_back(id, std::move(handler));
-    return id;
+Graphics::HandlerId Graphics::AddEventHandler(EventHandler handler) {
+    return eventHandlers_.Add(std::move(handler));
 }
 
-void Graphics::RemoveEventHandler(int id) {
-    std::erase_if(eventHandlers_, [id](const auto& h) { return h.first == id; });
+void Graphics::RemoveEventHandler(HandlerId id) {
+    eventHandlers_.Remove(id);
+}
+
+void Graphics::DrawOnlyWhen(std::function<bool()> wanted) {
+    drawWanted_ = std::move(wanted);
 }
 
 void Graphics::UpdateScene(World& world, float dt) {
@@ -286,6 +298,7 @@ void Graphics::UpdateScene(World& world, float dt) {
 
 void Graphics::Frame(World& world, float dt) {
     UpdateScene(world, dt);
+    if (!gpu_ || (drawWanted_ && !drawWanted_())) return;
     Draw(world);
 }
 
@@ -294,11 +307,11 @@ void Graphics::Draw(World& world) {
     context_->MakeCurrent();
     const Vector2 size = ScreenSize();
     canvas_.Reset(size);
-    // Overlays may add or remove overlays while drawing; walk a copy.
-    const auto overlays = overlays_;
-    for (const Overlay& o : overlays) o.draw(canvas_);
+    overlays_.DrawAll(canvas_);
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    gpu_->DrawFrame(world, canvas_, w, h, stats_);
+    std::function<void(const GlPass&)> glOverlays;
+    if (!glOverlays_.Empty()) glOverlays = [this](const GlPass& pass) { glOverlays_.DrawAll(pass); };
+    gpu_->DrawFrame(world, canvas_, w, h, stats_, glOverlays);
     drawn_ = true;
     if (target_ == TargetKind::Window) {
         gpu_->Present(w, h);
@@ -318,15 +331,12 @@ Bitmap Graphics::ReadFrame() {
     return gpu_->Read();
 }
 
-bool Graphics::SaveScreenshot(const std::filesystem::path& file) {
+Result<void> Graphics::SaveScreenshot(const std::filesystem::path& file) {
     Bitmap image = ReadFrame();
-    if (image.width == 0) {
-        log::Error("render", "cannot write {}: no frame has been drawn", file.string());
-        return false;
-    }
-    if (!image.WritePng(file)) return false;
+    if (image.width == 0) return Fail(fmt::format("cannot write {}: no frame has been drawn", file.string()));
+    if (auto written = image.WritePng(file); !written) return written;
     log::Info("render", "wrote {} ({}x{})", file.string(), image.width, image.height);
-    return true;
+    return {};
 }
 
 }  // namespace engine

@@ -28,28 +28,20 @@ Colour Bitmap::Pixel(int x, int y) const {
     return Colour(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
-bool Bitmap::WritePng(const std::filesystem::path& file) const {
-    if (width <= 0 || height <= 0) {
-        log::Error("render", "cannot write {}: the image is empty", file.string());
-        return false;
-    }
+Result<void> Bitmap::WritePng(const std::filesystem::path& file) const {
+    if (width <= 0 || height <= 0) return Fail(fmt::format("cannot write {}: the image is empty", file.string()));
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
-        log::Error("render", "cannot write {}: the file cannot be created", file.string());
-        return false;
-    }
-    return true;
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4))
+        return Fail(fmt::format("cannot write {}: the file cannot be created", file.string()));
+    return {};
 }
 
-Bitmap Bitmap::ReadPng(const std::filesystem::path& file) {
+Result<Bitmap> Bitmap::ReadPng(const std::filesystem::path& file) {
     Bitmap out;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-        log::Error("render", "cannot read {}: {}", file.string(), stbi_failure_reason());
-        return out;
-    }
+    if (!pixels) return Fail(fmt::format("cannot read {}: {}", file.string(), stbi_failure_reason()));
     out.width = w;
     out.height = h;
     out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
@@ -73,10 +65,13 @@ const Texture* Texture::Load(std::string_view path) {
     static std::map<std::filesystem::path, std::unique_ptr<Texture>> cache;
     const auto file = Font::DataDir() / std::filesystem::path(path);
     if (auto it = cache.find(file); it != cache.end()) return it->second.get();
-    Bitmap image = Bitmap::ReadPng(file);
-    if (image.width == 0) return nullptr;
+    Result<Bitmap> image = Bitmap::ReadPng(file);
+    if (!image) {
+        log::Error("render", "{}", image.Error());
+        return nullptr;
+    }
     auto& slot = cache[file];
-    slot = std::make_unique<Texture>(std::move(image));
+    slot = std::make_unique<Texture>(std::move(image).Value());
     return slot.get();
 }
 

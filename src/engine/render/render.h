@@ -12,7 +12,10 @@
 //   offscreen EGL context when there is no display), draws each frame into a
 //   framebuffer object, shows it in the window, and writes PNG screenshots.
 //   The drawing code takes only a current context and a table of GL entry
-//   points, so the window and the offscreen target share all of it.
+//   points, so the window and the offscreen target share all of it. Overlays
+//   record 2D drawing after the scene; raw-GL overlays (Graphics::AddGlOverlay,
+//   with the table of render/gl.h) draw over that for libraries with a GL
+//   renderer of their own.
 //
 // Ownership: meshes and materials loaded from data belong to Assets; a
 // renderer's own copies (MeshRenderer::OwnMesh, MeshRenderer::MaterialInstance)
@@ -27,6 +30,7 @@
 // Colours are straight (not premultiplied) r, g, b, a in 0..1.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,10 +75,10 @@ struct Bitmap {
 
     // The pixel at column x, row y counted from the TOP.
     Colour Pixel(int x, int y) const;
-    // False, with a logged error ("render"), when the file cannot be written.
-    bool WritePng(const std::filesystem::path& file) const;
-    // Empty image, with a logged error, when the file is missing or not a PNG.
-    static Bitmap ReadPng(const std::filesystem::path& file);
+    // Fails when the image is empty or the file cannot be written.
+    Result<void> WritePng(const std::filesystem::path& file) const;
+    // Fails when the file is missing or not a PNG.
+    static Result<Bitmap> ReadPng(const std::filesystem::path& file);
 };
 
 // An image for textured quads. Loaded once per path and kept for the process.
@@ -522,25 +526,109 @@ struct FrameStats {
     int rangesUploaded = 0;  // edited vertex ranges sent this frame
 };
 
+struct GlFunctions;  // render/gl.h: the table of GL entry points
+
+// What a raw-GL overlay draws with (see Graphics::AddGlOverlay).
+struct GlPass {
+    const GlFunctions& gl;  // the current context's entry points
+    bool embedded;          // GLES 3 (shaders in GLSL ES 300), else GL 3.3 core (GLSL 330)
+    int width;              // pixels of the frame being drawn
+    int height;
+};
+
+// Raw OpenGL drawn over the frame (see Graphics::AddGlOverlay). The GL objects
+// it makes belong to the context it drew in: `release` is called with that
+// context current when the context closes or the overlay is removed, to free
+// them; a later draw (in a new context) makes new ones.
+struct GlOverlay {
+    std::function<void(const GlPass&)> draw;
+    std::function<void(const GlFunctions&)> release;  // may be empty
+
+    void operator()(const GlPass& pass) const { draw(pass); }
+};
+
 namespace detail {
 class Gpu;  // the drawing code behind Graphics (render/gpu.h)
-}
+
+// Overlays by draw order. One pass is one call of HandlerList's rule: it visits
+// the overlays present when it starts, lower order first (in the order added
+// within one order); one removed during the pass is not drawn later in it, one
+// added during it is first drawn by the next pass.
+template <class Draw>
+class OverlayList {
+public:
+    struct Entry {
+        int order;
+        std::uint64_t stamp;
+        std::uint64_t id;  // the list's id for it
+        Draw draw;
+    };
+    using Id = typename HandlerList<Entry>::Id;
+
+    Id Add(int order, Draw draw) {
+        const std::uint64_t stamp = nextStamp_++;
+        const Id id = list_.Add(Entry{order, stamp, 0, std::move(draw)});
+        list_.ForEach([&](Entry& e) {
+            if (e.stamp == stamp) e.id = id;
+        });
+        return id;
+    }
+    // Calls before(draw) for the overlay `id`, if it is still there, then removes it.
+    template <class Before>
+    void Remove(Id id, Before&& before) {
+        list_.ForEach([&](Entry& e) {
+            if (e.id == id) before(e.draw);
+        });
+        list_.Remove(id);
+    }
+    void Remove(Id id) { list_.Remove(id); }
+    bool Empty() const { return list_.Empty(); }
+    // visit(draw) for every overlay, in the order added.
+    template <class Visit>
+    void ForEach(Visit&& visit) {
+        list_.ForEach([&](Entry& e) { visit(e.draw); });
+    }
+
+    template <class... Args>
+    void DrawAll(Args&&... args) {
+        const std::uint64_t present = nextStamp_;
+        std::vector<int> orders;
+        list_.ForEach([&](Entry& e) { orders.push_back(e.order); });
+        std::sort(orders.begin(), orders.end());
+        orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+        for (const int order : orders) {
+            list_.ForEach([&](Entry& e) {
+                if (e.order == order && e.stamp < present) e.draw(args...);
+            });
+        }
+    }
+
+private:
+    HandlerList<Entry> list_;
+    std::uint64_t nextStamp_ = 0;
+};
+}  // namespace detail
 
 // Owns the GL context and draws the world each frame. With nothing open it
 // still runs the per-frame work of the components (particles, texts facing the
 // camera), so headless runs behave the same with or without pictures.
 class Graphics : public Installed<Graphics> {
 public:
+    using EventHandler = std::function<void(const SDL_Event&)>;
+    using Overlay = std::function<void(Canvas2D&)>;
+    // Names one added handler or overlay for its Remove call.
+    using HandlerId = HandlerList<EventHandler>::Id;
+
     Graphics();
     ~Graphics();
 
     // An SDL window with an OpenGL 3.3 core context (GLES 3.0 where that is all
-    // there is). False, with a logged error, when no display or context exists.
-    bool OpenWindow(const WindowOptions& options);
+    // there is). Fails when no display or context exists.
+    Result<void> OpenWindow(const WindowOptions& options);
     // A framebuffer of width x height with no window: EGL without a surface
     // (desktop GL 3.3, else GLES 3.0; only GLES 3.0 with `embeddedOnly`, as a
-    // phone has). False, with a logged error, when no context can be made.
-    bool OpenOffscreen(int width, int height, bool embeddedOnly = false);
+    // phone has). Fails when no context can be made.
+    Result<void> OpenOffscreen(int width, int height, bool embeddedOnly = false);
     // True when the context is GLES (shaders in GLSL ES 300).
     bool IsEmbedded() const;
     void Close();
@@ -553,20 +641,47 @@ public:
     // 720 x 1280 when nothing is open. Read by the UI for its layout.
     Vector2 ScreenSize() const;
 
-    // Hands the window's pending events (keys, touches, mouse) to every handler,
-    // in the order added. False once the window has been asked to close. With
-    // no window it does nothing and returns true.
+    // Hands each of the window's pending events (keys, touches, mouse) to every
+    // handler, in the order added (HandlerList's rule, one call per event). False
+    // once the window has been asked to close. With no window it does nothing
+    // and returns true.
     bool PollEvents();
-    int AddEventHandler(std::function<void(const SDL_Event&)> handler);
-    void RemoveEventHandler(int id);
+    HandlerId AddEventHandler(EventHandler handler);
+    void RemoveEventHandler(HandlerId id);
 
-    // Draws in screen space after the 3D scene each frame, lower `order` first.
-    // Returns an id for RemoveOverlay.
-    int AddOverlay(int order, std::function<void(Canvas2D&)> draw);
-    void RemoveOverlay(int id);
+    // Records screen-space drawing after the 3D scene each drawn frame, lower
+    // `order` first (detail::OverlayList says what changes during a pass do).
+    HandlerId AddOverlay(int order, Overlay draw);
+    void RemoveOverlay(HandlerId id);
+
+    // Raw OpenGL over the frame, for libraries that bring their own GL renderer.
+    // These run after the canvas of every overlay above is drawn (so they cover
+    // it whatever the orders), lower `order` first, into the frame's framebuffer
+    // object before it is resolved for showing and reading. On entry:
+    //   - the frame's framebuffer is bound (GL_FRAMEBUFFER; not 0) and must be
+    //     bound again on return; colour writes are on, depth writes off;
+    //   - viewport (0, 0, width, height); scissor, depth test, culling, stencil
+    //     test off;
+    //   - blending on: colour by source alpha over (GL_SRC_ALPHA,
+    //     GL_ONE_MINUS_SRC_ALPHA), alpha as GL_ONE, GL_ONE_MINUS_SRC_ALPHA, the
+    //     same as the canvas, so the frame keeps premultiplied colour;
+    //   - texture unit 0 active; no program, vertex array or sampler bound;
+    //     GL_UNPACK_ALIGNMENT 1.
+    // An overlay may leave any other state as it likes: render sets what its own
+    // passes need again. The frame's origin is its bottom-left corner.
+    HandlerId AddGlOverlay(int order, GlOverlay overlay);
+    void RemoveGlOverlay(HandlerId id);
+
+    // Which frames Frame() draws: every one while `wanted` is empty (the
+    // default), else only those for which it returns true. It is asked in the
+    // Render stage, after the frame's scene work, so a headless run can draw the
+    // one frame it reads. Nothing the world does depends on drawing: a frame
+    // drawn alone is the same picture as in a run that drew every frame.
+    void DrawOnlyWhen(std::function<bool()> wanted);
 
     // The Render stage: updates cameras' followers (texts facing the camera),
-    // simulates particles by `dt` scaled seconds, then draws when open.
+    // simulates particles by `dt` scaled seconds, then draws when open (and
+    // wanted, see DrawOnlyWhen).
     void Frame(World& world, float dt);
     // Draws the world and overlays into the frame buffer now (no simulation).
     // Shows it in the window when there is one. Nothing when closed.
@@ -578,29 +693,25 @@ public:
     // The last drawn frame, read back from the framebuffer object (straight
     // alpha, rows top down). Empty when nothing was drawn.
     Bitmap ReadFrame();
-    // ReadFrame written as a PNG. False, with a logged error, when nothing was
-    // drawn yet or the file cannot be written.
-    bool SaveScreenshot(const std::filesystem::path& file);
+    // ReadFrame written as a PNG. Fails when nothing was drawn yet or the file
+    // cannot be written.
+    Result<void> SaveScreenshot(const std::filesystem::path& file);
 
     const FrameStats& Stats() const { return stats_; }
 
 private:
     struct Context;
-    bool StartGpu();
+    Result<void> StartGpu();
     void UpdateScene(World& world, float dt);
 
     TargetKind target_ = TargetKind::None;
     std::unique_ptr<Context> context_;
     std::unique_ptr<detail::Gpu> gpu_;
     Vector2 offscreenSize_{720, 1280};
-    struct Overlay {
-        int id;
-        int order;
-        std::function<void(Canvas2D&)> draw;
-    };
-    std::vector<Overlay> overlays_;
-    std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> eventHandlers_;
-    int nextId_ = 1;
+    detail::OverlayList<Overlay> overlays_;
+    detail::OverlayList<GlOverlay> glOverlays_;
+    HandlerList<EventHandler> eventHandlers_;
+    std::function<bool()> drawWanted_;
     Canvas2D canvas_;
     FrameStats stats_;
     bool drawn_ = false;

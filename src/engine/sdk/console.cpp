@@ -2,13 +2,12 @@
 // window that shows it over the game.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 #include <imgui.h>
 
-#include "engine/sdk/imgui_raster.h"
 #include "engine/sdk/console.h"
+#include "engine/sdk/imgui_gl.h"
 #include "engine/time/time.h"
 
 namespace engine {
@@ -33,35 +32,6 @@ ImVec4 ToImVec4(const Colour& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-// A fingerprint of what ImGui asked to draw, so an unchanged frame costs
-// neither a rasterisation nor an upload.
-std::uint64_t Fingerprint(const ImDrawData& data, int left, int top, int right, int bottom) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(left) << 48) ^
-                      (static_cast<std::uint64_t>(top) << 32) ^ (static_cast<std::uint64_t>(right) << 16) ^
-                      static_cast<std::uint64_t>(bottom);
-    auto mix = [&h](const void* bytes, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (size_t i = 0; i + 8 <= size; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            h = (h ^ w) * 0x100000001B3ull;
-            h ^= h >> 29;
-        }
-        for (size_t i = size & ~size_t{7}; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-    };
-    for (int l = 0; l < data.CmdListsCount; ++l) {
-        const ImDrawList& list = *data.CmdLists[l];
-        mix(list.VtxBuffer.Data, static_cast<size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
-        mix(list.IdxBuffer.Data, static_cast<size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
-            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
-        }
-    }
-    return h;
-}
-
 }  // namespace
 
 DebugConsole::DebugConsole(size_t capacity) : ring_(std::max<size_t>(1, capacity)) {
@@ -74,7 +44,14 @@ DebugConsole::DebugConsole(size_t capacity) : ring_(std::max<size_t>(1, capacity
 
 DebugConsole::~DebugConsole() {
     log::RemoveListener(listener_);
-    if (context_) ImGui::DestroyContext(context_);
+    if (!context_) return;
+    if (glReady_) {
+        // Nobody released the renderer while its context was current: keep the
+        // GL objects (the context frees them when it goes), free the rest.
+        ContextScope scope(context_);
+        detail::ForgetImGuiGl();
+    }
+    ImGui::DestroyContext(context_);
 }
 
 void DebugConsole::Show() {
@@ -85,6 +62,7 @@ void DebugConsole::Show() {
 void DebugConsole::Hide() {
     shown_ = false;
     wantsPointer_ = false;
+    hasFrame_ = false;
 }
 
 const ConsoleLine& DebugConsole::Line(size_t index) const {
@@ -157,10 +135,11 @@ void DebugConsole::EnsureContext(Vector2 size) {
         config.SizePixels = std::round(pixels);
         io.Fonts->AddFontDefault(&config);
     }
+    // The atlas is built now so that the window lays out headless; the GL
+    // renderer uploads it on its first draw.
     unsigned char* pixelsOut = nullptr;
     int w = 0, h = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixelsOut, &w, &h);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+    io.Fonts->GetTexDataAsRGBA32(&pixelsOut, &w, &h);
     ImGui::StyleColorsDark();
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 8;
@@ -211,9 +190,9 @@ void DebugConsole::BuildWindow(Vector2 size) {
     if (!open) Hide();
 }
 
-void DebugConsole::Draw(Canvas2D& canvas, float realSeconds) {
+void DebugConsole::Update(Vector2 screen, float realSeconds) {
     if (!shown_) return;
-    const Vector2 size = canvas.Size();
+    const Vector2 size = screen;
     if (size.x < 1 || size.y < 1) return;
     EnsureContext(size);
     ContextScope scope(context_);
@@ -229,45 +208,29 @@ void DebugConsole::Draw(Canvas2D& canvas, float realSeconds) {
     BuildWindow(size);
     ImGui::Render();
     wantsPointer_ = io.WantCaptureMouse;
-    if (!shown_) return;  // closed with its own button this frame
+    hasFrame_ = shown_;  // not when closed with its own button this frame
+}
 
-    const ImDrawData* data = ImGui::GetDrawData();
+const ImDrawData* DebugConsole::DrawData() const {
+    if (!hasFrame_) return nullptr;
+    ContextScope scope(context_);
+    return ImGui::GetDrawData();
+}
+
+void DebugConsole::Render(const GlPass& pass) {
+    if (!hasFrame_) return;
+    ContextScope scope(context_);
+    ImDrawData* data = ImGui::GetDrawData();
     if (!data || data->TotalVtxCount == 0) return;
-    // Only the part of the screen ImGui drew on is rasterised and uploaded.
-    float minX = size.x, minY = size.y, maxX = 0, maxY = 0;
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
-            minX = std::min(minX, v.pos.x);
-            minY = std::min(minY, v.pos.y);
-            maxX = std::max(maxX, v.pos.x);
-            maxY = std::max(maxY, v.pos.y);
-        }
-    }
-    const int left = std::clamp(static_cast<int>(std::floor(minX)), 0, static_cast<int>(size.x));
-    const int top = std::clamp(static_cast<int>(std::floor(minY)), 0, static_cast<int>(size.y));
-    const int right = std::clamp(static_cast<int>(std::ceil(maxX)), 0, static_cast<int>(size.x));
-    const int bottom = std::clamp(static_cast<int>(std::ceil(maxY)), 0, static_cast<int>(size.y));
-    if (right <= left || bottom <= top) return;
+    detail::RenderImGui(pass, *data);
+    glReady_ = true;
+}
 
-    const std::uint64_t fingerprint = Fingerprint(*data, left, top, right, bottom);
-    if (!texture_ || fingerprint != fingerprint_) {
-        fingerprint_ = fingerprint;
-        unsigned char* atlasPixels = nullptr;
-        int atlasW = 0, atlasH = 0;
-        io.Fonts->GetTexDataAsAlpha8(&atlasPixels, &atlasW, &atlasH);
-        Bitmap picture =
-            detail::Rasterise(*data, {atlasPixels, atlasW, atlasH}, left, top, right - left, bottom - top);
-        if (texture_) {
-            texture_->SetPixels(std::move(picture));
-        } else {
-            texture_ = std::make_unique<Texture>(std::move(picture));
-        }
-    }
-    Quad quad;
-    quad.rect = {{static_cast<float>(left), size.y - static_cast<float>(bottom)},
-                 {static_cast<float>(right - left), static_cast<float>(bottom - top)}};
-    quad.texture = texture_.get();
-    canvas.DrawQuad(quad);
+void DebugConsole::ReleaseGl(const GlFunctions& gl) {
+    if (!glReady_) return;
+    ContextScope scope(context_);
+    detail::ReleaseImGuiGl(gl);
+    glReady_ = false;
 }
 
 }  // namespace engine

@@ -1,17 +1,17 @@
 // sdk console: the engine log in a ring buffer, shown as a Dear ImGui window
 // over the game, reachable as DebugConsole::Current(). Its logic needs no
-// window, so tests use it as is.
+// window and no GPU, so tests use it as is and read what it would draw.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/base.h"
 #include "engine/render/render.h"
 
+struct ImDrawData;
 struct ImGuiContext;
 
 namespace engine {
@@ -25,8 +25,9 @@ struct ConsoleLine {
 
 // Recent lines of the engine log, kept in a ring buffer while the console
 // lives, and a Dear ImGui window that shows them over the game in their
-// level's colour. Drawing needs no GPU: ImGui's triangles are rasterised into
-// a texture that render's canvas shows, so the picture is the same offscreen.
+// level's colour. Each frame's window is worked out by Update (every frame,
+// drawn or not) and drawn by Render with Dear ImGui's own OpenGL 3 / GLES 3
+// renderer, as a raw-GL overlay of Graphics (the Platform wires both).
 class DebugConsole : public Installed<DebugConsole> {
 public:
     explicit DebugConsole(size_t capacity = 1000);
@@ -48,17 +49,24 @@ public:
 
     static Colour LevelColour(log::Level level);
 
-    // Draws the window onto `canvas` when shown (the Render stage calls this).
-    void Draw(Canvas2D& canvas, float realSeconds);
-    // Pointer input in canvas pixels (bottom-left origin). PointerButton
+    // One frame of the window on a screen of `screen` pixels when shown: layout,
+    // the pointer and the wheel since the last one, scrolling to new lines.
+    void Update(Vector2 screen, float realSeconds);
+    // What the last Update asked ImGui to draw, in ImGui's display coordinates
+    // (pixels, top-left origin, +y down); nullptr while hidden.
+    const ImDrawData* DrawData() const;
+    // Draws DrawData() into the frame being drawn (a Graphics raw-GL overlay).
+    void Render(const GlPass& pass);
+    // Frees the GL objects Render made, in the context being released (current).
+    void ReleaseGl(const GlFunctions& gl);
+
+    // Pointer input in screen pixels (bottom-left origin). PointerButton
     // returns true when the console takes the press.
     void PointerMoved(Vector2 point);
     bool PointerButton(bool down);
     void Wheel(float steps);
-    // The window's last drawn rectangle (size 0 before the first draw).
+    // The window's rectangle at the last Update (size 0 before the first).
     Rect WindowRect() const { return windowRect_; }
-    // The picture of the last draw, for tests (nullptr before the first).
-    const Texture* Picture() const { return texture_.get(); }
 
 private:
     void EnsureContext(Vector2 size);
@@ -73,8 +81,8 @@ private:
     bool follow_ = true;
     size_t seenLines_ = 0;
     ImGuiContext* context_ = nullptr;
-    std::unique_ptr<Texture> texture_;
-    std::uint64_t fingerprint_ = 0;  // of the draw data the texture shows
+    bool hasFrame_ = false;  // the last Update left draw data
+    bool glReady_ = false;   // Render made GL objects that ReleaseGl has not freed
     Rect windowRect_;
     Vector2 pointer_{-1, -1};
     bool pointerDown_ = false;

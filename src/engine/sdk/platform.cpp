@@ -20,15 +20,21 @@ Platform::Platform(std::uint64_t seed, Graphics* graphics) : ads_(seed), graphic
     adOverlay_ = graphics_->AddOverlay(kAdOverlayOrder, [](Canvas2D& canvas) {
         if (auto* ads = AdMediation::TryCurrent()) ads->DrawOverlay(canvas);
     });
-    consoleOverlay_ = graphics_->AddOverlay(kConsoleOverlayOrder, [this](Canvas2D& canvas) {
-        if (auto* console = DebugConsole::TryCurrent()) console->Draw(canvas, lastRealSeconds_);
-    });
+    // The console is drawn by Dear ImGui's GL renderer, over every canvas overlay.
+    GlOverlay console;
+    console.draw = [](const GlPass& pass) {
+        if (auto* c = DebugConsole::TryCurrent()) c->Render(pass);
+    };
+    console.release = [](const GlFunctions& gl) {
+        if (auto* c = DebugConsole::TryCurrent()) c->ReleaseGl(gl);
+    };
+    consoleOverlay_ = graphics_->AddGlOverlay(kConsoleOverlayOrder, std::move(console));
 }
 
 Platform::~Platform() {
     if (!graphics_) return;
     graphics_->RemoveOverlay(adOverlay_);
-    graphics_->RemoveOverlay(consoleOverlay_);
+    graphics_->RemoveGlOverlay(consoleOverlay_);
 }
 
 void Platform::RoutePointer() {
@@ -56,8 +62,9 @@ void Platform::RoutePointer() {
 }
 
 void Platform::Update(float realSeconds) {
-    lastRealSeconds_ = realSeconds;
     RoutePointer();
+    if (auto* console = DebugConsole::TryCurrent())
+        console->Update(graphics_ ? graphics_->ScreenSize() : Vector2{720, 1280}, realSeconds);
     if (auto* ads = AdMediation::TryCurrent()) ads->Update(realSeconds);
     if (auto* analytics = Analytics::TryCurrent()) analytics->Update(realSeconds);
     if (auto* social = Social::TryCurrent()) social->Update(realSeconds);

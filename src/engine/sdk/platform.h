@@ -1,7 +1,7 @@
 // sdk platform: owns one desktop implementation of each service (the engine
 // owns the Platform), advances the current ones once a frame with real seconds,
-// draws the ad overlay and the console through render's 2D canvas, and hands
-// them the frame's taps. Everything runs on the main thread.
+// draws the ad overlay on render's 2D canvas and the console as a raw-GL
+// overlay, and hands them the frame's taps. Everything runs on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,9 @@ public:
     DebugConsole& Console() { return console_; }
 
     // One frame: hands the frame's mouse and first touch (Input::Current(), when
-    // there is one) to the console and the ad on screen, delivers what is due in
-    // the current ad network, analytics and social services (real seconds).
+    // there is one) to the console and the ad on screen, works out the console's
+    // window, delivers what is due in the current ad network, analytics and
+    // social services (real seconds).
     void Update(float realSeconds);
 
     // Pointer input in canvas pixels: the console takes presses over its
@@ -52,9 +53,8 @@ private:
     DebugConsole console_;
     Graphics* graphics_;
     void RoutePointer();
-    int adOverlay_ = 0;
-    int consoleOverlay_ = 0;
-    float lastRealSeconds_ = 0;
+    Graphics::HandlerId adOverlay_ = 0;
+    Graphics::HandlerId consoleOverlay_ = 0;
     bool pressOnConsole_ = false;
 };
 

@@ -21,8 +21,8 @@
 // helpers for sample scenes, AdShowcase and DebugConsoleOpener.
 // platform.h: the Platform owns one desktop implementation of each service
 // (the engine owns the Platform), advances the current ones once a frame, draws
-// the ad overlay and the console through render's 2D canvas, and hands them the
-// frame's taps.
+// the ad overlay through render's 2D canvas and the console with Dear ImGui's
+// OpenGL 3 renderer (a raw-GL overlay), and hands them the frame's taps.
 //
 // Timing. Everything runs on the main thread. Calls into a service only record
 // a request; what follows (start-up ending, an ad loading, a notification) is

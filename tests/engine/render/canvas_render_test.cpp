@@ -1,6 +1,11 @@
 // What the UI's drawing API puts on screen: shapes, fills, clips, text, overlays.
 #include "render_fixture.h"
 
+#include <string>
+#include <vector>
+
+#include "engine/render/gl.h"
+
 namespace render_test {
 namespace {
 
@@ -12,7 +17,7 @@ class CanvasRender : public RenderFixture {
 protected:
     // Draws `draw` over a black camera-less frame.
     engine::Bitmap DrawCanvas(std::function<void(engine::Canvas2D&)> draw) {
-        const int id = graphics.AddOverlay(0, std::move(draw));
+        const auto id = graphics.AddOverlay(0, std::move(draw));
         auto image = Draw();
         graphics.RemoveOverlay(id);
         return image;
@@ -176,13 +181,70 @@ TEST_F(CanvasRender, OverlaysDrawInOrderOverTheScene) {
     AddCamera({0, 0, 1, 1});
     graphics.AddOverlay(2, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {32, 64}}, {0, 1, 0, 1}); });
     graphics.AddOverlay(1, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1}); });
-    const int removed = graphics.AddOverlay(3, [](engine::Canvas2D& c) {
+    const auto removed = graphics.AddOverlay(3, [](engine::Canvas2D& c) {
         c.DrawRect({{0, 0}, {64, 64}}, kWhite);
     });
     graphics.RemoveOverlay(removed);
     const auto image = Draw();
     EXPECT_THAT(At(image, 16, 32), NearColour(Colour(0, 1, 0, 1), kTol));
     EXPECT_THAT(At(image, 48, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+}
+
+TEST_F(CanvasRender, OverlaysAddedOrRemovedWhileDrawingFollowTheHandlerListRule) {
+    std::vector<std::string> drawn;
+    engine::Graphics::HandlerId second = 0;
+    bool changed = false;
+    graphics.AddOverlay(1, [&](engine::Canvas2D&) {
+        drawn.push_back("first");
+        if (changed) return;
+        changed = true;
+        graphics.RemoveOverlay(second);
+        graphics.AddOverlay(0, [&](engine::Canvas2D&) { drawn.push_back("added"); });
+    });
+    second = graphics.AddOverlay(2, [&](engine::Canvas2D&) { drawn.push_back("second"); });
+    graphics.Draw(world);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"first"})) << "removed before its turn; added for the next frame";
+    drawn.clear();
+    graphics.Draw(world);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"added", "first"}));
+}
+
+TEST_F(CanvasRender, GlOverlaysDrawOverEveryCanvasWithTheStateTheyArePromised) {
+    graphics.AddOverlay(100, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 64}}, {1, 0, 0, 1}); });
+    int released = 0;
+    engine::GlOverlay overlay;
+    overlay.draw = [](const engine::GlPass& pass) {
+        const engine::GlFunctions& gl = pass.gl;
+        GLint value = -1, viewport[4] = {};
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
+        EXPECT_NE(value, 0) << "the frame's framebuffer, not the window's";
+        gl.GetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], pass.width);
+        EXPECT_EQ(viewport[3], pass.height);
+        EXPECT_TRUE(gl.IsEnabled(GL_BLEND));
+        for (GLenum off : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST})
+            EXPECT_FALSE(gl.IsEnabled(off)) << "0x" << std::hex << off;
+        gl.GetIntegerv(GL_CURRENT_PROGRAM, &value);
+        EXPECT_EQ(value, 0);
+        gl.GetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        EXPECT_EQ(value, GL_TEXTURE0);
+        // Green over the left half, and the scissor left on: render must not
+        // let it clip the resolve of the frame.
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, pass.width / 2, pass.height);
+        gl.ClearColor(0, 1, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    };
+    overlay.release = [&](const engine::GlFunctions&) { ++released; };
+    const auto id = graphics.AddGlOverlay(0, overlay);
+    const auto image = Draw();
+    EXPECT_THAT(At(image, 16, 32), NearColour(Colour(0, 1, 0, 1), kTol)) << "over the canvas, whatever the orders";
+    EXPECT_THAT(At(image, 48, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+    graphics.RemoveGlOverlay(id);
+    EXPECT_EQ(released, 1) << "a removed overlay frees its GL objects";
+    graphics.AddGlOverlay(0, overlay);
+    graphics.Close();
+    EXPECT_EQ(released, 2) << "so does every overlay when the context closes";
 }
 
 }  // namespace

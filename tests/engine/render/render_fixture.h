@@ -23,11 +23,8 @@ protected:
         // Mesa writes its shader cache from a worker thread that can still be
         // busy at exit, where the sanitizer build's leak checker trips over it.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        engine::log::Capture capture;
-        if (!graphics.OpenOffscreen(kWidth, kHeight)) {
-            std::string reason = capture.Texts("render").empty() ? "unknown" : capture.Texts("render").back();
-            GTEST_SKIP() << "no GL context can be made here: " << reason;
-        }
+        if (auto opened = graphics.OpenOffscreen(kWidth, kHeight); !opened)
+            GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
     }
 
     // A camera at the origin looking along +z.

@@ -84,7 +84,9 @@ TEST_F(SceneRender, PngKeepsStraightAlphaOverATransparentBackground) {
     const sinkhole::test::ScratchDir scratch("render");
     const auto file = scratch / "alpha.png";
     ASSERT_TRUE(graphics.SaveScreenshot(file));
-    const auto png = engine::Bitmap::ReadPng(file);
+    const auto read = engine::Bitmap::ReadPng(file);
+    ASSERT_TRUE(read) << read.Error();
+    const engine::Bitmap& png = *read;
     ASSERT_EQ(png.width, kWidth);
     EXPECT_THAT(png.Pixel(32, 32), NearColour(Colour(1, 0.5f, 0, 0.5f), kTol));
     EXPECT_THAT(png.Pixel(1, 1), NearColour(Colour(0, 0, 0, 0), kTol));

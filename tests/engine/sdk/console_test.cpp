@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
-#include "engine/sdk/imgui_raster.h"
+#include <algorithm>
+#include <cstdlib>
+
+#include <imgui.h>
+
 #include "engine/sdk/sdk.h"
 
 namespace {
@@ -46,62 +50,72 @@ TEST(DebugConsoleTest, EveryLevelHasItsOwnColour) {
     }
 }
 
-TEST(DebugConsoleTest, ShownFromCodeItDrawsOneTexturedQuad) {
+// The box around every vertex ImGui was asked to draw, in its display
+// coordinates (top-left origin); empty when nothing is drawn.
+engine::Rect DrawnBox(const DebugConsole& console) {
+    const ImDrawData* data = console.DrawData();
+    if (!data || data->TotalVtxCount == 0) return {};
+    ImVec2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+            lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y)};
+            hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y)};
+        }
+    }
+    return {{lo.x, lo.y}, {hi.x - lo.x, hi.y - lo.y}};
+}
+
+// Vertices drawn in exactly this colour (text takes its line's colour).
+int VerticesIn(const DebugConsole& console, Colour colour) {
+    const ImDrawData* data = console.DrawData();
+    if (!data) return 0;
+    const ImU32 wanted = ImGui::ColorConvertFloat4ToU32({colour.r, colour.g, colour.b, colour.a});
+    int n = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) n += v.col == wanted;
+    }
+    return n;
+}
+
+TEST(DebugConsoleTest, ShownFromCodeItDrawsInTheLowerPartOfTheScreen) {
     DebugConsole console;
-    engine::Canvas2D canvas({720, 1280});
-    console.Draw(canvas, 1.0f / 60);
-    EXPECT_TRUE(canvas.Items().empty()) << "hidden by default";
+    const engine::Vector2 screen{720, 1280};
+    console.Update(screen, 1.0f / 60);
+    EXPECT_EQ(console.DrawData(), nullptr) << "hidden by default";
     EXPECT_FALSE(console.IsShown());
     console.Show();
     console.Add({Level::Error, "test", "something broke", 0});
-    console.Draw(canvas, 1.0f / 60);
-    ASSERT_EQ(canvas.Items().size(), 1u);
-    const auto& quad = canvas.Items()[0].quad;
-    ASSERT_NE(quad.texture, nullptr);
-    EXPECT_EQ(quad.texture, console.Picture());
-    EXPECT_EQ(quad.rect.size.x, static_cast<float>(quad.texture->Width()));
-    EXPECT_EQ(quad.rect.size.y, static_cast<float>(quad.texture->Height()));
-    // It sits in the lower half of the screen, where the console opens.
-    EXPECT_LT(quad.rect.Max().y, 700);
-    EXPECT_GT(quad.rect.size.x, 600);
+    console.Update(screen, 1.0f / 60);
+    const engine::Rect box = DrawnBox(console);
+    // Below the top of the game (ImGui's y grows downwards), nearly full width.
+    EXPECT_GT(box.min.y, 640);
+    EXPECT_GT(box.size.x, 600);
     console.Hide();
-    canvas.Reset({720, 1280});
-    console.Draw(canvas, 1.0f / 60);
-    EXPECT_TRUE(canvas.Items().empty());
-}
-
-// Counts pixels of the picture close to a colour.
-int CountNear(const engine::Bitmap& image, Colour colour, float tolerance) {
-    int n = 0;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Colour p = image.Pixel(x, y);
-            const Colour d = glm::abs(p - colour);
-            n += d.r < tolerance && d.g < tolerance && d.b < tolerance && p.a > 0.5f;
-        }
-    }
-    return n;
+    EXPECT_EQ(console.DrawData(), nullptr);
+    console.Update(screen, 1.0f / 60);
+    EXPECT_EQ(console.DrawData(), nullptr);
 }
 
 TEST(DebugConsoleTest, LinesAreDrawnInTheirLevelsColour) {
     DebugConsole console;
     console.Show();
-    engine::Canvas2D canvas({720, 1280});
-    console.Draw(canvas, 1.0f / 60);
+    const engine::Vector2 screen{720, 1280};
+    console.Update(screen, 1.0f / 60);
     const Colour error = DebugConsole::LevelColour(Level::Error);
     const Colour warning = DebugConsole::LevelColour(Level::Warning);
-    EXPECT_EQ(CountNear(console.Picture()->Pixels(), error, 0.06f), 0);
+    EXPECT_EQ(VerticesIn(console, error), 0);
     for (int i = 0; i < 5; ++i) console.Add({Level::Error, "test", "an error line, in red", 0});
-    console.Draw(canvas, 1.0f / 60);
-    EXPECT_GT(CountNear(console.Picture()->Pixels(), error, 0.06f), 100);
-    EXPECT_EQ(CountNear(console.Picture()->Pixels(), warning, 0.06f), 0);
+    console.Update(screen, 1.0f / 60);
+    // Four corners a glyph, and the lines hold well over 100 glyphs.
+    EXPECT_GT(VerticesIn(console, error), 400);
+    EXPECT_EQ(VerticesIn(console, warning), 0);
 }
 
 TEST(DebugConsoleTest, ItsCloseButtonAndPointerInputWork) {
     DebugConsole console;
     console.Show();
-    engine::Canvas2D canvas({720, 1280});
-    console.Draw(canvas, 1.0f / 60);
+    const engine::Vector2 screen{720, 1280};
+    console.Update(screen, 1.0f / 60);
     const engine::Rect window = console.WindowRect();
     ASSERT_GT(window.size.x, 0);
     EXPECT_FALSE(console.PointerButton(true)) << "a press outside the window is not the console's";
@@ -109,80 +123,72 @@ TEST(DebugConsoleTest, ItsCloseButtonAndPointerInputWork) {
     // font's size (22 pixels on this screen) inside the frame padding (4, 3).
     const engine::Vector2 close{window.Max().x - 4 - 11, window.Max().y - 3 - 11};
     console.PointerMoved(close);
-    console.Draw(canvas, 1.0f / 60);
+    console.Update(screen, 1.0f / 60);
     EXPECT_TRUE(console.PointerButton(true));
-    console.Draw(canvas, 1.0f / 60);
+    console.Update(screen, 1.0f / 60);
     console.PointerButton(false);
-    console.Draw(canvas, 1.0f / 60);
+    console.Update(screen, 1.0f / 60);
     EXPECT_FALSE(console.IsShown());
+    EXPECT_EQ(console.DrawData(), nullptr);
 }
 
 // ---------------------------------------------------------------------------
-// The rasteriser behind the console's picture
+// Drawn by Dear ImGui's GL renderer: on desktop GL and on GLES 3 (as a phone
+// draws), and again after the context is replaced. Skipped only where no GL
+// context can be made.
 
-// An ImGui frame of 64 x 64 pixels whose background list the test draws on.
-struct DrawListFixture {
-    DrawListFixture() : context(ImGui::CreateContext()) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = {64, 64};
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &atlas.width, &atlas.height);
-        atlas.pixels = pixels;
-        ImGui::NewFrame();
-        list = ImGui::GetBackgroundDrawList();
+class ConsolePictureTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        Open();
     }
-    ~DrawListFixture() { ImGui::DestroyContext(context); }
-    const ImDrawData& Data() {
-        ImGui::Render();
-        return *ImGui::GetDrawData();
+    void Open() {
+        if (auto opened = graphics.OpenOffscreen(kWidth, kHeight, GetParam()); !opened)
+            GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
     }
-    ImGuiContext* context;
-    ImDrawList* list = nullptr;
-    engine::detail::AlphaTexture atlas;
+    engine::Bitmap Frame() {
+        platform.Update(1.0f / 60);
+        graphics.Frame(world, 1.0f / 60);
+        return graphics.ReadFrame();
+    }
+    // Pixels of the frame close to `colour`, in rows [top, bottom) from the top.
+    static int CountNear(const engine::Bitmap& image, Colour colour, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const Colour d = glm::abs(image.Pixel(x, y) - colour);
+                n += d.r < 0.08f && d.g < 0.08f && d.b < 0.08f;
+            }
+        }
+        return n;
+    }
+
+    static constexpr int kWidth = 360;
+    static constexpr int kHeight = 640;
+    engine::World world;
+    engine::Graphics graphics;
+    engine::Platform platform{1, &graphics};
 };
 
-TEST(ImGuiRasterTest, ATranslucentRectangleHasNoSeamOnItsDiagonal) {
-    DrawListFixture f;
-    f.list->AddRectFilled({8, 8}, {40, 40}, IM_COL32(255, 0, 0, 128));
-    const ImDrawData& data = f.Data();
-    const auto image = engine::detail::Rasterise(data, f.atlas, 0, 0, 64, 64);
-    ASSERT_EQ(image.width, 64);
-    // Every covered pixel blended exactly once, the diagonal's too.
-    for (int i = 8; i < 40; ++i) {
-        EXPECT_NEAR(image.Pixel(i, i).a, 128 / 255.0f, 1 / 255.0f) << "pixel " << i;
-        EXPECT_NEAR(image.Pixel(i, i).r, 1, 1 / 255.0f);
-    }
-    EXPECT_EQ(image.Pixel(7, 20).a, 0);
-    EXPECT_EQ(image.Pixel(40, 20).a, 0);
-    EXPECT_NEAR(image.Pixel(39, 8).a, 128 / 255.0f, 1 / 255.0f);
+TEST_P(ConsolePictureTest, ItsLinesShowInTheLowerPartInTheirColour) {
+    DebugConsole& console = platform.Console();
+    const Colour error = DebugConsole::LevelColour(Level::Error);
+    for (int i = 0; i < 4; ++i) console.Add({Level::Error, "test", "an error line, in red", 0});
+    EXPECT_EQ(CountNear(Frame(), error, 0, kHeight), 0) << "hidden, nothing is drawn";
+    console.Show();
+    engine::Bitmap shown = Frame();
+    EXPECT_GT(CountNear(shown, error, kHeight / 2, kHeight), 50);
+    EXPECT_EQ(CountNear(shown, error, 0, kHeight / 2), 0);
+    // A new context: the renderer gave its objects back and makes new ones.
+    Open();
+    shown = Frame();
+    EXPECT_GT(CountNear(shown, error, kHeight / 2, kHeight), 50);
 }
 
-TEST(ImGuiRasterTest, RegionsAndClipRectanglesLimitWhatIsDrawn) {
-    DrawListFixture f;
-    f.list->PushClipRect({0, 0}, {20, 64});
-    f.list->AddRectFilled({10, 10}, {30, 30}, IM_COL32(0, 255, 0, 255));
-    f.list->PopClipRect();
-    const ImDrawData& data = f.Data();
-    // The region starts at (5, 5): pixel (x, y) of the image is (x + 5, y + 5) on screen.
-    const auto image = engine::detail::Rasterise(data, f.atlas, 5, 5, 40, 40);
-    EXPECT_NEAR(image.Pixel(5, 5).g, 1, 1e-3);    // screen (10, 10)
-    EXPECT_NEAR(image.Pixel(14, 10).a, 1, 1e-3);  // screen (19, 15)
-    EXPECT_EQ(image.Pixel(15, 10).a, 0);          // screen (20, 15): clipped
-    EXPECT_EQ(image.Pixel(4, 10).a, 0);           // screen (9, 15): outside
-}
-
-TEST(ImGuiRasterTest, TranslucentLayersBlendSourceOver) {
-    DrawListFixture f;
-    f.list->AddRectFilled({0, 0}, {10, 10}, IM_COL32(0, 0, 255, 255));
-    f.list->AddRectFilled({0, 0}, {10, 10}, IM_COL32(255, 0, 0, 128));
-    const ImDrawData& data = f.Data();
-    const auto image = engine::detail::Rasterise(data, f.atlas, 0, 0, 10, 10);
-    const Colour p = image.Pixel(5, 5);
-    EXPECT_NEAR(p.a, 1, 1e-3);
-    EXPECT_NEAR(p.r, 128 / 255.0f, 2 / 255.0f);
-    EXPECT_NEAR(p.b, 127 / 255.0f, 2 / 255.0f);
-}
+INSTANTIATE_TEST_SUITE_P(Contexts, ConsolePictureTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Gles3" : "DesktopGl";
+                         });
 
 }  // namespace

@@ -81,8 +81,7 @@ TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
     auto& e = env.Start();
     auto& console = e.GetPlatform().Console();
     console.Show();
-    engine::Canvas2D canvas({720, 1280});
-    console.Draw(canvas, 1.0f / 60);
+    console.Update({720, 1280}, 1.0f / 60);
     const engine::Vector2 inside = console.WindowRect().Centre();
     e.GetPlatform().PointerMoved(inside);
     e.GetPlatform().PointerDown(inside);
@@ -105,8 +104,8 @@ protected:
         const char* data = std::getenv("SINKHOLE_DATA");
         const std::filesystem::path fonts = std::filesystem::path(data ? data : "data") / "fonts";
         std::filesystem::copy(fonts, env.Dir() / "data" / "fonts", std::filesystem::copy_options::recursive);
-        engine::log::Capture capture;
-        if (!e.GetGraphics().OpenOffscreen(360, 640)) GTEST_SKIP() << "no GL context can be made here";
+        if (auto opened = e.GetGraphics().OpenOffscreen(360, 640); !opened)
+            GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
     }
     sinkhole::test::TestEngine env{"PlatformPicture"};
     engine::Engine& e = env.Start();
