@@ -6,7 +6,7 @@
 #include "engine/render/render.h"
 #include "support/game_test.h"
 
-using namespace game_testing;
+using namespace sinkhole::test;
 using Game::Scripts::Play::MineIdle::MoneyController;
 using Game::Scripts::Play::MineIdle::ParticleManager;
 using Game::Scripts::Play::MineIdle::PoolManager;
