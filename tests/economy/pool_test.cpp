@@ -83,7 +83,7 @@ TEST_F(PoolTest, AFloatingTextRisesFadesFacesTheCameraAndGoesBack) {
     ParticleManager::Instance()->CreateText(at, "+15xp");
     ASSERT_EQ(Pooled(), 2u);
     engine::SceneObject* text = nullptr;
-    for (engine::WorldText* label : engine::LiveSet<engine::WorldText>::In(E().GetWorld())) text = &label->Owner();
+    for (engine::WorldText* label : E().GetWorld().Live<engine::WorldText>()) text = &label->Owner();
     ASSERT_NE(text, nullptr);
     auto* label = text->GetComponent<engine::WorldText>();
     EXPECT_EQ(label->text, "+15xp");
@@ -118,7 +118,7 @@ TEST_F(PoolTest, AReusedTextStartsOpaque) {
 TEST_F(PoolTest, ATextWhoseObjectWasDestroyedIsNotReturned) {
     ParticleManager::Instance()->CreateText(Find("Block")->GetTransform(), "a");
     engine::SceneObject* text = nullptr;
-    for (engine::WorldText* label : engine::LiveSet<engine::WorldText>::In(E().GetWorld())) text = &label->Owner();
+    for (engine::WorldText* label : E().GetWorld().Live<engine::WorldText>()) text = &label->Owner();
     ASSERT_NE(text, nullptr);
     E().GetWorld().DestroyImmediate(*text);
     Seconds(0.9);
@@ -148,7 +148,7 @@ TEST_F(PoolWithoutText, SkipsTheTextAndWarnsOnce) {
     for (int i = 0; i < 3; ++i) ParticleManager::Instance()->CreateText(Find("Block")->GetTransform(), "+1xp");
     EXPECT_EQ(log.Texts("economy").size(), 1u);
     EXPECT_TRUE(log.Contains("no pool named \"Text\""));
-    EXPECT_TRUE(engine::LiveSet<engine::WorldText>::In(E().GetWorld()).empty());
+    EXPECT_TRUE(E().GetWorld().Live<engine::WorldText>().Empty());
 }
 
 }  // namespace
