@@ -95,21 +95,28 @@ TEST_F(FeedbackTest, APulseCarriesTheKindAndTheFallBackOption) {
 }
 
 TEST_F(FeedbackTest, TheResponsesSendTheirKinds) {
-    const std::vector<std::pair<void (FeedbackManager::*)(), engine::HapticKind>> cases = {
-        {&FeedbackManager::OnLevelSuccess, engine::HapticKind::Success},
-        {&FeedbackManager::OnLevelFail, engine::HapticKind::Failure},
-        {&FeedbackManager::OnEnemyTakeDamage, engine::HapticKind::LightImpact},
-        {&FeedbackManager::OnEnemyKill, engine::HapticKind::MediumImpact},
-        {&FeedbackManager::OnPlayerTakeDamage, engine::HapticKind::MediumImpact}};
+    struct Case {
+        const char* response;
+        engine::HapticKind kind;
+    };
+    const Case cases[] = {{"OnLevelSuccess", engine::HapticKind::Success},
+                          {"OnLevelFail", engine::HapticKind::Failure},
+                          {"OnEnemyTakeDamage", engine::HapticKind::LightImpact},
+                          {"OnEnemyKill", engine::HapticKind::MediumImpact},
+                          {"OnPlayerTakeDamage", engine::HapticKind::MediumImpact}};
+    const auto& type = engine::reflect::TypeOf<FeedbackManager>();
     double t = 0.2;
-    for (const auto& [response, kind] : cases) {
+    for (const Case& c : cases) {
         while (Time() + 1e-9 < t) Frames(1);
-        (feedback->*response)();
+        // Through the published name, as event wiring calls it.
+        const auto* method = type.FindMethod(c.response);
+        ASSERT_NE(method, nullptr) << c.response;
+        method->invoke(*feedback, {});
         ASSERT_FALSE(haptics->Recorded().empty());
-        EXPECT_EQ(haptics->Recorded().back().kind, kind);
+        EXPECT_EQ(haptics->Recorded().back().kind, c.kind) << c.response;
         t += 0.2;
     }
-    EXPECT_EQ(Sent(), cases.size());
+    EXPECT_EQ(Sent(), std::size(cases));
 }
 
 TEST_F(FeedbackTest, AFeedbackListFollowsTheHapticsSwitch) {
