@@ -12,7 +12,9 @@
 //      kinematic hub (6 degrees a step, or one turn per 0.25 s, fast enough for
 //      the blades to jump over blocks between steps), and 0, 50 or 200 boxes
 //      falling onto the ground and through it; beside it the same bodies stepped
-//      by bare Bullet.
+//      by bare Bullet. The boxes are dropped again every 100 steps, so compare
+//      runs of a few seconds (--benchmark_min_time=2): short ones weigh the first
+//      drop differently.
 #include <cmath>
 #include <random>
 
@@ -294,19 +296,20 @@ void Step(benchmark::State& state) {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> across(-10, 10);
     std::vector<engine::SceneObject*> boxes;
+    std::vector<engine::Rigidbody*> bodies;
     for (int i = 0; i < state.range(0); ++i) {
         auto& box = world.CreateObject("Falling");
         box.GetTransform().SetPosition(
             {across(random), 2 + 0.5f * static_cast<float>(i % 10), across(random)});
         box.AddComponent<engine::BoxCollider>()->SetSize(Vector3(0.4f));
-        box.AddComponent<engine::Rigidbody>();
+        bodies.push_back(box.AddComponent<engine::Rigidbody>());
         box.AddComponent<Tally>();
         boxes.push_back(&box);
     }
     physics.Step(0.02f);
     const float turn = 360.0f * 20 / static_cast<float>(state.range(1));  // degrees a step
     float angle = 0;
-    std::int64_t step = 0;
+    std::int64_t step = 0, awake = 0;
     for (auto _ : state) {
         angle += turn;
         hub.GetTransform().SetLocalEulerAngles({0, angle, 0});
@@ -317,7 +320,10 @@ void Step(benchmark::State& state) {
             }
         }
         physics.Step(0.02f);
+        for (const auto* body : bodies) awake += body->IsSleeping() ? 0 : 1;
     }
+    state.counters["awake/step"] =
+        benchmark::Counter(static_cast<double>(awake) / static_cast<double>(state.iterations()));
     state.counters["reports/step"] =
         benchmark::Counter(static_cast<double>(Tally::reports) / static_cast<double>(state.iterations()));
     Tally::reports = 0;
@@ -404,9 +410,11 @@ void StepBareBullet(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         auto box = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &boxShape, inertia));
+        // As Step draws them: x first, then z.
+        const float x = across(random), z = across(random);
         box->setWorldTransform(
-            btTransform(btQuaternion::getIdentity(),
-                        btVector3(across(random), 2 + 0.5f * static_cast<float>(i % 10), across(random))));
+            btTransform(btQuaternion::getIdentity(), btVector3(x, 2 + 0.5f * static_cast<float>(i % 10), z)));
+        box->setDamping(0, 0.05f);  // a Rigidbody's default angular drag
         world.addRigidBody(box.get());
         boxes.push_back(std::move(box));
     }
@@ -415,21 +423,22 @@ void StepBareBullet(benchmark::State& state) {
 
     const float turn = 360.0f * 20 / static_cast<float>(state.range(1));
     float angle = 0;
-    std::int64_t step = 0, touching = 0;
+    std::int64_t step = 0, touching = 0, awake = 0;
     for (auto _ : state) {
         angle += turn;
         placeBlades(angle);
         if (++step % 100 == 0) {
             for (auto& box : boxes) {
-                box->setWorldTransform(
-                    btTransform(btQuaternion::getIdentity(),
-                                btVector3(across(random), 2 + 3 * across(random) / 10 + 3, across(random))));
+                const float x = across(random), y = 2 + 3 * across(random) / 10 + 3, z = across(random);
+                const btTransform pose(btQuaternion::getIdentity(), btVector3(x, y, z));
+                box->setWorldTransform(pose);
+                box->setInterpolationWorldTransform(pose);
                 box->activate(true);
             }
         }
         world.stepSimulation(0.02f, 0, 0.02f);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i]->isActive()) poses[i] = boxes[i]->getWorldTransform();
+            if (boxes[i]->isActive()) poses[i] = boxes[i]->getWorldTransform(), ++awake;
         }
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -443,6 +452,8 @@ void StepBareBullet(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(poses.data());
     }
+    state.counters["awake/step"] =
+        benchmark::Counter(static_cast<double>(awake) / static_cast<double>(state.iterations()));
     state.counters["touching/step"] =
         benchmark::Counter(static_cast<double>(touching) / static_cast<double>(state.iterations()));
     for (auto& box : boxes) world.removeRigidBody(box.get());

@@ -28,10 +28,13 @@ void Collider::OnDisable() {
 
 void Collider::SetTrigger(bool trigger) {
     isTrigger_ = trigger;
+    if (entry_) entry_->impl->Queue(*entry_);
 }
 
 void Collider::ShapeChanged() {
-    if (entry_) entry_->geometryDirty = true;
+    if (!entry_) return;
+    entry_->geometryDirty = true;
+    entry_->impl->Queue(*entry_);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
@@ -129,7 +132,13 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::SettingsChanged() {
-    if (entry_) entry_->dirty = true;
+    if (!entry_) return;
+    entry_->dirty = true;
+    entry_->impl->Queue(*entry_);
+}
+
+void Rigidbody::CommandQueued() {
+    if (entry_) entry_->impl->Queue(*entry_);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -197,12 +206,15 @@ Quaternion Rigidbody::Rotation() const {
 
 void Rigidbody::MovePosition(const Vector3& position) {
     movePosition_ = position;
+    CommandQueued();
 }
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
     moveRotation_ = rotation;
+    CommandQueued();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    CommandQueued();
     switch (mode) {
         case ForceMode::Force:
             force_ += force;
@@ -220,6 +232,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    CommandQueued();
     switch (mode) {
         case ForceMode::Force:
             torque_ += torque;

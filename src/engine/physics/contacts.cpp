@@ -20,7 +20,10 @@ struct Record {
     const btPersistentManifold* manifold;
     bool aIsBody0;
     btScalar minDistance;
-    bool operator<(const Record& o) const { return a != o.a ? a < o.a : b < o.b; }
+    std::size_t order;  // as found, so that sorting keeps it within a pair
+    bool operator<(const Record& o) const {
+        return a != o.a ? a < o.a : b != o.b ? b < o.b : order < o.order;
+    }
 };
 
 struct Event {
@@ -28,6 +31,44 @@ struct Event {
     Ref<Collider> a, b;
     Ref<Rigidbody> bodyA, bodyB;
     Collision forA, forB;
+};
+
+// A convex shape at two poses and everything between, as one convex shape in the
+// frame of the first pose: its support is the farther of the two poses' supports,
+// and its margin the shape's own plus how far the motion strays from straight.
+class SweptHull final : public btConvexInternalShape {
+public:
+    SweptHull(const btConvexShape& shape, const btTransform& from, const btTransform& to, btScalar stray)
+        : shape_(&shape), toSecond_(from.inverse() * to) {
+        m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+        setMargin(shape.getMargin() + stray);
+    }
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& d) const override {
+        const btVector3 first = shape_->localGetSupportVertexWithoutMarginNonVirtual(d);
+        const btVector3 second =
+            toSecond_(shape_->localGetSupportVertexWithoutMarginNonVirtual(d * toSecond_.getBasis()));
+        return d.dot(first) >= d.dot(second) ? first : second;
+    }
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* d, btVector3* out,
+                                                           int count) const override {
+        for (int i = 0; i < count; ++i) out[i] = localGetSupportingVertexWithoutMargin(d[i]);
+    }
+    void getAabb(const btTransform& t, btVector3& min, btVector3& max) const override {
+        btVector3 min2, max2;
+        shape_->getAabb(t, min, max);
+        shape_->getAabb(t * toSecond_, min2, max2);
+        const btScalar grow = getMargin() - shape_->getMargin();
+        min.setMin(min2);
+        max.setMax(max2);
+        min -= btVector3(grow, grow, grow);
+        max += btVector3(grow, grow, grow);
+    }
+    void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
+    const char* getName() const override { return "SweptHull"; }
+
+private:
+    const btConvexShape* shape_;
+    btTransform toSecond_;
 };
 
 // Whether two convex shapes touch, margins included, as the step's own contact
@@ -48,8 +89,23 @@ PhysicsImpl::Pair MakePair(const ColliderEntry& x, const ColliderEntry& y) {
 
 }  // namespace
 
-void PhysicsImpl::Report() {
+struct PhysicsImpl::ReportScratch {
     std::vector<Record> records;
+    std::vector<Pair> triggerNow, solidNow;
+    std::vector<Event> events;
+    std::vector<std::pair<std::size_t, std::size_t>> solidEnters;  // record ranges of new solid pairs
+    std::vector<Ref<Component>> targets;
+    std::vector<std::pair<ColliderEntry*, const btCollisionObject*>> met;  // by Sweep
+};
+
+void PhysicsImpl::ScratchDeleter::operator()(ReportScratch* s) const {
+    delete s;
+}
+
+void PhysicsImpl::Report() {
+    if (!scratch) scratch.reset(new ReportScratch());
+    auto& records = scratch->records;
+    records.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -75,15 +131,21 @@ void PhysicsImpl::Report() {
                 records.back().b == r.b) {
                 records.back().minDistance = std::min(records.back().minDistance, r.minDistance);
             } else {
+                r.order = records.size();
                 records.push_back(r);
             }
         }
     }
-    std::stable_sort(records.begin(), records.end());
+    std::sort(records.begin(), records.end());
 
-    std::vector<Pair> triggerNow, solidNow;
-    std::vector<Event> events;
-    std::vector<std::pair<std::size_t, std::size_t>> solidEnters;  // record ranges of new solid pairs
+    auto& triggerNow = scratch->triggerNow;
+    auto& solidNow = scratch->solidNow;
+    auto& events = scratch->events;
+    auto& solidEnters = scratch->solidEnters;
+    triggerNow.clear();
+    solidNow.clear();
+    events.clear();
+    solidEnters.clear();
     for (std::size_t i = 0; i < records.size();) {
         std::size_t j = i;
         btScalar minDistance = records[i].minDistance;
@@ -153,8 +215,8 @@ void PhysicsImpl::Report() {
         }
         events.push_back(std::move(ev));
     }
-    triggerPairs = std::move(triggerNow);
-    solidPairs = std::move(solidNow);
+    triggerPairs.swap(triggerNow);
+    solidPairs.swap(solidNow);
 
     // Delivery. Hooks may disable or destroy colliders, add bodies or move things;
     // what they change is picked up at the next step, and a collider that has left
@@ -163,7 +225,8 @@ void PhysicsImpl::Report() {
     auto deliver = [&](const Ref<Collider>& self, const Ref<Rigidbody>& body, const Ref<Collider>& other,
                        auto&& call) {
         if (!registered(self) || !registered(other)) return;
-        std::vector<Ref<Component>> targets;
+        auto& targets = scratch->targets;
+        targets.clear();
         for (const auto& comp : self->Owner().Components()) targets.emplace_back(comp.get());
         if (body && &body->Owner() != &self->Owner()) {
             for (const auto& comp : body->Owner().Components()) targets.emplace_back(comp.get());
@@ -192,110 +255,121 @@ void PhysicsImpl::Report() {
                 break;
         }
     }
+    // The lists keep their memory, not their references.
+    events.clear();
+    scratch->targets.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Fast triggers
 
-// Between two steps a kinematic body is taken to move evenly: its position along
-// a line, its rotation the short way round, and a trigger it carries likewise
-// relative to it. A trigger queued by QueueSweep is tested at poses along that
-// path against what its path's box overlaps, standing where the step left it.
+// Between two steps a kinematic body is taken to move evenly (see Motion), and a
+// trigger it carries likewise relative to it. The trigger's path is cut into
+// spans short enough that no point strays from its chord by more than
+// kSweepStray; what a span covers lies within the hull of the trigger at the
+// span's two ends, widened by that stray, and is tested against each collider
+// that the path's box met in the broadphase (QueueSweep widened the trigger's
+// box to it), standing where the step left it.
 void PhysicsImpl::Sweep(std::vector<Pair>& touching) {
+    if (sweeping.empty()) return;
+    // What the paths' boxes met, by trigger.
+    auto& met = scratch->met;
+    met.clear();
+    const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        for (auto [self, other] : {std::pair{o0, o1}, std::pair{o1, o0}}) {
+            const Proxy* p = ProxyOf(*self);
+            if (!p || !p->collider || !p->collider->swept) continue;
+            // Static, or on a dynamic body (two moving things are tested where the
+            // step ends); meshes are left out.
+            const Proxy& q = *ProxyOf(*other);
+            if (q.thickness > 0 && (!q.body || q.dynamic)) met.emplace_back(p->collider, other);
+        }
+    }
+    std::sort(met.begin(), met.end());
+
     const std::size_t found = touching.size();
     auto touchingAlready = [&](const Pair& p) {
         return std::binary_search(touching.begin(), touching.begin() + static_cast<std::ptrdiff_t>(found),
                                   p) ||
                std::binary_search(triggerPairs.begin(), triggerPairs.end(), p);
     };
-    std::vector<std::pair<btTransform, std::pair<btVector3, btVector3>>> poses;  // with their boxes
-    for (ColliderEntry* e : sweeping) {
-        const auto& s = e->sweep;
-        const btCollisionShape& shape = *e->shape;
-        const auto& convex = static_cast<const btConvexShape&>(shape);
-        auto poseAt = [&](btScalar t) { return s.body.At(t) * s.local.At(t); };
-        // The path's box: the ends' boxes, widened by how far an arc strays from its chord.
-        btVector3 mn, mx, mn1, mx1;
-        shape.getAabb(poseAt(0), mn, mx);
-        shape.getAabb(poseAt(1), mn1, mx1);
-        mn.setMin(mn1);
-        mx.setMax(mx1);
-        const btScalar stray =
-            s.reach * (1 - std::cos(s.body.angle / 2)) + s.radius * (1 - std::cos(s.local.angle / 2));
-        const btVector3 pad(stray, stray, stray);
-
-        struct Candidates : btBroadphaseAabbCallback {
-            const PhysicsImpl* impl;
-            btBroadphaseProxy* self;
-            std::vector<btCollisionObject*> found;
-            bool process(const btBroadphaseProxy* proxy) override {
-                auto* other = const_cast<btBroadphaseProxy*>(proxy);
-                if (other == self || !impl->filter.needBroadphaseCollision(self, other)) return true;
-                auto* o = static_cast<btCollisionObject*>(other->m_clientObject);
-                if (ProxyOf(*o)->thickness > 0) found.push_back(o);
-                return true;
+    // A single collider that touches already has nothing to report.
+    auto onlyOf = [](const Proxy& p) -> ColliderEntry* {
+        if (p.collider) return p.collider;
+        return p.body && p.body->solids.size() == 1 ? p.body->solids[0] : nullptr;
+    };
+    struct Span {
+        btTransform from;
+        SweptHull hull;
+        btVector3 min, max;
+    };
+    std::vector<Span> spans;
+    std::vector<int> children;  // of a collider's shape that a path touched (-1: the whole)
+    for (std::size_t i = 0; i < met.size();) {
+        ColliderEntry& e = *met[i].first;
+        std::size_t end = i;
+        while (end < met.size() && met[end].first == &e) ++end;
+        const auto& s = e.sweep;
+        const auto& convex = static_cast<const btConvexShape&>(*e.shape);
+        spans.clear();
+        for (; i < end; ++i) {
+            if (i > 0 && met[i] == met[i - 1]) continue;
+            const btCollisionObject& other = *met[i].second;
+            ColliderEntry* only = onlyOf(*ProxyOf(other));
+            if (only && touchingAlready(MakePair(e, *only))) continue;
+            if (spans.empty()) {
+                // Cut the path only once something may need it.
+                const btTransform& bodyTo = e.body->body->getWorldTransform();
+                const Motion body(s.bodyFrom, bodyTo);
+                const Motion local(s.bodyFrom.inverse() * s.from, bodyTo.inverse() * s.to);
+                const int count = std::clamp(
+                    static_cast<int>(std::ceil((body.angle + local.angle) / s.spanTurn)), 1, kSweepSpans);
+                const btScalar stray = s.reach * (1 - std::cos(body.angle / btScalar(2 * count))) +
+                                       e.radius * (1 - std::cos(local.angle / btScalar(2 * count)));
+                btTransform a = s.from;
+                for (int k = 1; k <= count; ++k) {
+                    const btScalar t = btScalar(k) / btScalar(count);
+                    const btTransform b = k == count ? s.to : body.At(t) * local.At(t);
+                    Span span{a, SweptHull(convex, a, b, stray), {}, {}};
+                    span.hull.getAabb(a, span.min, span.max);
+                    spans.push_back(span);
+                    a = b;
+                }
             }
-        } candidates;
-        candidates.impl = this;
-        candidates.self = e->object->getBroadphaseHandle();
-        broadphase.aabbTest(mn - pad, mx + pad, candidates);
-        // A single collider that touches already has nothing to report.
-        auto onlyOf = [](const Proxy& p) -> ColliderEntry* {
-            if (p.collider) return p.collider;
-            return p.body && p.body->solids.size() == 1 ? p.body->solids[0] : nullptr;
-        };
-        btScalar thinnest = BT_LARGE_FLOAT;
-        std::erase_if(candidates.found, [&](btCollisionObject* other) {
-            const Proxy& p = *ProxyOf(*other);
-            ColliderEntry* only = onlyOf(p);
-            if (only && touchingAlready(MakePair(*e, *only))) return true;
-            thinnest = std::min(thinnest, p.thickness);
-            return false;
-        });
-        if (candidates.found.empty()) continue;
-        // Poses spaced for the thinnest; thicker ones could do with fewer.
-        const int count = std::min(
-            kSweepPoses,
-            static_cast<int>(std::ceil(s.travel / (kSweepFraction * (e->proxy.thickness + thinnest)))));
-        poses.clear();
-        for (int i = 1; i < count; ++i) {
-            const btTransform pose = poseAt(btScalar(i) / btScalar(count));
-            btVector3 pmn, pmx;
-            shape.getAabb(pose, pmn, pmx);
-            poses.push_back({pose, {pmn, pmx}});
-        }
-
-        for (btCollisionObject* other : candidates.found) {
-            ColliderEntry* only = onlyOf(*ProxyOf(*other));
-            const btBroadphaseProxy& bounds = *other->getBroadphaseHandle();
-            const btCollisionShape& otherShape = *other->getCollisionShape();
-            const btTransform& otherPose = other->getWorldTransform();
-            std::vector<int> children;  // of the other's shape that the path touched (-1: the whole)
-            for (const auto& [pose, box] : poses) {
+            const btBroadphaseProxy& bounds = *other.getBroadphaseHandle();
+            const btCollisionShape& otherShape = *other.getCollisionShape();
+            const btTransform& otherPose = other.getWorldTransform();
+            children.clear();
+            for (const Span& span : spans) {
                 if (only && !children.empty()) break;
-                if (!TestAabbAgainstAabb2(box.first, box.second, bounds.m_aabbMin, bounds.m_aabbMax))
-                    continue;
+                if (!TestAabbAgainstAabb2(span.min, span.max, bounds.m_aabbMin, bounds.m_aabbMax)) continue;
                 if (!otherShape.isCompound()) {
-                    if (Touches(convex, pose, static_cast<const btConvexShape&>(otherShape), otherPose))
+                    if (Touches(span.hull, span.from, static_cast<const btConvexShape&>(otherShape),
+                                otherPose))
                         children.push_back(-1);
                     continue;
                 }
                 const auto& compound = static_cast<const btCompoundShape&>(otherShape);
                 for (int k = 0; k < compound.getNumChildShapes(); ++k) {
                     if (std::find(children.begin(), children.end(), k) != children.end()) continue;
-                    if (Touches(convex, pose, static_cast<const btConvexShape&>(*compound.getChildShape(k)),
+                    if (Touches(span.hull, span.from,
+                                static_cast<const btConvexShape&>(*compound.getChildShape(k)),
                                 otherPose * compound.getChildTransform(k)))
                         children.push_back(k);
                 }
             }
             for (int child : children) {
-                ColliderEntry* hit = ColliderOf(*other, child);
-                if (!hit || hit == e) continue;
-                const Pair pair = MakePair(*e, *hit);
+                ColliderEntry* hit = ColliderOf(other, child);
+                if (!hit || hit == &e) continue;
+                const Pair pair = MakePair(e, *hit);
                 if (!touchingAlready(pair)) touching.push_back(pair);
             }
         }
     }
+    for (ColliderEntry* e : sweeping) e->swept = false;
     sweeping.clear();
     if (touching.size() == found) return;
     std::sort(touching.begin(), touching.end());

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -30,6 +32,10 @@ inline Quaternion FromBt(const btQuaternion& q) {
 inline btTransform PoseOf(const Transform& t) {
     return btTransform(ToBt(t.Rotation()), ToBt(t.Position()));
 }
+// The angle of the turn from one rotation to the other, the short way round.
+inline btScalar AngleBetween(const btQuaternion& a, const btQuaternion& b) {
+    return 2 * std::acos(std::min(btScalar(1), std::fabs(a.dot(b))));
+}
 // The same pose within what transforms keep of floats.
 inline bool Near(const btTransform& a, const btTransform& b) {
     constexpr btScalar kEps = btScalar(1e-5);
@@ -41,6 +47,7 @@ inline bool Near(const btTransform& a, const btTransform& b) {
 struct ColliderEntry;
 struct BodyEntry;
 struct PhysicsImpl;
+struct WatchedObject;
 class MeshShape;
 
 // An even move from one pose to another: along a line, turning the short way round.
@@ -66,7 +73,6 @@ struct Motion {
         const btQuaternion r = angle > 0 ? start * btQuaternion(axis, angle * t) : start;
         return btTransform(r, from.lerp(to, t));
     }
-    btScalar Distance() const { return (to - from).length(); }
 };
 
 // What the user pointer of each of our Bullet objects leads to. The pair filter
@@ -105,6 +111,8 @@ struct ColliderEntry {
     bool awake = false;         // tested against sleeping bodies in the coming step
     bool trigger = false;
     bool reportedBadMesh = false;
+    bool queued = false;  // in PhysicsImpl::changedColliders
+    WatchedObject* watch = nullptr;
     std::uint64_t transformVersion = ~0ull;
     std::uint64_t layerVersion = ~0ull;
     std::uint64_t chain = 0;  // identity of the ancestor chain: reparenting can change the body
@@ -112,13 +120,18 @@ struct ColliderEntry {
     // body moved since the last step, how the trigger moved relative to it, and
     // how far any point of the shape travelled in between.
     struct Sweep {
-        Motion body, local;
-        btScalar travel = 0;
-        btScalar reach = 0;   // farthest point of the shape from the body's origin
-        btScalar radius = 0;  // of the shape's bounding sphere
+        btTransform from, to;      // the trigger's poses at the last step and this one
+        btTransform bodyFrom;      // its body's pose at the last step
+        btScalar reach = 0;        // farthest point of its shape from the body's origin
+        btScalar spanTurn = 0;     // the longest turn a span may take (see kSweepStray)
+        btVector3 boxMin, boxMax;  // round the whole path, the object's broadphase box for the step
     } sweep;
-    Vector3 scale{0, 0, 0};                          // lossy scale the shape was built for
-    btTransform world = btTransform::getIdentity();  // centre offset included
+    bool swept = false;    // in PhysicsImpl::sweeping
+    btScalar counted = 0;  // its least width as counted in PhysicsImpl::looseWidths (0: not)
+    btScalar radius = 0;   // of a sphere round the shape, from the collider's origin
+    btQuaternion rotation = btQuaternion::getIdentity();  // world's, as a quaternion
+    Vector3 scale{0, 0, 0};                               // lossy scale the shape was built for
+    btTransform world = btTransform::getIdentity();       // centre offset included
     btTransform local = btTransform::getIdentity();  // relative to the body's object, for solids of a body
 
     bool NeedsObject() const { return shape && (body == nullptr || trigger); }
@@ -137,11 +150,25 @@ struct BodyEntry {
     std::vector<ColliderEntry*> solids;     // in the order of the body's shape children
     bool dirty = true;                      // colliders, shapes or settings changed: rebuild before the step
     bool inWorld = false;
+    bool queued = false;  // in PhysicsImpl::changedBodies
+    WatchedObject* watch = nullptr;
     bool wasActive = false;
     bool hasPendingVelocity = false;
     std::uint64_t transformVersion = ~0ull;
     std::uint64_t layerVersion = ~0ull;
     btVector3 velocityBefore{0, 0, 0};
+};
+
+// The registered components of one scene object, told by the object when it
+// moved or changed layer, so that a step visits what changed and nothing else.
+struct WatchedObject final : ObjectWatcher {
+    PhysicsImpl* impl = nullptr;
+    SceneObject* object = nullptr;
+    std::vector<ColliderEntry*> colliders;
+    BodyEntry* body = nullptr;
+    void PlacementChanged(SceneObject&) override;
+    void LayerChanged(SceneObject&) override { QueueAll(); }
+    void QueueAll();
 };
 
 // A triangle mesh whose vertices move in place (mesh.cpp). It keeps its own copy
@@ -182,11 +209,12 @@ private:
     std::vector<float> positions_;
 };
 
-// A fast trigger is tested at poses along its path spaced no farther apart than
-// this fraction of its thickness plus the other collider's, at most
-// kSweepPoses of them per step (see the physics header's "Fast triggers").
-inline constexpr btScalar kSweepFraction = btScalar(0.5);
-inline constexpr int kSweepPoses = 32;
+// A fast trigger's path is tested in spans short enough that no point of it
+// strays farther than this from the straight line between a span's ends (so a
+// collider that close to the path may count as touched), and in at most
+// kSweepSpans spans per step (see the physics header's "Fast triggers").
+inline constexpr btScalar kSweepStray = btScalar(0.01);
+inline constexpr int kSweepSpans = 32;
 
 // Decides which Bullet objects may pair (see the physics header's "Contacts").
 struct PairFilter : btOverlapFilterCallback {
@@ -205,8 +233,16 @@ struct PhysicsImpl {
     void RemoveBody(Rigidbody& rb);
     void MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> indices, std::size_t first,
                    std::span<const Vector3> positions);
+    // What a step must look at: entries whose component, object or placement
+    // changed since the last step. The rest is not visited.
+    void Queue(ColliderEntry& e);
+    void Queue(BodyEntry& b);
+    void Watch(ColliderEntry& e);
+    void Watch(BodyEntry& b);
+    void Unwatch(WatchedObject*& watch, ColliderEntry* e, BodyEntry* b);
     void Sync();
     void SyncCollider(ColliderEntry& e);
+    void SyncBody(BodyEntry& b);
     void Reattach(ColliderEntry& e);
     void RebuildShape(ColliderEntry& e);
     void UpdateObject(ColliderEntry& e);
@@ -215,12 +251,15 @@ struct PhysicsImpl {
     void RemoveObject(ColliderEntry& e);
     void ApplyCommands(BodyEntry& b);
     BodyEntry* FindBody(const Collider& c) const;
+    static Vector3 CentreOf(const Collider& c);
     void SetFilter(btCollisionObject& o, const Proxy& p) const;
     void Refresh(btCollisionObject& o);
     btCollisionObject* Holder(const ColliderEntry& e) const;
     // Takes a trigger its kinematic body carried from `from` for the swept test,
     // when it moved far enough for a step's end poses to miss what it crossed.
-    void QueueSweep(ColliderEntry& e, const btTransform& from);
+    void QueueSweep(ColliderEntry& e, const btTransform& from, const btQuaternion& fromRotation);
+    // Keeps looseWidths in step with the collider's shape and body.
+    void Recount(ColliderEntry& e);
 
     // -- The step (world.cpp)
     void Step(float seconds);
@@ -259,8 +298,17 @@ struct PhysicsImpl {
     // Shapes replaced during a Sync stay alive until its end (bodies may still point at them).
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<MeshShape>> retiredMeshes;
+    std::vector<ColliderEntry*> changedColliders;
+    std::vector<BodyEntry*> changedBodies;
+    std::vector<BodyEntry*> rebuiltBodies;  // in this Sync
+    std::unordered_map<const SceneObject*, std::unique_ptr<WatchedObject>> watched;
+    const WatchedObject* quiet = nullptr;  // moved by WriteBack, which keeps it in step itself
     std::vector<ColliderEntry*> awakeObjects;
     std::vector<ColliderEntry*> sweeping;  // this step's, see QueueSweep
+    // The least widths of the convex colliders that are static or on dynamic
+    // bodies, which fast triggers are swept against: a trigger that moves less
+    // than it and the thinnest of them are wide together needs no sweep.
+    std::multiset<btScalar> looseWidths;
 
     // Pairs touching as of the last step, by collider ids (lower first), sorted.
     struct Pair {
@@ -273,6 +321,12 @@ struct PhysicsImpl {
     std::vector<Pair> triggerPairs;
     std::vector<Pair> solidPairs;
     void ForgetPairs(ObjectId id);
+    // Report's working lists, kept between steps for their memory (contacts.cpp).
+    struct ReportScratch;
+    struct ScratchDeleter {
+        void operator()(ReportScratch* s) const;
+    };
+    std::unique_ptr<ReportScratch, ScratchDeleter> scratch;
     // Adds to `touching` (sorted, the step's own trigger pairs) those that the
     // queued triggers touched between the steps (contacts.cpp).
     void Sweep(std::vector<Pair>& touching);

@@ -7,7 +7,9 @@
 // PhysicsWorld when they are enabled and leave it when disabled or destroyed.
 //
 // One step (PhysicsWorld::Step, run by the Engine's Physics stage after the
-// physics-step hooks of each fixed step) does, in this order:
+// physics-step hooks of each fixed step) does, in this order (its cost grows with
+// what changed and moved, not with what rests: the physics world watches the
+// scene objects that carry its components, see ObjectWatcher):
 //   1. picks up what changed since the last step: components enabled, disabled or
 //      destroyed, rigid bodies added or removed, trigger flags and sizes, layers
 //      (SceneObject::LayerVersion) and transforms moved by game code, tweens or a
@@ -54,21 +56,23 @@
 //   reason (moved apart, a layer change, a trigger turned solid) reports its exit.
 //
 // Fast triggers. A trigger carried by a kinematic body can move farther in one
-// step than it and what it passes are wide together (a thin blade on a ring
-// that turns once in a quarter second moves a few units between steps, and a
-// tween may write the ring's rotation at 60 Hz while physics steps at 50), so
-// testing where each step ends would miss blocks. Such a trigger is also
-// tested along its path: between two steps its body is taken to move evenly
+// step than it and what it passes are wide together (a thin blade on a ring that
+// turns once in a quarter second moves a few units between steps, and a tween
+// may write the ring's rotation at 60 Hz while physics steps at 50), so testing
+// where each step ends would miss blocks. When a convex trigger on a kinematic
+// body moves farther in a step than its least width plus that of the thinnest
+// convex collider that is static or on a dynamic body, the step also tests the
+// whole path it covered since the last step: the body is taken to move evenly
 // (along a line, turning the short way round, so a trigger on a turning hub
-// follows the arc) and the trigger likewise relative to the body; when that
-// path is longer than half the trigger's least width, the convex colliders its
-// path's box overlaps are tested at poses spaced by at most half of the two
-// least widths together (up to 32 poses a step), standing where the step left
-// them. A pair found touching only between the steps enters in that step and,
-// when it no longer touches at the next, exits then, so every pass through a
-// block is one enter and one exit. Mesh colliders, triggers on dynamic bodies and
-// solid colliders are tested where the step ends only; a ring must turn less
-// than half a turn per step.
+// follows the arc) and the trigger likewise relative to it; the path is cut into
+// spans whose points stray less than 0.01 from straight, and what each span
+// covers is tested against the colliders the path's box meets, where the step
+// left them (so one within 0.01 of the path may count as touched). A pair found
+// touching only between the steps enters in that step and exits at the next
+// when it no longer touches: every pass through a block is one enter and one
+// exit. Slower triggers, meshes, triggers of dynamic bodies, solid colliders and
+// pairs of two kinematic bodies are tested where each step ends; a ring must
+// turn less than half a turn per step.
 //
 // Layers. Layer names come from the project's name table; which layers collide is
 // the collision matrix, read from the "physics" section of data/project.json:
@@ -312,6 +316,7 @@ private:
     friend struct detail::PhysicsImpl;
     friend struct PhysicsRegistration;
     void SettingsChanged();
+    void CommandQueued();  // a move target, force or torque for the next step
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

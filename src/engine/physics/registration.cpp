@@ -24,13 +24,6 @@ Vector3 Abs(const Vector3& v) {
     return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
 }
 
-Vector3 CentreOf(const Collider& c) {
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) return box->Center();
-    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) return sphere->Center();
-    if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) return cap->Center();
-    return Vector3(0);
-}
-
 // The least width of a shape in any direction: a box's smallest side, a
 // sphere's or capsule's diameter (the box around them in their own frame is
 // tight along its thinnest axis). Meshes count as 0.
@@ -51,6 +44,20 @@ btScalar ThicknessOf(const btCollisionShape& shape) {
 
 }  // namespace
 
+Vector3 PhysicsImpl::CentreOf(const Collider& c) {
+    switch (c.kind_) {
+        case Collider::Kind::Box:
+            return static_cast<const BoxCollider&>(c).center_;
+        case Collider::Kind::Sphere:
+            return static_cast<const SphereCollider&>(c).center_;
+        case Collider::Kind::Capsule:
+            return static_cast<const CapsuleCollider&>(c).center_;
+        case Collider::Kind::Mesh:
+            break;
+    }
+    return Vector3(0);
+}
+
 // ---------------------------------------------------------------------------
 // Registration
 
@@ -61,6 +68,8 @@ void PhysicsImpl::AddCollider(Collider& c) {
     e->component = &c;
     e->index = colliders.size();
     c.entry_ = e.get();
+    Watch(*e);
+    Queue(*e);
     colliders.push_back(std::move(e));
 }
 
@@ -83,9 +92,14 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
         if (e->IsSolidOfBody()) RemoveBodyFromWorld(*e->body);
         std::erase(e->body->solids, e);
         e->body->dirty = true;
+        Queue(*e->body);
     }
     awakeObjects.erase(std::remove(awakeObjects.begin(), awakeObjects.end(), e), awakeObjects.end());
     std::erase(sweeping, e);
+    if (e->queued) std::erase(changedColliders, e);
+    e->shape.reset();
+    Recount(*e);
+    Unwatch(e->watch, e, nullptr);
     ForgetPairs(c.Id());
     c.entry_ = nullptr;
     const std::size_t i = e->index;
@@ -101,10 +115,15 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
     b->component = &rb;
     b->index = bodies.size();
     rb.entry_ = b.get();
+    Watch(*b);
+    Queue(*b);
     bodies.push_back(std::move(b));
     // Colliders at and below it may move with it from now on.
     for (Collider* c : rb.Owner().GetComponentsInChildren<Collider>()) {
-        if (c->entry_) c->entry_->attachDirty = true;
+        if (c->entry_ && c->entry_->impl == this) {
+            c->entry_->attachDirty = true;
+            Queue(*c->entry_);
+        }
     }
 }
 
@@ -122,6 +141,7 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
     for (ColliderEntry* e : b->colliders) {
         e->body = nullptr;
         e->attachDirty = true;
+        Queue(*e);
         // A trigger keeps its object; until the next step it counts as static, and
         // then takes the filter of whatever it moves with now.
         if (e->object) {
@@ -135,6 +155,8 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
         rb.velocity_ = FromBt(b->body->getLinearVelocity());
         rb.angularVelocity_ = FromBt(b->body->getAngularVelocity()) * math::Rad2Deg;
     }
+    if (b->queued) std::erase(changedBodies, b);
+    Unwatch(b->watch, nullptr, b);
     rb.entry_ = nullptr;
     const std::size_t i = b->index;
     bodies[i] = std::move(bodies.back());
@@ -148,6 +170,62 @@ void PhysicsImpl::ForgetPairs(ObjectId id) {
                                    [id](const Pair& p) { return p.a == id || p.b == id; }),
                     list->end());
     }
+}
+
+void PhysicsImpl::Queue(ColliderEntry& e) {
+    if (e.queued) return;
+    e.queued = true;
+    changedColliders.push_back(&e);
+}
+
+void PhysicsImpl::Queue(BodyEntry& b) {
+    if (b.queued) return;
+    b.queued = true;
+    changedBodies.push_back(&b);
+}
+
+void WatchedObject::PlacementChanged(SceneObject&) {
+    if (impl->quiet != this) QueueAll();
+}
+
+void WatchedObject::QueueAll() {
+    for (ColliderEntry* e : colliders) impl->Queue(*e);
+    if (body) impl->Queue(*body);
+}
+
+namespace {
+WatchedObject& WatchOf(PhysicsImpl& impl, SceneObject& o) {
+    auto& slot = impl.watched[&o];
+    if (!slot) {
+        ENGINE_ASSERT(!o.Watcher(), "a scene object with physics components is watched by something else");
+        slot = std::make_unique<WatchedObject>();
+        slot->impl = &impl;
+        slot->object = &o;
+        o.SetWatcher(slot.get());
+    }
+    return *slot;
+}
+}  // namespace
+
+void PhysicsImpl::Watch(ColliderEntry& e) {
+    e.watch = &WatchOf(*this, e.component->Owner());
+    e.watch->colliders.push_back(&e);
+}
+
+void PhysicsImpl::Watch(BodyEntry& b) {
+    b.watch = &WatchOf(*this, b.component->Owner());
+    b.watch->body = &b;
+}
+
+void PhysicsImpl::Unwatch(WatchedObject*& watch, ColliderEntry* e, BodyEntry* b) {
+    if (!watch) return;
+    if (e) std::erase(watch->colliders, e);
+    if (b) watch->body = nullptr;
+    if (watch->colliders.empty() && !watch->body) {
+        watch->object->SetWatcher(nullptr);
+        watched.erase(watch->object);
+    }
+    watch = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,10 +275,12 @@ void PhysicsImpl::Reattach(ColliderEntry& e) {
             auto& list = e.body->colliders;
             list.erase(std::remove(list.begin(), list.end(), &e), list.end());
             e.body->dirty = true;
+            Queue(*e.body);
         }
         if (nb) {
             nb->colliders.push_back(&e);
             nb->dirty = true;
+            Queue(*nb);
         }
         e.body = nb;
         e.trigger = trig;
@@ -264,7 +344,16 @@ void PhysicsImpl::RebuildShape(ColliderEntry& e) {
     }
     e.geometryDirty = false;
     e.proxy.thickness = e.shape ? ThicknessOf(*e.shape) : 0;
-    if (e.IsSolidOfBody()) e.body->dirty = true;
+    e.radius = 0;
+    if (e.shape) {
+        btVector3 centre;
+        e.shape->getBoundingSphere(centre, e.radius);
+        e.radius += centre.length();
+    }
+    if (e.IsSolidOfBody()) {
+        e.body->dirty = true;
+        Queue(*e.body);
+    }
     if (e.object) {
         if (!e.shape) {
             RemoveObject(e);
@@ -319,7 +408,13 @@ void PhysicsImpl::UpdateObject(ColliderEntry& e) {
         const bool solidStatic = !e.trigger && !e.body;
         if (solidStatic) WakeAround(*e.object);
         e.object->setWorldTransform(e.world);
-        world.updateSingleAabb(e.object.get());
+        if (e.swept) {
+            // Its pairs in the broadphase now hold whatever its path met; the step's
+            // own box update keeps them (see Sweep).
+            broadphase.setAabb(e.object->getBroadphaseHandle(), e.sweep.boxMin, e.sweep.boxMax, &dispatcher);
+        } else {
+            world.updateSingleAabb(e.object.get());
+        }
         if (solidStatic) WakeAround(*e.object);
         if (!e.awake) {
             e.awake = true;
@@ -332,6 +427,7 @@ void PhysicsImpl::UpdateObject(ColliderEntry& e) {
 void PhysicsImpl::SyncCollider(ColliderEntry& e) {
     Collider& c = *e.component;
     const Transform& t = c.GetTransform();
+    t.LocalToWorld();  // read, so that the next move is told (see ObjectWatcher)
     const std::uint64_t v = t.Version();
     e.moved = v != e.transformVersion;
     if (e.moved) {
@@ -346,6 +442,7 @@ void PhysicsImpl::SyncCollider(ColliderEntry& e) {
     const bool carried = e.moved && !e.attachDirty && !e.geometryDirty && e.object && e.trigger && e.body &&
                          e.body->inWorld && !e.body->dirty && e.body->component->isKinematic_;
     const btTransform from = e.world;
+    const btQuaternion fromRotation = e.rotation;
     if (e.attachDirty) Reattach(e);
     bool rescaled = false;
     if (e.moved) {
@@ -357,40 +454,68 @@ void PhysicsImpl::SyncCollider(ColliderEntry& e) {
             rescaled = true;
         }
         const Quaternion r = t.Rotation();
-        e.world = btTransform(ToBt(r), ToBt(t.Position() + r * (CentreOf(c) * lossy)));
+        e.rotation = ToBt(r);
+        e.world = btTransform(e.rotation, ToBt(t.Position() + r * (CentreOf(c) * lossy)));
         if (e.IsSolidOfBody()) {
             // On the body's own object only the centre offset can change (cheaply).
-            const btTransform local =
-                &c.Owner() == &e.body->component->Owner()
-                    ? btTransform(btQuaternion::getIdentity(), ToBt(CentreOf(c) * lossy))
-                    : PoseOf(e.body->component->GetTransform()).inverse() * e.world;
-            if (!Near(local, e.local)) {
+            const bool own = &c.Owner() == &e.body->component->Owner();
+            const btVector3 offset = ToBt(CentreOf(c) * lossy);
+            const btTransform local = own ? btTransform(btQuaternion::getIdentity(), offset)
+                                          : PoseOf(e.body->component->GetTransform()).inverse() * e.world;
+            constexpr btScalar kEps = btScalar(1e-5);
+            if (own ? (offset - e.local.getOrigin()).length2() > kEps * kEps : !Near(local, e.local)) {
                 e.local = local;
                 e.body->dirty = true;
+                Queue(*e.body);
             }
         }
     }
-    if (carried && !rescaled) QueueSweep(e, from);
+    if (carried && !rescaled) QueueSweep(e, from, fromRotation);
     if (e.geometryDirty || rescaled) RebuildShape(e);
     UpdateObject(e);
+    Recount(e);
 }
 
-void PhysicsImpl::QueueSweep(ColliderEntry& e, const btTransform& from) {
+void PhysicsImpl::Recount(ColliderEntry& e) {
+    const bool loose = !e.body || !e.body->component->isKinematic_;
+    const btScalar width = e.shape && loose ? e.proxy.thickness : btScalar(0);
+    if (width == e.counted) return;
+    if (e.counted > 0) looseWidths.erase(looseWidths.find(e.counted));
+    if (width > 0) looseWidths.insert(width);
+    e.counted = width;
+}
+
+void PhysicsImpl::QueueSweep(ColliderEntry& e, const btTransform& from, const btQuaternion& fromRotation) {
     if (!e.shape->isConvex()) return;  // a mesh is tested where the step ends only
+    // A point of the shape goes about as far as the origin's arc (its chord
+    // lengthened by the turn) plus the turn about the origin. No farther than the
+    // trigger and the thinnest collider it could pass are wide together, a pass
+    // through that collider cannot fall between the step's ends.
+    const btScalar turn = AngleBetween(fromRotation, e.rotation);
+    const btScalar chord = (e.world.getOrigin() - from.getOrigin()).length();
+    const btScalar arc = turn > btScalar(1e-4) ? turn / 2 / std::sin(turn / 2) : btScalar(1);
+    const btScalar thinnest = looseWidths.empty() ? BT_LARGE_FLOAT : *looseWidths.begin();
+    if (chord * arc + turn * e.radius <= e.proxy.thickness + thinnest) return;
     auto& s = e.sweep;
-    const btTransform bodyFrom = e.body->body->getWorldTransform();  // where the last step had it
+    s.from = from;
+    s.to = e.world;
+    s.bodyFrom = e.body->body->getWorldTransform();  // where the last step had it
     const btTransform bodyTo = PoseOf(e.body->component->GetTransform());
-    s.body = Motion(bodyFrom, bodyTo);
-    s.local = Motion(bodyFrom.inverse() * from, bodyTo.inverse() * e.world);
-    btVector3 centre;
-    e.shape->getBoundingSphere(centre, s.radius);
-    s.radius += centre.length();
-    s.reach = std::max(s.local.from.length(), s.local.to.length()) + s.radius;
-    // Each point moves at most by the body's move, its turn about the body's
-    // origin, and the trigger's own move and turn relative to the body.
-    s.travel = s.body.Distance() + s.body.angle * s.reach + s.local.Distance() + s.local.angle * s.radius;
-    // Poses at the step's ends are then at most this far apart for any pair.
-    if (s.travel <= kSweepFraction * e.proxy.thickness) return;
+    s.reach = std::max((from.getOrigin() - s.bodyFrom.getOrigin()).length(),
+                       (e.world.getOrigin() - bodyTo.getOrigin()).length()) +
+              e.radius;
+    s.spanTurn = 2 * std::acos(std::max(btScalar(0), 1 - kSweepStray / s.reach));
+    // The box the whole path stays in, for the broadphase to find what it meets.
+    const btScalar stray = s.reach * (1 - std::cos(turn / 2));
+    btVector3 mn, mx, mn1, mx1;
+    e.shape->getAabb(from, mn, mx);
+    e.shape->getAabb(e.world, mn1, mx1);
+    mn.setMin(mn1);
+    mx.setMax(mx1);
+    const btScalar grow = stray + gContactBreakingThreshold;
+    s.boxMin = mn - btVector3(grow, grow, grow);
+    s.boxMax = mx + btVector3(grow, grow, grow);
+    e.swept = true;
     sweeping.push_back(&e);
 }
 
@@ -508,6 +633,7 @@ void PhysicsImpl::RebuildBody(BodyEntry& b) {
     // Triggers moving with the body learn whether it is dynamic now.
     for (ColliderEntry* e : b.colliders) {
         if (e->object) e->layerVersion = ~0ull;
+        Recount(*e);
     }
 }
 
@@ -533,11 +659,48 @@ void PhysicsImpl::ApplyCommands(BodyEntry& b) {
     rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularVelocityChange_ = zero;
 }
 
+void PhysicsImpl::SyncBody(BodyEntry& b) {
+    Rigidbody& rb = *b.component;
+    const Transform& t = rb.GetTransform();
+    t.LocalToWorld();  // read, so that the next move is told (see ObjectWatcher)
+    const std::uint64_t v = t.Version();
+    if (b.dirty || !b.inWorld) {
+        RebuildBody(b);
+    } else {
+        if (v != b.transformVersion) {
+            const btTransform pose = PoseOf(t);
+            if (rb.isKinematic_) {
+                b.body->setWorldTransform(pose);
+            } else {
+                WakeAround(*b.body);
+                b.body->setWorldTransform(pose);
+                b.body->setInterpolationWorldTransform(pose);
+                b.body->activate(true);
+            }
+            world.updateSingleAabb(b.body.get());
+        }
+        const std::uint64_t lv = rb.Owner().LayerVersion();
+        if (lv != b.layerVersion || matrixChanged) {
+            b.layerVersion = lv;
+            b.proxy.layer = rb.Owner().Layer();
+            SetFilter(*b.body, b.proxy);
+            Refresh(*b.body);
+            b.body->activate(true);
+        }
+    }
+    b.transformVersion = v;
+    ApplyCommands(b);
+}
+
 void PhysicsImpl::Sync() {
+    if (matrixChanged) {
+        for (auto& e : colliders) Queue(*e);
+        for (auto& b : bodies) Queue(*b);
+    }
     // Move targets become transform writes first, so that the colliders below a
-    // moved body follow it in this same step.
-    for (auto& b : bodies) {
-        Rigidbody& rb = *b->component;
+    // moved body follow it in this same step (the writes queue them).
+    for (std::size_t i = 0; i < changedBodies.size(); ++i) {
+        Rigidbody& rb = *changedBodies[i]->component;
         if (!rb.movePosition_ && !rb.moveRotation_) continue;
         Transform& t = rb.GetTransform();
         if (rb.movePosition_ && rb.moveRotation_) {
@@ -550,43 +713,31 @@ void PhysicsImpl::Sync() {
         rb.movePosition_.reset();
         rb.moveRotation_.reset();
     }
-    for (std::size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
-    for (auto& bp : bodies) {
-        BodyEntry& b = *bp;
-        Rigidbody& rb = *b.component;
-        const Transform& t = rb.GetTransform();
-        const std::uint64_t v = t.Version();
-        if (b.dirty || !b.inWorld) {
-            RebuildBody(b);
-        } else {
-            if (v != b.transformVersion) {
-                const btTransform pose = PoseOf(t);
-                if (rb.isKinematic_) {
-                    b.body->setWorldTransform(pose);
-                } else {
-                    WakeAround(*b.body);
-                    b.body->setWorldTransform(pose);
-                    b.body->setInterpolationWorldTransform(pose);
-                    b.body->activate(true);
-                }
-                world.updateSingleAabb(b.body.get());
-            }
-            const std::uint64_t lv = rb.Owner().LayerVersion();
-            if (lv != b.layerVersion || matrixChanged) {
-                b.layerVersion = lv;
-                b.proxy.layer = rb.Owner().Layer();
-                SetFilter(*b.body, b.proxy);
-                Refresh(*b.body);
-                b.body->activate(true);
-            }
-        }
-        b.transformVersion = v;
-        ApplyCommands(b);
+    // Colliders first: they decide which bodies must be rebuilt.
+    std::size_t nc = 0;
+    for (; nc < changedColliders.size(); ++nc) {
+        changedColliders[nc]->queued = false;
+        SyncCollider(*changedColliders[nc]);
+    }
+    std::vector<BodyEntry*>& rebuilt = rebuiltBodies;
+    rebuilt.clear();
+    std::size_t nb = 0;
+    for (; nb < changedBodies.size(); ++nb) {
+        BodyEntry& b = *changedBodies[nb];
+        b.queued = false;
+        if (b.dirty || !b.inWorld) rebuilt.push_back(&b);
+        SyncBody(b);
     }
     // Triggers of rebuilt bodies take their new filter now.
-    for (auto& e : colliders) {
-        if (e->object && e->layerVersion == ~0ull) UpdateObject(*e);
+    for (BodyEntry* b : rebuilt) {
+        for (ColliderEntry* e : b->colliders) {
+            if (e->object && e->layerVersion == ~0ull) UpdateObject(*e);
+        }
     }
+    // What the visits queued again waits for the next step.
+    changedColliders.erase(changedColliders.begin(),
+                           changedColliders.begin() + static_cast<std::ptrdiff_t>(nc));
+    changedBodies.erase(changedBodies.begin(), changedBodies.begin() + static_cast<std::ptrdiff_t>(nb));
     matrixChanged = false;
     retiredShapes.clear();
     retiredMeshes.clear();
@@ -624,7 +775,10 @@ void PhysicsImpl::MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> ind
     if (mn.x() > mx.x()) return;  // nothing moved, or no triangle uses what moved
     if (!holder) {
         // Inside a compound shape: the body is rebuilt at the next step.
-        if (e.body) e.body->dirty = true;
+        if (e.body) {
+            e.body->dirty = true;
+            Queue(*e.body);
+        }
         return;
     }
     world.updateSingleAabb(holder);

@@ -62,6 +62,7 @@ PhysicsImpl::~PhysicsImpl() {
         if (e->object && e->object->getBroadphaseHandle()) world.removeCollisionObject(e->object.get());
         e->component->entry_ = nullptr;
     }
+    for (auto& [object, watch] : watched) watch->object->SetWatcher(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,8 +158,23 @@ void PhysicsImpl::WriteBack() {
         if (!b->wasActive && !b->body->isActive()) continue;
         Transform& t = b->component->GetTransform();
         const btTransform& pose = b->body->getWorldTransform();
+        // When the body's object holds only solids of the body, nothing there
+        // needs a visit for this move: their poses follow here, and reading the
+        // placement back keeps later moves by game code told.
+        WatchedObject* own = b->watch;
+        const bool plain = std::all_of(
+            own->colliders.begin(), own->colliders.end(),
+            [&](const ColliderEntry* e) { return e->body == b.get() && !e->trigger && !e->attachDirty; });
+        if (plain) quiet = own;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        quiet = nullptr;
         b->transformVersion = t.Version();
+        if (!plain) continue;
+        t.LocalToWorld();
+        for (ColliderEntry* e : own->colliders) {
+            e->transformVersion = b->transformVersion;
+            e->world = pose * e->local;
+        }
     }
 }
 

@@ -211,6 +211,21 @@ struct ContactHooks {
     static void CollisionEnter(Component& c, const Collision& collision) { c.OnCollisionEnter(collision); }
 };
 
+// Told of what a cache of a scene object must pick up, so that it need not look
+// at every object every frame: the object's world placement (its own transform's
+// or an ancestor's) the first time it changes after the placement was last read
+// (Transform::LocalToWorld, Position and what uses them), and its layer. A
+// watcher that reads the placement whenever it is told is told of every change.
+// The calls come from inside the setters: record, do not change the scene.
+class ObjectWatcher {
+public:
+    virtual void PlacementChanged(SceneObject& object) = 0;
+    virtual void LayerChanged(SceneObject& object) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
+
 // An entity in a scene (or, when stored, in a template).
 class SceneObject final : public Object {
 public:
@@ -225,6 +240,10 @@ public:
     void SetLayer(int layer);
     // Counts layer changes, so physics can pick them up at its next step.
     std::uint64_t LayerVersion() const { return layerVersion_; }
+    // One watcher per object (nullptr: none), never copied with the object; the
+    // physics world watches the objects that carry its components.
+    ObjectWatcher* Watcher() const { return watcher_; }
+    void SetWatcher(ObjectWatcher* watcher) { watcher_ = watcher; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;
@@ -326,6 +345,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     std::uint64_t layerVersion_ = 0;
+    ObjectWatcher* watcher_ = nullptr;
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool sweepQueued_ = false;  // has destroyed components to release at the frame's end

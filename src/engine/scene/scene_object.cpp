@@ -51,6 +51,7 @@ void SceneObject::SetLayer(int layer) {
     if (layer_ == layer) return;
     layer_ = layer;
     ++layerVersion_;
+    if (watcher_) watcher_->LayerChanged(*this);
 }
 
 bool SceneObject::ActiveInHierarchy() const {

@@ -16,6 +16,7 @@ void Transform::Invalidate() {
     version_ = ++g_transformChanges;
     if (worldDirty_) return;  // descendants of a dirty transform are dirty already
     worldDirty_ = true;
+    if (owner_->watcher_) owner_->watcher_->PlacementChanged(*owner_);
     for (auto& c : owner_->children_) c->transform_.Invalidate();
 }
 

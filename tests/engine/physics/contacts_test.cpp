@@ -70,6 +70,27 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SweepTest,
                                                    true, 1.9f}),
                          sinkhole::test::CaseName());
 
+// A step looks only at what it was told moved: a static trigger moved through
+// its parent, after others read it, is still where the next step tests it.
+TEST_F(ContactsTest, AStaticTriggerMovedThroughItsParentIsPickedUpAtTheNextStep) {
+    auto& shelf = Object("Shelf");
+    auto& zone = Object("Zone");
+    zone.GetTransform().SetParent(&shelf.GetTransform(), false);
+    Box(zone, {1, 1, 1}, true);
+    Record(zone);
+    auto& probe = Object("Probe", {5, 0, 0});
+    Sphere(probe, 0.2f, true);
+    Body(probe, /*kinematic=*/true);
+    Step(2);
+    EXPECT_THAT(journal, IsEmpty());
+    EXPECT_EQ(zone.GetTransform().Position(), Vector3(0));  // read, as drawing does
+    shelf.GetTransform().SetPosition({2, 0, 0});
+    shelf.GetTransform().SetPosition({5, 0, 0});
+    Step();
+    EXPECT_THAT(journal, ElementsAre("Zone.enter(Probe)"));
+    EXPECT_NEAR(zone.GetComponent<engine::BoxCollider>()->BoundsMin().x, 4.5f, 1e-5f);
+}
+
 TEST_F(ContactsTest, PairsWithoutARigidBodyOrWithoutATriggerOrDynamicSideNeverReport) {
     // Two static triggers, a static trigger in a static solid, and a kinematic
     // solid inside a static solid: none of them is a pair.

@@ -70,6 +70,47 @@ TEST(TransformTest, MovingAParentChangesTheChildsVersion) {
     EXPECT_GT(b.GetTransform().Version(), before);
 }
 
+// A watcher is told of the first move after the placement was last read, so a
+// watcher that reads when it picks a move up hears of every move, however it
+// comes (its own transform, a parent's, a reparent).
+struct CountingWatcher : engine::ObjectWatcher {
+    int moves = 0, layers = 0;
+    void PlacementChanged(engine::SceneObject&) override { ++moves; }
+    void LayerChanged(engine::SceneObject&) override { ++layers; }
+};
+
+TEST(WatcherTest, IsToldOfTheFirstMoveAfterEachReadAndOfLayerChanges) {
+    World world;
+    auto& parent = world.CreateObject("Parent");
+    auto& child = world.CreateObject("Child");
+    child.GetTransform().SetParent(&parent.GetTransform());
+    CountingWatcher watcher;
+    child.SetWatcher(&watcher);
+    const auto read = [&] { child.GetTransform().LocalToWorld(); };
+    read();
+    child.GetTransform().SetLocalPosition({1, 0, 0});
+    parent.GetTransform().SetPosition({0, 2, 0});
+    EXPECT_EQ(watcher.moves, 1);
+    read();
+    parent.GetTransform().SetPosition({0, 3, 0});
+    parent.GetTransform().SetRotation(math::FromEuler({0, 90, 0}));
+    EXPECT_EQ(watcher.moves, 2);
+    EXPECT_LT(glm::length(child.GetTransform().Position() - Vector3(0, 3, -1)), 1e-5f);
+    auto& other = world.CreateObject("Other");
+    child.GetTransform().SetParent(&other.GetTransform());
+    EXPECT_EQ(watcher.moves, 3);
+    child.SetLayer(3);
+    child.SetLayer(3);
+    EXPECT_EQ(watcher.layers, 1);
+    // Copies are not watched.
+    auto& copy = world.Instantiate(child);
+    EXPECT_EQ(copy.Watcher(), nullptr);
+    copy.GetTransform().LocalToWorld();
+    copy.GetTransform().SetPosition({5, 0, 0});
+    EXPECT_EQ(watcher.moves, 3);
+    child.SetWatcher(nullptr);
+}
+
 TEST(TransformTest, CannotParentUnderOwnDescendant) {
     World world;
     engine::log::Capture log;
