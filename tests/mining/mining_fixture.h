@@ -39,6 +39,8 @@ protected:
 
 struct AreaOptions {
     int blocks = 2;
+    // The game's own blocks (a trigger collider, reward 15) instead of TestBlocks.
+    bool realBlocks = false;
 };
 
 class MiningTest : public testing::Test {
@@ -72,7 +74,7 @@ protected:
     }
 
     void WriteData(AreaOptions options = {}) {
-        env.Write("project", R"({"tags": ["Player"], "layers": ["Default", "Untouched"], "scenes": ["T"]})");
+        env.Write("project", R"({"tags": ["Player", "Destroyer"], "layers": ["Default", "Untouched"], "scenes": ["T"]})");
         env.Write("GameSettings", R"({"type": "GameSettings", "thirdPersonForwardSpeed": 5,
             "playerTransformClampX": [-9, 9], "playerTransformClampZ": [-9, 9]})");
         for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
@@ -93,11 +95,14 @@ protected:
             "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
         env.Write("Grounds/T", GroundMesh());
         for (int k = 0; k < GroundController::kAreaCount; ++k) {
+            const std::string block =
+                options.realBlocks
+                    ? R"({"type": "BoxCollider", "isTrigger": true}, {"type": "Blocks", "relatedGround": ".", "moneyAmount": 15})"
+                    : R"({"type": "TestBlock", "relatedGround": "."})";
             std::string blocks;
             for (int b = 0; b < options.blocks; ++b) {
-                blocks += fmt::format(R"(, {{"name": "Block{}", "position": [{}, 0.5, 3],
-                    "components": [{{"type": "TestBlock", "relatedGround": "."}}]}})",
-                                      b, -3 + 2 * b);
+                blocks += fmt::format(R"(, {{"name": "Block{}", "position": [{}, 0.5, 3], "components": [{}]}})", b,
+                                      -3 + 2 * b, block);
             }
             env.Write("Levels/" + std::to_string(k), R"({"template": {"name": "Area)" + std::to_string(k) +
                                                          R"(", "components": [{"type": "Ground",
