@@ -195,9 +195,14 @@ public:
     bool TriangleMoved(int t) const;
     // Every node bounds its children and every leaf its triangle; "" when so.
     std::string Validate() const;
+    // A copy with its own geometry and tree, as this one is now.
+    std::unique_ptr<MeshShape> Clone() const;
+    // Whether it holds exactly this geometry.
+    bool Holds(std::span<const Vector3> vertices, std::span<const int> triangles) const;
 
 private:
     MeshShape() = default;
+    struct Topology;
     struct Data;
     template <class IndexOf>
     bool Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
@@ -207,6 +212,30 @@ private:
     void Finish();
     std::unique_ptr<Data> d_;
     std::vector<float> positions_;
+};
+
+// Trees built before, kept as they were built, by their geometry: a mesh collider
+// given geometry that this world has built a tree for (another instance of the
+// same template, say) gets a copy of that tree instead of a new build (a copy
+// takes a fraction of a millisecond for a 10,000-vertex ground, a build about
+// nine). The least recently used of more than kCapacity entries is dropped; an
+// entry of a 10,000-vertex ground holds about 2 MB.
+class MeshShapeCache {
+public:
+    static constexpr std::size_t kCapacity = 16;
+    // As MeshShape::Build, from a kept tree when there is one (`copied` says so).
+    std::unique_ptr<MeshShape> Build(std::span<const Vector3> vertices, std::span<const int> triangles,
+                                     std::string& error, bool& copied);
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::unique_ptr<MeshShape> built;
+        std::uint64_t used = 0;
+    };
+    std::vector<Entry> entries_;
+    std::uint64_t clock_ = 0;
 };
 
 // A fast trigger's path is tested in spans short enough that no point of it
@@ -303,6 +332,7 @@ struct PhysicsImpl {
     std::vector<BodyEntry*> rebuiltBodies;  // in this Sync
     std::unordered_map<const SceneObject*, std::unique_ptr<WatchedObject>> watched;
     const WatchedObject* quiet = nullptr;  // moved by WriteBack, which keeps it in step itself
+    MeshShapeCache meshCache;
     std::vector<ColliderEntry*> awakeObjects;
     std::vector<ColliderEntry*> sweeping;  // this step's, see QueueSweep
     // The least widths of the convex colliders that are static or on dynamic

@@ -9,6 +9,7 @@
 // the mesh holds now. The cost grows with the moved triangles times the depth,
 // not with the mesh.
 #include <algorithm>
+#include <cstring>
 
 #include "engine/physics/internal.h"
 
@@ -44,14 +45,26 @@ bool SameBox(const btQuantizedBvhNode& n, const unsigned short* mn, const unsign
            n.m_quantizedAabbMax[1] == mx[1] && n.m_quantizedAabbMax[2] == mx[2];
 }
 
+// Bullet's view of our copy of the geometry.
+btIndexedMesh Part(const std::vector<float>& positions, const std::vector<int>& indices) {
+    btIndexedMesh part;
+    part.m_numTriangles = static_cast<int>(indices.size() / 3);
+    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    part.m_triangleIndexStride = 3 * sizeof(int);
+    part.m_numVertices = static_cast<int>(positions.size() / 3);
+    part.m_vertexBase = reinterpret_cast<const unsigned char*>(positions.data());
+    part.m_vertexStride = 3 * sizeof(float);
+    part.m_indexType = PHY_INTEGER;
+    part.m_vertexType = PHY_FLOAT;
+    return part;
+}
+
 }  // namespace
 
-struct MeshShape::Data {
+// What moving vertices never changes: the triangles and the tree's links. Copies
+// of a tree share it.
+struct MeshShape::Topology {
     std::vector<int> indices;
-    btTriangleIndexVertexArray array;
-    std::unique_ptr<RefittableMeshShape> shape;
-    btOptimizedBvh* bvh = nullptr;
-    btVector3 rangeMin, rangeMax;  // where vertices may go without a rebuild
     int nodeCount = 0;
     std::vector<int> parent;       // per node, -1 for the root
     std::vector<int> depth;        // per node
@@ -59,6 +72,16 @@ struct MeshShape::Data {
     std::vector<int> leafOf;       // per triangle: its leaf node
     std::vector<int> vertexStart;  // per vertex + 1: start of its triangles in vertexTris
     std::vector<int> vertexTris;
+};
+
+struct MeshShape::Data {
+    std::shared_ptr<Topology> topo;  // written only while the tree is built
+    btTriangleIndexVertexArray array;
+    // A copied tree is ours (a built one belongs to the shape); it outlives the shape.
+    std::unique_ptr<btOptimizedBvh> ownBvh;
+    std::unique_ptr<RefittableMeshShape> shape;
+    btOptimizedBvh* bvh = nullptr;
+    btVector3 rangeMin, rangeMax;      // where vertices may go without a rebuild
     std::vector<std::uint32_t> stamp;  // per node: the refit that queued it
     std::uint32_t currentStamp = 0;
     std::vector<std::vector<int>> levels;  // queued nodes by depth
@@ -92,6 +115,7 @@ std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, s
     std::unique_ptr<MeshShape> m(new MeshShape());
     m->d_ = std::make_unique<Data>();
     Data& d = *m->d_;
+    d.topo = std::make_shared<Topology>();
     m->positions_.resize(vertices.size() * 3);
     btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
         mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
@@ -102,18 +126,12 @@ std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, s
         mn.setMin(ToBt(vertices[i]));
         mx.setMax(ToBt(vertices[i]));
     }
-    d.indices.assign(triangles.begin(), triangles.end());
+    d.topo->indices.assign(triangles.begin(), triangles.end());
 
-    btIndexedMesh part;
-    part.m_numTriangles = static_cast<int>(triangles.size() / 3);
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(d.indices.data());
-    part.m_triangleIndexStride = 3 * sizeof(int);
-    part.m_numVertices = static_cast<int>(vertices.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(m->positions_.data());
-    part.m_vertexStride = 3 * sizeof(float);
-    part.m_indexType = PHY_INTEGER;
-    part.m_vertexType = PHY_FLOAT;
+    const btIndexedMesh part = Part(m->positions_, d.topo->indices);
     d.array.addIndexedMesh(part, PHY_INTEGER);
+    // Bullet would otherwise find the box with six passes over every triangle.
+    d.array.setPremadeAabb(mn, mx);
 
     // Room for the vertices to travel before the 16-bit quantisation runs out:
     // half the mesh's largest extent on every side (at least one unit).
@@ -124,33 +142,36 @@ std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, s
     d.rangeMax = mx + btVector3(pad, pad, pad);
     d.shape = std::make_unique<RefittableMeshShape>(&d.array, true, d.rangeMin, d.rangeMax, true);
     d.bvh = d.shape->getOptimizedBvh();
+    // The build's own leaf list is read by nothing afterwards (queries and the
+    // refit walk the tree's nodes); dropping it halves what a copy copies.
+    d.bvh->getLeafNodeArray().clear();
 
     // Links the refit walks: parents and depths from the depth-first layout (the
     // left child follows its parent; the right one follows the left subtree).
     const auto& nodes = d.bvh->getQuantizedNodeArray();
     const int leaves = part.m_numTriangles;
-    d.nodeCount = 2 * leaves - 1;
-    d.parent.assign(d.nodeCount, -1);
-    d.depth.assign(d.nodeCount, 0);
-    d.subtreeOf.assign(d.nodeCount, -1);
-    d.leafOf.assign(leaves, -1);
-    d.stamp.assign(d.nodeCount, 0);
+    d.topo->nodeCount = 2 * leaves - 1;
+    d.topo->parent.assign(d.topo->nodeCount, -1);
+    d.topo->depth.assign(d.topo->nodeCount, 0);
+    d.topo->subtreeOf.assign(d.topo->nodeCount, -1);
+    d.topo->leafOf.assign(leaves, -1);
+    d.stamp.assign(d.topo->nodeCount, 0);
     int maxDepth = 0;
     std::vector<int> stack{0};
     while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
         const btQuantizedBvhNode& n = nodes[i];
-        maxDepth = std::max(maxDepth, d.depth[i]);
+        maxDepth = std::max(maxDepth, d.topo->depth[i]);
         if (n.isLeafNode()) {
-            d.leafOf[n.getTriangleIndex()] = i;
+            d.topo->leafOf[n.getTriangleIndex()] = i;
             continue;
         }
         const int left = i + 1;
         const int right = nodes[left].isLeafNode() ? left + 1 : left + nodes[left].getEscapeIndex();
         for (int c : {left, right}) {
-            d.parent[c] = i;
-            d.depth[c] = d.depth[i] + 1;
+            d.topo->parent[c] = i;
+            d.topo->depth[c] = d.topo->depth[i] + 1;
             stack.push_back(c);
         }
     }
@@ -159,35 +180,112 @@ std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, s
     d.shape->SetLocalAabb(d.bvh->unQuantize(nodes[0].m_quantizedAabbMin),
                           d.bvh->unQuantize(nodes[0].m_quantizedAabbMax));
     const auto& subtrees = d.bvh->getSubtreeInfoArray();
-    for (int s = 0; s < subtrees.size(); ++s) d.subtreeOf[subtrees[s].m_rootNodeIndex] = s;
+    for (int s = 0; s < subtrees.size(); ++s) d.topo->subtreeOf[subtrees[s].m_rootNodeIndex] = s;
 
     // Each vertex's triangles, as compressed rows.
-    d.vertexStart.assign(vertices.size() + 1, 0);
-    for (int v : triangles) ++d.vertexStart[v + 1];
-    for (std::size_t v = 0; v < vertices.size(); ++v) d.vertexStart[v + 1] += d.vertexStart[v];
-    d.vertexTris.resize(triangles.size());
-    std::vector<int> fill(d.vertexStart.begin(), d.vertexStart.end() - 1);
+    d.topo->vertexStart.assign(vertices.size() + 1, 0);
+    for (int v : triangles) ++d.topo->vertexStart[v + 1];
+    for (std::size_t v = 0; v < vertices.size(); ++v) d.topo->vertexStart[v + 1] += d.topo->vertexStart[v];
+    d.topo->vertexTris.resize(triangles.size());
+    std::vector<int> fill(d.topo->vertexStart.begin(), d.topo->vertexStart.end() - 1);
     for (std::size_t t = 0; t < triangles.size() / 3; ++t) {
         for (int k = 0; k < 3; ++k) {
             const int v = triangles[3 * t + k];
             // A triangle that uses one vertex twice is listed once for it.
             if (k > 0 && triangles[3 * t] == v) continue;
             if (k > 1 && triangles[3 * t + 1] == v) continue;
-            d.vertexTris[fill[v]++] = static_cast<int>(t);
+            d.topo->vertexTris[fill[v]++] = static_cast<int>(t);
         }
     }
     // Rows of degenerate triangles were listed short: close the gaps.
     std::vector<int> compact;
-    compact.reserve(d.vertexTris.size());
+    compact.reserve(d.topo->vertexTris.size());
     std::vector<int> start(vertices.size() + 1, 0);
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         start[v] = static_cast<int>(compact.size());
-        for (int k = d.vertexStart[v]; k < fill[v]; ++k) compact.push_back(d.vertexTris[k]);
+        for (int k = d.topo->vertexStart[v]; k < fill[v]; ++k) compact.push_back(d.topo->vertexTris[k]);
     }
     start[vertices.size()] = static_cast<int>(compact.size());
-    d.vertexStart = std::move(start);
-    d.vertexTris = std::move(compact);
+    d.topo->vertexStart = std::move(start);
+    d.topo->vertexTris = std::move(compact);
     return m;
+}
+
+std::unique_ptr<MeshShape> MeshShape::Clone() const {
+    const Data& from = *d_;
+    std::unique_ptr<MeshShape> m(new MeshShape());
+    m->positions_ = positions_;
+    m->d_ = std::make_unique<Data>();
+    Data& d = *m->d_;
+    d.topo = from.topo;
+    d.array.addIndexedMesh(Part(m->positions_, d.topo->indices), PHY_INTEGER);
+    d.array.setPremadeAabb(from.shape->getLocalAabbMin(), from.shape->getLocalAabbMax());
+    d.rangeMin = from.rangeMin;
+    d.rangeMax = from.rangeMax;
+    d.ownBvh = std::make_unique<btOptimizedBvh>(*from.bvh);
+    d.bvh = d.ownBvh.get();
+    d.shape = std::make_unique<RefittableMeshShape>(&d.array, true, d.rangeMin, d.rangeMax, false);
+    d.shape->setOptimizedBvh(d.bvh);
+    d.shape->SetLocalAabb(from.shape->getLocalAabbMin(), from.shape->getLocalAabbMax());
+    d.stamp.assign(from.stamp.size(), 0);
+    d.levels.resize(from.levels.size());
+    return m;
+}
+
+bool MeshShape::Holds(std::span<const Vector3> vertices, std::span<const int> triangles) const {
+    if (vertices.size() != VertexCount() ||
+        !std::equal(triangles.begin(), triangles.end(), d_->topo->indices.begin(), d_->topo->indices.end()))
+        return false;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        if (positions_[3 * i] != vertices[i].x || positions_[3 * i + 1] != vertices[i].y ||
+            positions_[3 * i + 2] != vertices[i].z)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// Mixes the geometry's bits word by word; equal geometry gives equal hashes.
+std::uint64_t HashOf(std::span<const Vector3> vertices, std::span<const int> triangles) {
+    std::uint64_t h = 0x243f6a8885a308d3ull ^ (vertices.size() * 31 + triangles.size());
+    auto mix = [&h](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        std::size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+            h ^= h >> 29;
+        }
+        for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    };
+    mix(vertices.data(), vertices.size_bytes());
+    mix(triangles.data(), triangles.size_bytes());
+    return h;
+}
+}  // namespace
+
+std::unique_ptr<MeshShape> MeshShapeCache::Build(std::span<const Vector3> vertices,
+                                                 std::span<const int> triangles, std::string& error,
+                                                 bool& copied) {
+    copied = false;
+    if (triangles.empty()) return MeshShape::Build(vertices, triangles, error);
+    const std::uint64_t hash = HashOf(vertices, triangles);
+    for (Entry& e : entries_) {
+        if (e.hash == hash && e.built->Holds(vertices, triangles)) {
+            e.used = ++clock_;
+            copied = true;
+            return e.built->Clone();
+        }
+    }
+    auto built = MeshShape::Build(vertices, triangles, error);
+    if (!built) return built;
+    if (entries_.size() >= kCapacity) {
+        entries_.erase(std::min_element(entries_.begin(), entries_.end(),
+                                        [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+    }
+    entries_.push_back({hash, built->Clone(), ++clock_});
+    return built;
 }
 
 bool MeshShape::Begin(const Vector3& p) const {
@@ -202,9 +300,9 @@ bool MeshShape::Begin(const Vector3& p) const {
 void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax) {
     Data& d = *d_;
     auto& nodes = d.bvh->getQuantizedNodeArray();
-    for (int k = d.vertexStart[vertex]; k < d.vertexStart[vertex + 1]; ++k) {
-        const int t = d.vertexTris[k];
-        const int leaf = d.leafOf[t];
+    for (int k = d.topo->vertexStart[vertex]; k < d.topo->vertexStart[vertex + 1]; ++k) {
+        const int t = d.topo->vertexTris[k];
+        const int leaf = d.topo->leafOf[t];
         if (d.stamp[leaf] == d.currentStamp) continue;
         d.stamp[leaf] = d.currentStamp;
         btQuantizedBvhNode& node = nodes[leaf];
@@ -213,7 +311,7 @@ void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& reg
         btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
             mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
         for (int c = 0; c < 3; ++c) {
-            const float* p = &positions_[3 * static_cast<std::size_t>(d.indices[3 * t + c])];
+            const float* p = &positions_[3 * static_cast<std::size_t>(d.topo->indices[3 * t + c])];
             const btVector3 v(p[0], p[1], p[2]);
             mn.setMin(v);
             mx.setMax(v);
@@ -227,13 +325,13 @@ void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& reg
         if (SameBox(node, qmn, qmx)) continue;
         std::copy(qmn, qmn + 3, node.m_quantizedAabbMin);
         std::copy(qmx, qmx + 3, node.m_quantizedAabbMax);
-        const int p = d.parent[leaf];
+        const int p = d.topo->parent[leaf];
         if (p < 0) {
             d.rootChanged = true;
         } else if (d.stamp[p] != d.currentStamp) {
             d.stamp[p] = d.currentStamp;
-            d.levels[d.depth[p]].push_back(p);
-            d.deepestQueued = std::max(d.deepestQueued, d.depth[p]);
+            d.levels[d.topo->depth[p]].push_back(p);
+            d.deepestQueued = std::max(d.deepestQueued, d.topo->depth[p]);
         }
     }
 }
@@ -258,8 +356,8 @@ void MeshShape::Finish() {
             if (SameBox(node, mn, mx)) continue;
             std::copy(mn, mn + 3, node.m_quantizedAabbMin);
             std::copy(mx, mx + 3, node.m_quantizedAabbMax);
-            if (d.subtreeOf[i] >= 0) subtrees[d.subtreeOf[i]].setAabbFromQuantizeNode(node);
-            const int p = d.parent[i];
+            if (d.topo->subtreeOf[i] >= 0) subtrees[d.topo->subtreeOf[i]].setAabbFromQuantizeNode(node);
+            const int p = d.topo->parent[i];
             if (p < 0) {
                 d.rootChanged = true;
             } else if (d.stamp[p] != d.currentStamp) {
@@ -272,7 +370,7 @@ void MeshShape::Finish() {
     d.deepestQueued = -1;
     if (d.rootChanged) {
         const btQuantizedBvhNode& root = nodes[0];
-        if (d.subtreeOf[0] >= 0) subtrees[d.subtreeOf[0]].setAabbFromQuantizeNode(root);
+        if (d.topo->subtreeOf[0] >= 0) subtrees[d.topo->subtreeOf[0]].setAabbFromQuantizeNode(root);
         d.shape->SetLocalAabb(d.bvh->unQuantize(root.m_quantizedAabbMin),
                               d.bvh->unQuantize(root.m_quantizedAabbMax));
         d.rootChanged = false;
@@ -323,8 +421,8 @@ bool MeshShape::Apply(IndexOf indexOf, std::span<const Vector3> positions, btVec
 
 bool MeshShape::TriangleMoved(int t) const {
     const Data& d = *d_;
-    return t >= 0 && static_cast<std::size_t>(t) < d.leafOf.size() &&
-           d.stamp[d.leafOf[t]] == d.currentStamp && d.currentStamp != 0;
+    return t >= 0 && static_cast<std::size_t>(t) < d.topo->leafOf.size() &&
+           d.stamp[d.topo->leafOf[t]] == d.currentStamp && d.currentStamp != 0;
 }
 
 std::string MeshShape::Validate() const {
@@ -344,14 +442,14 @@ std::string MeshShape::Validate() const {
             }
         }
     }
-    for (int i = 0; i < d.nodeCount; ++i) {
+    for (int i = 0; i < d.topo->nodeCount; ++i) {
         const btQuantizedBvhNode& n = nodes[i];
         if (n.isLeafNode()) {
             const int t = n.getTriangleIndex();
             btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
                 mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
             for (int c = 0; c < 3; ++c) {
-                const float* p = &positions_[3 * static_cast<std::size_t>(d.indices[3 * t + c])];
+                const float* p = &positions_[3 * static_cast<std::size_t>(d.topo->indices[3 * t + c])];
                 mn.setMin(btVector3(p[0], p[1], p[2]));
                 mx.setMax(btVector3(p[0], p[1], p[2]));
             }

@@ -332,7 +332,11 @@ void PhysicsImpl::RebuildShape(ColliderEntry& e) {
             if (e.geometryDirty || !e.mesh) {
                 if (e.mesh) retiredMeshes.push_back(std::move(e.mesh));
                 std::string error;
-                e.mesh = MeshShape::Build(mesh.vertices_, mesh.triangles_, error);
+                bool copied = false;
+                e.mesh = meshCache.Build(mesh.vertices_, mesh.triangles_, error, copied);
+                if (copied)
+                    log::Debug("physics", "mesh collider on '{}' copies a tree built before",
+                               c.Owner().Path());
                 if (!e.mesh && !mesh.triangles_.empty() && !e.reportedBadMesh) {
                     e.reportedBadMesh = true;
                     log::Error("physics", "mesh collider on '{}' is left out: {}", c.Owner().Path(), error);

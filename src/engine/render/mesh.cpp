@@ -287,7 +287,8 @@ Mesh& Mesh::Builtin(Primitive primitive) {
 
 void Mesh::OnLoaded() {
     if (primitive != Primitive::None) {
-        if (!vertices.empty()) throw reflect::DataError("/vertices", "give a primitive or vertices, not both");
+        if (!vertices.empty())
+            throw reflect::DataError("/vertices", "give a primitive or vertices, not both");
         auto made = Make(primitive, segments);
         Set(std::vector<Vertex>(made->Vertices().begin(), made->Vertices().end()),
             std::vector<std::uint32_t>(made->Indices().begin(), made->Indices().end()));
@@ -295,15 +296,15 @@ void Mesh::OnLoaded() {
     }
     if (vertices.empty() && triangles.empty()) return;
     if (triangles.size() % 3 != 0) {
-        throw reflect::DataError("/triangles",
-                                 fmt::format("{} indices is not a whole number of triangles", triangles.size()));
+        throw reflect::DataError(
+            "/triangles", fmt::format("{} indices is not a whole number of triangles", triangles.size()));
     }
     std::vector<std::uint32_t> indices(triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i) {
         if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= vertices.size()) {
-            throw reflect::DataError(fmt::format("/triangles/{}", i),
-                                     fmt::format("vertex index {} is out of range ({} vertices)", triangles[i],
-                                                 vertices.size()));
+            throw reflect::DataError(
+                fmt::format("/triangles/{}", i),
+                fmt::format("vertex index {} is out of range ({} vertices)", triangles[i], vertices.size()));
         }
         indices[i] = static_cast<std::uint32_t>(triangles[i]);
     }

@@ -8,13 +8,13 @@
 #include "engine/physics/physics_fixture.h"
 
 using engine::Vector3;
-using testing::ElementsAre;
-using testing::IsEmpty;
-using testing::UnorderedElementsAre;
 using sinkhole::test::Annulus;
 using sinkhole::test::GroundMesh;
 using sinkhole::test::PhysicsTest;
 using sinkhole::test::RimAt;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -189,6 +189,34 @@ INSTANTIATE_TEST_SUITE_P(
                                7, true},
                     WanderCase{"FoldingGrid", [] { return sinkhole::test::Grid(10, 24, 40); }, 3, false}),
     sinkhole::test::CaseName());
+
+// A second collider given the same geometry (another instance of one area
+// template) gets a copy of the tree the first one was built with, not of the
+// first one's deformed tree, and each follows its own moves exactly.
+TEST_F(GroundTest, AColliderGivenGeometryBuiltBeforeCopiesThatTreeAndMovesOnItsOwn) {
+    const GroundMesh g = Annulus(10, {0, 0, 0}, 1, 32);
+    auto& first = Ground(g);
+    Step();
+    MoveHole(first, g, {4, 0, 0});
+    engine::log::Capture capture;
+    auto& other = Object("Other");
+    auto* second = other.AddComponent<engine::MeshCollider>();
+    second->SetMesh(g.vertices, g.triangles);
+    Step();
+    EXPECT_TRUE(capture.Contains("mesh collider on 'Other' copies a tree built before"));
+    EXPECT_EQ(physics.Validate(), "");
+    first.SetEnabled(false);  // leaves the rays to the copy
+    Step();
+    std::mt19937 random(5);
+    ExpectRaysAgree(*second, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});
+    MoveHole(*second, g, {-3, 0, 2});
+    EXPECT_EQ(physics.Validate(), "");
+    ExpectRaysAgree(*second, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});
+    second->SetEnabled(false);
+    first.SetEnabled(true);
+    Step();
+    ExpectRaysAgree(first, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});  // still where its own hole went
+}
 
 TEST_F(GroundTest, AVertexBeyondTheTreesRangeRebuildsItAndStaysExact) {
     const GroundMesh g = Annulus(10, {0, 0, 0}, 1, 32);

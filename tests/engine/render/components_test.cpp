@@ -234,8 +234,9 @@ TEST_P(BadMeshFiles, AreRefusedWithTheFileAndThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Geometry, BadMeshFiles,
     ::testing::Values(
-        BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1, 3]})",
-                    "/triangles/2: vertex index 3 is out of range (3 vertices)"},
+        BadGeometry{
+            R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1, 3]})",
+            "/triangles/2: vertex index 3 is out of range (3 vertices)"},
         BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0], [1, 0, 0], [0, 0, 1]], "triangles": [0, 1]})",
                     "/triangles: 2 indices is not a whole number of triangles"},
         BadGeometry{R"({"type": "Mesh", "vertices": [[0, 0, 0]], "triangles": [0, -1, 0]})",
