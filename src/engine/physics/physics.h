@@ -247,8 +247,9 @@ public:
     // Three vertex indices per triangle.
     std::span<const int> Triangles() const { return triangles_; }
     // Replaces the whole mesh; the collider's tree is rebuilt at the next step
-    // (milliseconds for a large mesh: use SetVertices for deformations). Indices
-    // out of range or a count that is not a multiple of three are programmer errors.
+    // (milliseconds for a large mesh: use SetVertices for deformations), or copied
+    // when the world built one for the same geometry before. Indices out of range
+    // or a count that is not a multiple of three are programmer errors.
     void SetMesh(std::span<const Vector3> vertices, std::span<const std::uint32_t> triangles);
     // Moves vertices indices[i] to positions[i]; the collider follows before this
     // returns (see "Deformable meshes" above). Cost grows with the number of
