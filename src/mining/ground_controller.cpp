@@ -74,6 +74,7 @@ engine::time::Routine GroundController::InstantiateLevel() {
     _currentGround->OpenHole();
     engine::log::Info("mining", "area {} is current (area index {})", AreaPath(a), _index);
     co_await engine::time::WaitSeconds{0.5f};
+    if (!_currentGround) co_return;  // gone with its scene meanwhile
     _newGround = LoadArea(n);
     if (_newGround) {
         _newGround->StartCalculation();
