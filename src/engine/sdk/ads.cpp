@@ -43,18 +43,18 @@ constexpr double kSlack = 1e-5;
 AdMediation::AdMediation() = default;
 AdMediation::~AdMediation() = default;
 
-void AdMediation::SetSdkKey(std::string_view key) {
+Result<void> AdMediation::SetSdkKey(std::string_view key) {
     // The key is a secret: messages say what is wrong with it, never what it is.
     const bool charactersOk = std::all_of(key.begin(), key.end(), KeyCharacter);
     keyValid_ = key.size() == kKeyLength && charactersOk;
-    if (key.empty()) {
-        log::Error("sdk", "ads: the SDK key is empty (set AdSettings.sdkKey or SINKHOLE_AD_SDK_KEY)");
-    } else if (!keyValid_) {
-        log::Error("sdk",
-                   "ads: the SDK key is not valid: expected {} letters, digits, '-' or '_', got {} "
-                   "characters{}",
-                   kKeyLength, key.size(), charactersOk ? "" : " with some outside that set");
-    }
+    if (keyValid_) return {};
+    const std::string error =
+        key.empty() ? std::string("ads: the SDK key is empty (set AdSettings.sdkKey or SINKHOLE_AD_SDK_KEY)")
+                    : fmt::format("ads: the SDK key is not valid: expected {} letters, digits, '-' or '_', got {} "
+                                  "characters{}",
+                                  kKeyLength, key.size(), charactersOk ? "" : " with some outside that set");
+    log::Error("sdk", "{}", error);
+    return Fail(error);
 }
 
 void AdMediation::InitialiseSdk() {

@@ -106,8 +106,9 @@ public:
     AdEvents& Events(AdFormat format) { return events_[static_cast<int>(format)]; }
 
     // Keeps the key for start-up. A key not of 86 letters, digits, '-' or '_'
-    // is refused with an error that says why (and never shows the key).
-    void SetSdkKey(std::string_view key);
+    // is refused with an error that says why (and never shows the key), logged
+    // too; start-up then fails.
+    Result<void> SetSdkKey(std::string_view key);
     bool HasValidSdkKey() const { return keyValid_; }
     // Starts the SDK with no ad unit list; ends in the SDK-initialised
     // notification (once). Later calls do nothing.

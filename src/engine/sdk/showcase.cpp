@@ -50,7 +50,9 @@ void AdShowcase::OnFirstFrame() {
         if (config.initialised) AdMediation::Current().Load(format, Unit());
     });
     unsubscribe_.push_back([ads, id] { ads->SdkInitialised().Remove(id); });
-    ads->SetSdkKey(AdSettings::Current().sdkKey);
+    // A bad key is logged by SetSdkKey; start-up then fails, which the
+    // initialised handler above hears of.
+    (void)ads->SetSdkKey(AdSettings::Current().sdkKey);
     ads->InitialiseSdk();
 }
 

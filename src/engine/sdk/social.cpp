@@ -33,13 +33,15 @@ void Social::FinishStartup(bool success, float afterSeconds) {
                         }});
 }
 
-void Social::ActivateApp() {
+Result<void> Social::ActivateApp() {
     if (!initialised_) {
-        log::Warning("sdk", "social: activate app before start-up finished; ignored");
-        return;
+        const std::string error = "social: activate app before start-up finished; ignored";
+        log::Warning("sdk", "{}", error);
+        return Fail(error);
     }
     ++activations_;
     log::Info("sdk", "social: app activated");
+    return {};
 }
 
 void Social::RequestGameShown(bool shown) {

@@ -26,8 +26,9 @@ public:
     // With the init-complete handler, the hide handler and no authentication
     // response. A second call while starting or started does nothing.
     void Initialise(InitHandler onInitComplete, HideHandler onHideGame);
-    // Reports the app's activation; ignored (with a warning) before start-up.
-    void ActivateApp();
+    // Reports the app's activation; refused before start-up finished (with a
+    // warning logged too).
+    Result<void> ActivateApp();
     int Activations() const { return activations_; }
 
     // Asks the game to hide or show itself, at the next Update (nothing before

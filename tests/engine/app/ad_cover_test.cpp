@@ -29,7 +29,7 @@ TEST(AdCoverTest, PressesDoNotReachWidgetsWhileAnAdIsUp) {
     EXPECT_EQ(clicks, 1);
 
     engine::ScriptedAdNetwork ads;  // made after the engine: the current network
-    ads.SetSdkKey(std::string(86, 'k'));
+    ASSERT_TRUE(ads.SetSdkKey(std::string(86, 'k')));
     ads.InitialiseSdk();
     ads.CompleteInitialisation();
     ads.Update(0);

@@ -12,7 +12,9 @@ using sdk_test::AdRecorder;
 using sdk_test::kInterstitial;
 using sdk_test::kRewarded;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 // ---------------------------------------------------------------------------
 // The rules every network shares, through the scripted double.
@@ -22,7 +24,7 @@ protected:
     ScriptedAdsTest() : recorder(ads) {}
 
     void Start() {
-        ads.SetSdkKey(sdk_test::ValidKey());
+        EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
         ads.InitialiseSdk();
         ads.CompleteInitialisation();
         ads.Update(0);
@@ -40,7 +42,7 @@ protected:
 };
 
 TEST_F(ScriptedAdsTest, StartUpEndsInOneInitialisedNotification) {
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     ads.InitialiseSdk();
     ads.CompleteInitialisation(true, 0.5f);
@@ -58,7 +60,10 @@ TEST_F(ScriptedAdsTest, StartUpEndsInOneInitialisedNotification) {
 TEST_F(ScriptedAdsTest, ABadKeyFailsStartUpWithoutEverShowingTheKey) {
     engine::log::Capture capture;
     const std::string key = "not-a-key-but-secret-looking-0123456789";
-    ads.SetSdkKey(key);
+    const engine::Result<void> set = ads.SetSdkKey(key);
+    ASSERT_FALSE(set);
+    EXPECT_THAT(set.Error(), HasSubstr("expected 86 letters, digits, '-' or '_', got 39 characters"));
+    EXPECT_THAT(set.Error(), Not(HasSubstr("secret-looking")));
     EXPECT_FALSE(ads.HasValidSdkKey());
     ads.InitialiseSdk();
     ads.CompleteInitialisation(true);
@@ -176,7 +181,7 @@ TEST_F(ScriptedAdsTest, ShowsThatCannotHappenFailToDisplayAtTheNextUpdate) {
         SCOPED_TRACE(c.name);
         ScriptedAdNetwork network;
         AdRecorder r(network);
-        network.SetSdkKey(sdk_test::ValidKey());
+        EXPECT_TRUE(network.SetSdkKey(sdk_test::ValidKey()));
         network.InitialiseSdk();
         network.CompleteInitialisation();
         network.Update(0);
@@ -219,7 +224,7 @@ TEST_F(ScriptedAdsTest, StandingAnswersPlayAShowScript) {
     script.rewardAt = 2;
     script.hideAt = 3;
     ads.AnswerShows(AdFormat::Rewarded, script);
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     ads.Update(0.1f);
     ads.LoadRewardedAd(kRewarded);
@@ -250,7 +255,7 @@ protected:
 
     void Start() {
         ads.SetBehaviour(behaviour);
-        ads.SetSdkKey(sdk_test::ValidKey());
+        EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
         ads.InitialiseSdk();
         Run(0.25f);
     }
@@ -273,7 +278,7 @@ protected:
 
 TEST_F(DesktopAdsTest, StartsAndLoadsAfterTheConfiguredDelays) {
     ads.SetBehaviour(behaviour);
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     Run(0.2f);
     EXPECT_FALSE(ads.IsSdkInitialised());
@@ -337,7 +342,7 @@ TEST_F(DesktopAdsTest, FailedRewardedAds) {
         b.fillRate = c.fillRate;
         b.displayFailRate = c.displayFailRate;
         network.SetBehaviour(b);
-        network.SetSdkKey(sdk_test::ValidKey());
+        EXPECT_TRUE(network.SetSdkKey(sdk_test::ValidKey()));
         network.InitialiseSdk();
         network.Update(0.25f);
         network.LoadRewardedAd(kRewarded);
@@ -372,7 +377,7 @@ TEST_F(DesktopAdsTest, FillsFollowTheSeed) {
         b.fillRate = 0.5f;
         b.loadSeconds = 0;
         network.SetBehaviour(b);
-        network.SetSdkKey(sdk_test::ValidKey());
+        EXPECT_TRUE(network.SetSdkKey(sdk_test::ValidKey()));
         network.InitialiseSdk();
         network.Update(1);
         std::string out;

@@ -36,7 +36,7 @@ TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
     AdRecorder recorder(ads);
     ads.AnswerInitialisation(true);
     ads.AnswerLoads(AdFormat::Rewarded, true, 1);
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     e.GetClock().SetTimeScale(0);
     e.RunFrames(1);
@@ -55,7 +55,7 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
     b.initialiseSeconds = 0;
     ads.SetBehaviour(b);
     AdRecorder recorder(ads);
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     e.RunFrames(1);
     ads.LoadRewardedAd(kRewarded);
@@ -117,7 +117,7 @@ TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
     b.loadSeconds = 0;
     b.initialiseSeconds = 0;
     ads.SetBehaviour(b);
-    ads.SetSdkKey(sdk_test::ValidKey());
+    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
     ads.InitialiseSdk();
     e.RunFrames(1);
     ads.LoadRewardedAd(kRewarded);

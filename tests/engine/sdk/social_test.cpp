@@ -8,6 +8,7 @@
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 // Sets an environment variable for one test.
 class ScopedEnv {
@@ -43,7 +44,7 @@ TEST(SocialTest, StartUpAnswersThroughTheInitHandler) {
     social.Update(0.5f);
     EXPECT_THAT(probe.calls, ElementsAre("init complete"));
     EXPECT_TRUE(social.IsInitialised());
-    social.ActivateApp();
+    EXPECT_TRUE(social.ActivateApp());
     EXPECT_EQ(social.Activations(), 1);
 }
 
@@ -56,7 +57,9 @@ TEST(SocialTest, AFailedStartUpStillCallsTheHandlerAndRefusesActivation) {
     EXPECT_THAT(probe.calls, ElementsAre("init complete"));
     EXPECT_FALSE(social.IsInitialised());
     engine::log::Capture capture;
-    social.ActivateApp();
+    const engine::Result<void> activated = social.ActivateApp();
+    EXPECT_FALSE(activated);
+    EXPECT_THAT(activated.Error(), HasSubstr("activate app before start-up finished"));
     EXPECT_EQ(social.Activations(), 0);
     EXPECT_TRUE(capture.Contains("activate app before start-up finished"));
 }
