@@ -5,24 +5,13 @@
 #include "economy/money/money_controller.h"
 #include "economy/pool/particle_manager.h"
 #include "engine/tween/tween.h"
-#include "flow/level/level_manager.h"
+#include "mining/current_level.h"
 #include "mining/stack_parent.h"
 #include "services/feedback/feedback_manager.h"
 
 namespace Game::Scripts::Play::MineIdle {
 
 using engine::Vector3;
-
-namespace {
-
-// The current level's player, if a level with one is live.
-engine::Component* LevelPlayer() {
-    auto* manager = engine::World::Current().FindFirst<LevelManagement::LevelManager>();
-    auto* level = manager ? manager->CurrentLevel() : nullptr;
-    return level ? level->player() : nullptr;
-}
-
-}  // namespace
 
 void Blocks::OnFirstFrame() {
     if (isClone) return;
@@ -68,7 +57,7 @@ void Blocks::Kill() {
     });
 
     Vector3 d(0);
-    if (engine::Component* player = LevelPlayer()) {
+    if (engine::Component* player = CurrentPlayer()) {
         const Vector3 away = t.Position() - player->GetTransform().Position();
         if (glm::length(away) > 1e-5f) d = glm::normalize(away);
     }

@@ -2,6 +2,7 @@
 
 #include "core/settings/game_settings.h"
 #include "mining/shooter.h"
+#include "mining/spread.h"
 
 namespace Game::Scripts::Play::MineIdle {
 
@@ -67,11 +68,7 @@ void SawSkills::IncreaseKnifeCount() {
 }
 
 void SawSkills::SetNewKnifePosition() {
-    const float n = static_cast<float>(knifesParentList.size());
-    for (std::size_t i = 0; i < knifesParentList.size(); ++i) {
-        if (knifesParentList[i])
-            knifesParentList[i]->GetTransform().SetLocalEulerAngles({0, 360 / n * static_cast<float>(i), 0});
-    }
+    SpreadEvenly(knifesParentList);
 }
 
 void SawSkills::OnIncreasePower() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/tween/tween.h"
-#include "flow/level/level_manager.h"
+#include "mining/current_level.h"
 #include "mining/blocks.h"
 
 namespace Game::Scripts::Play::MineIdle {
@@ -40,9 +40,7 @@ void StackParent::RemoveElement(Blocks& block) {
         engine::tween::LocalMove(t, positions[i], kSettleSeconds)->SetDelay(kSettleDelay);
         if (i != 0 || t.ChildCount() == 0) continue;
         const float gap = t.Position().y - block.Owner().GetTransform().Position().y;
-        auto* manager = engine::World::Current().FindFirst<LevelManagement::LevelManager>();
-        auto* level = manager ? manager->CurrentLevel() : nullptr;
-        engine::Transform* under = level ? &level->Owner().GetTransform() : nullptr;
+        engine::Transform* under = CurrentLevelTransform();
         for (std::size_t n = t.ChildCount(); n > 0; --n) {
             engine::Transform& child = t.Child(0);
             child.SetParent(under, /*keepWorld=*/true);

@@ -56,7 +56,7 @@ protected:
 
     // Values of a track: step k bought applies values[k] (values[0] is never applied).
     std::string values[7] = {"[0, 3, 4]", "[1, 7.5, 2]", "[1, 2, 3]", "[100, 250, 400, 550, 700]",
-                             "[1, 2, 3]", "[1, 2, 3]", "[1, 2, 3]"};
+                             "[1, 2, 3, 4, 5]", "[1, 2, 3, 4, 5]", "[1, 2, 3, 4, 5]"};
 
     std::string Tracks() const {
         std::string fields, items;
@@ -104,9 +104,30 @@ protected:
             {{"type": "BoxCollider", "isTrigger": true}}, {{"type": "Blocks", "relatedGround": "Area", "moneyAmount": 15}}]}})",
                            name, at.x, at.y, at.z, size);
     }
+    // A level whose character (tagged "Player", carrying Player) stands at
+    // `player`; LaunchScene then adds the level manager that loads it.
+    void WriteLevel(Vector3 player) {
+        withLevel = true;
+        std::string events;
+        for (const char* e : {"onLevelLoad", "onLevelStart", "onLevelSuccess", "onLevelFail"}) {
+            env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
+            events += fmt::format(R"({}"{}": "Events/{}")", events.empty() ? "" : ", ", e, e);
+        }
+        env.Write("LevelTemplates/L", fmt::format(R"({{"template": {{"name": "L",
+            "components": [{{"type": "Level", "levelEvents": {{{}}}}}],
+            "children": [{{"name": "Character", "tag": "Player", "position": [{}, {}, {}],
+                           "components": [{{"type": "Player"}}]}}]}}}})",
+                                                  events, player.x, player.y, player.z));
+        env.Write("LevelSettings", R"({"type": "LevelSettings", "allLevelTemplates": ["LevelTemplates/L"],
+            "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
+    }
+    bool withLevel = false;
+
     // The tracks, the nodes (each starting with a comma) and the area of the blocks.
     void LaunchScene(const std::string& nodes, const std::string& blocks = "") {
-        Start("[" + Tracks() + R"(, {"name": "SaveSystem", "components": [{"type": "SaveSystem"}]})" + nodes +
+        const std::string level =
+            withLevel ? R"(, {"name": "LevelManager", "components": [{"type": "LevelManager"}]})" : "";
+        Start("[" + Tracks() + R"(, {"name": "SaveSystem", "components": [{"type": "SaveSystem"}]})" + level + nodes +
               R"(, {"name": "Area", "components": [{"type": "Ground"}], "children": [)" + blocks + "]}]");
         Frames(1);
     }
