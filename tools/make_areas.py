@@ -1,108 +1,213 @@
 #!/usr/bin/env python3
-"""Writes the stand-in ground areas data/Levels/0 ... data/Levels/12.
+"""Writes the ground areas Levels/0 ... Levels/12 from their descriptions in
+tools/areas.toml: each area's template (data/Levels/<k>.json), its ground mesh
+(data/Grounds/<k>.json) and the skirt round its edge (data/Grounds/<k>Skirt.json).
 
-Each area is a flat ground of WIDTH x LENGTH around the origin with a round
-opening at its centre: the rim (the first RIM vertices of the mesh, a circle of
-RIM_RADIUS) is joined by one strip of triangles to a window round the play
-rectangle, and a fixed frame fills the rest. No other vertex lies inside the
-window, and every rim chord is joined to window vertices facing its own way, so
-wherever the player takes the hole inside the play rectangle (widened up to
-WIDENINGS times) no triangle turns over: the opening stays a true hole. Beside the ground: the hole (HoleCenter and
-HoleMovement), a dark pit under the ground, the start and next-area points, the
-pad, and a few loose blocks for the demo to drop through the hole.
-
-    tools/make_areas.py           write the files
+    tools/make_areas.py           write the files (and print what each area holds)
     tools/make_areas.py --check   exit 1 when the files differ from what would be written
 
-The areas are placeholders until the authored ones arrive; the shapes keep the
-rules the hole relies on (authored at z = 0, instantiatePoint at x = 0, the hole
-centre's parent in the mesh's coordinates).
+The ground is a flat island with a round opening. The rim (the first RIM vertices
+of the mesh, a circle of RIM_RADIUS) is joined by one strip of triangles to a
+window round the play rectangle; rings outside the window carry a low rounded
+kerb to the island's edge. No other vertex lies inside the window, and every rim
+chord is joined to window vertices facing its own way, so wherever the player
+takes the hole inside the play rectangle (widened up to WIDENINGS times) no
+triangle turns over: the opening stays a true hole, as round as its rim.
+
+The templates keep what the hole and the area chain rely on: authored at z = 0,
+the next-area point at x = 0, the hole centre's parent in the mesh's coordinates,
+every vertex but the rim farther than the hole's reach from the centre.
 """
 import json
 import math
 import pathlib
 import sys
+import tomllib
 
-DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+DATA = ROOT / "data"
+DESCRIPTIONS = ROOT / "tools" / "areas.toml"
 
 AREAS = 13
-WIDTH, LENGTH = 14.0, 18.0  # x and z extent of every area
-CLAMP_X, CLAMP_Z = (-4.5, 4.5), (-6.5, 6.5)
-RIM, RIM_RADIUS = 96, 1.2
+RIM, RIM_RADIUS = 192, 1.2
 REACH = 1.4  # HoleMovement.radius: takes the rim, nothing else
-EDGE_STEP = 1.0  # spacing of the vertices along straight edges
 WIDENINGS = 3  # hole-size steps the play rectangle must still hold
 WINDOW_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.2  # how far the strip reaches past the play rectangle
-ARC = 8  # segments of each round corner of the window
-PAD_Z, START_Z = 7.0, -6.0
+EDGE_STEP = 0.08  # spacing of the window's vertices (and so of every ring outside it)
+KERB_START, KERB_HEIGHT = 0.25, 0.2  # flat apron past the window, then a kerb this high
+KERB_RINGS = 11
+SKIRT_DEPTH = PIT_DEPTH = 2.6  # the island's edge drops past the pit, which is seen through the opening only
+GAP = 0.6  # between one island and the next
+PIT_Y, DESTROYER_Y = -2.5, -3.5
+PIT_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.03  # past the play rectangle: under the widest opening
+START_Z = -4.0  # the start point of every area, where the level template's character stands
+# No block this close to the pad, or to the start point: the hole opens there
+# (widened by every step bought so far) and nothing may fall in before the
+# area's blocks are counted.
+PAD_CLEAR, START_CLEAR = 1.5, RIM_RADIUS * 1.2 ** WIDENINGS + 0.5
+BLOCK_GAP = 0.06  # between neighbouring stacks of a pile
+STACK_OVERHANG = 1.0  # how far past the play rectangle a stack may stand: the hole still takes it
 
-COLOURS = [
-    [0.36, 0.62, 0.35], [0.78, 0.68, 0.44], [0.45, 0.55, 0.70], [0.68, 0.45, 0.40], [0.50, 0.66, 0.52],
-    [0.72, 0.60, 0.36], [0.42, 0.50, 0.62], [0.62, 0.50, 0.62], [0.40, 0.60, 0.45], [0.75, 0.55, 0.42],
-    [0.46, 0.62, 0.66], [0.66, 0.62, 0.46], [0.55, 0.48, 0.44],
-]
+
+class DescriptionError(Exception):
+    pass
 
 
-def rim():
-    return [(RIM_RADIUS * math.cos(2 * math.pi * i / RIM), 0.0, RIM_RADIUS * math.sin(2 * math.pi * i / RIM))
-            for i in range(RIM)]
+def fail(where, message):
+    raise DescriptionError(f"{DESCRIPTIONS.relative_to(ROOT)}: {where}: {message}")
 
 
-def window():
-    """The loop the rim is joined to: the play rectangle grown by WINDOW_REACH, with
-    round corners, counter-clockwise from the bottom of its right side. Each vertex
-    comes with the angle of its outward normal; a rim chord is joined to vertices
-    of about its own normal, so it stays short of them wherever the hole goes."""
-    (x0, x1), (z0, z1) = CLAMP_X, CLAMP_Z
-    r = WINDOW_REACH
+# ---------------------------------------------------------------------------
+# Descriptions
+
+def load_descriptions(text):
+    """The checked descriptions: a list of areas, each with its own rectangle,
+    theme colours and block stacks laid out."""
+    try:
+        doc = tomllib.loads(text)
+    except tomllib.TOMLDecodeError as e:
+        fail("syntax", str(e))
+    margin = doc.get("margin")
+    if not isinstance(margin, (int, float)) or margin < WINDOW_REACH + KERB_START + 0.2:
+        fail("margin", f"must be a number of at least {WINDOW_REACH + KERB_START + 0.2:.2f}: the hole's widest "
+                       "reach and the kerb")
+    themes, kinds, areas = doc.get("theme", {}), doc.get("kind", {}), doc.get("area", [])
+    if len(areas) != AREAS:
+        fail("area", f"{AREAS} areas are needed (Levels/0 ... Levels/{AREAS - 1}), found {len(areas)}")
+    for name, kind in kinds.items():
+        for key in ("colour", "size", "reward"):
+            if key not in kind:
+                fail(f"kind.{name}", f"needs '{key}'")
+        if not 0.2 <= kind["size"] < RIM_RADIUS * 2 - 0.4:
+            fail(f"kind.{name}.size", "must be at least 0.2 and fit through the opening")
+    out = []
+    for k, a in enumerate(areas):
+        where = f"area {k} (Levels/{k})"
+        size = a.get("size")
+        if not (isinstance(size, list) and len(size) == 2 and all(isinstance(v, (int, float)) for v in size)):
+            fail(where, "'size' must be [width, length]")
+        width, length = size
+        half_x, half_z = width / 2 - margin, length / 2 - margin
+        if half_x < 1 or half_z < 2:
+            fail(where, f"a ground of {width} x {length} leaves no room to play inside the margin")
+        theme = a.get("theme")
+        if theme not in themes:
+            fail(where, f"unknown theme '{theme}' (known: {', '.join(themes)})")
+        area = {"index": k, "margin": margin, "width": width, "length": length, "clampX": (-half_x, half_x),
+                "clampZ": (-half_z, half_z), "theme": themes[theme], "stacks": []}
+        area["start"] = (0.0, -half_z)
+        area["pad"] = (0.0, half_z - 0.8)
+        for s, stack in enumerate(a.get("stacks", [])):
+            area["stacks"] += lay_out(f"{where}, stack {s}", stack, kinds, area)
+        if not area["stacks"]:
+            fail(where, "an area needs blocks, or its pad never shows")
+        check_overlaps(where, area["stacks"])
+        out.append(area)
+    return out
+
+
+def lay_out(where, stack, kinds, area):
+    """The columns of one pile: position, block kind, height and reward of each."""
+    kind_name = stack.get("kind")
+    if kind_name not in kinds:
+        fail(where, f"unknown block kind '{kind_name}' (known: {', '.join(kinds)})")
+    kind = kinds[kind_name]
+    at = stack.get("at")
+    if not (isinstance(at, list) and len(at) == 2):
+        fail(where, "'at' must be [x, z]")
+    columns, rows = stack.get("grid", [1, 1])
+    height = stack.get("height")
+    if not (isinstance(height, int) and 1 <= height <= 12):
+        fail(where, "'height' must be a whole number of blocks from 1 to 12")
+    if columns < 1 or rows < 1:
+        fail(where, "'grid' needs at least one column and one row")
+    reward = stack.get("reward", kind["reward"])
+    pitch = kind["size"] + BLOCK_GAP
+    out = []
+    for r in range(rows):
+        for c in range(columns):
+            x = at[0] + (c - (columns - 1) / 2) * pitch
+            z = at[1] + (r - (rows - 1) / 2) * pitch
+            reach = kind["size"] / 2 - STACK_OVERHANG
+            (x0, x1), (z0, z1) = area["clampX"], area["clampZ"]
+            if not (x0 + reach <= x <= x1 - reach and z0 + reach <= z <= z1 - reach):
+                fail(where, f"the stack at ({x:.2f}, {z:.2f}) is outside the play rectangle "
+                            f"x {x0:.2f}..{x1:.2f}, z {z0:.2f}..{z1:.2f}")
+            for name, point, clear in (("pad", area["pad"], PAD_CLEAR), ("start", area["start"], START_CLEAR)):
+                if math.dist((x, z), point) < clear + kind["size"] / 2:
+                    fail(where, f"the stack at ({x:.2f}, {z:.2f}) stands on the {name}")
+            out.append({"x": x, "z": z, "kind": kind_name, "colour": kind["colour"], "size": kind["size"],
+                        "height": height, "reward": reward, "where": where})
+    return out
+
+
+def check_overlaps(where, stacks):
+    for i, a in enumerate(stacks):
+        for b in stacks[:i]:
+            apart = (a["size"] + b["size"]) / 2
+            if abs(a["x"] - b["x"]) < apart - 1e-6 and abs(a["z"] - b["z"]) < apart - 1e-6:
+                fail(where, f"{a['where']} and {b['where']} overlap at ({a['x']:.2f}, {a['z']:.2f})")
+
+
+# ---------------------------------------------------------------------------
+# Ground meshes
+
+def rim(centre):
+    """The opening where the hole starts: round the start point, where the
+    character stands when the area becomes current."""
+    return [(centre[0] + RIM_RADIUS * math.cos(2 * math.pi * i / RIM), 0.0,
+             centre[1] + RIM_RADIUS * math.sin(2 * math.pi * i / RIM)) for i in range(RIM)]
+
+
+def window(area, grow=0.0):
+    """The play rectangle grown by WINDOW_REACH + grow, with round corners,
+    counter-clockwise from the bottom of its right side: (x, z, outward normal
+    angle) per vertex. Every grow gives the same number of vertices, each
+    `grow` out along the normal of the same vertex at 0, so rings zip index to
+    index."""
+    (x0, x1), (z0, z1) = area["clampX"], area["clampZ"]
+    r = WINDOW_REACH + grow
+    arc = max(2, round(math.pi / 2 * WINDOW_REACH / EDGE_STEP))
     loop = []
 
-    def side(a, b, normal):
-        steps = max(1, round(math.dist(a, b) / EDGE_STEP))
-        for k in range(steps + 1):
+    def side(a, b, normal, steps):
+        for k in range(steps):
             t = k / steps
-            loop.append(((a[0] + (b[0] - a[0]) * t, 0.0, a[1] + (b[1] - a[1]) * t), normal))
+            loop.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, normal))
 
     def corner(cx, cz, start):
-        for k in range(1, ARC):
-            a = start + math.pi / 2 * k / ARC
-            loop.append(((cx + r * math.cos(a), 0.0, cz + r * math.sin(a)), a))
+        for k in range(arc):
+            a = start + math.pi / 2 * k / arc
+            loop.append((cx + r * math.cos(a), cz + r * math.sin(a), a))
 
-    side((x1 + r, z0), (x1 + r, z1), 0.0)
+    sx, sz = max(1, round((x1 - x0) / EDGE_STEP)), max(1, round((z1 - z0) / EDGE_STEP))
+    side((x1 + r, z0), (x1 + r, z1), 0.0, sz)
     corner(x1, z1, 0.0)
-    side((x1, z1 + r), (x0, z1 + r), math.pi / 2)
+    side((x1, z1 + r), (x0, z1 + r), math.pi / 2, sx)
     corner(x0, z1, math.pi / 2)
-    side((x0 - r, z1), (x0 - r, z0), math.pi)
+    side((x0 - r, z1), (x0 - r, z0), math.pi, sz)
     corner(x0, z0, math.pi)
-    side((x0, z0 - r), (x1, z0 - r), 3 * math.pi / 2)
+    side((x0, z0 - r), (x1, z0 - r), 3 * math.pi / 2, sx)
     corner(x1, z0, 3 * math.pi / 2)
     return loop
 
 
-def edge():
-    """The area's outer rectangle, counter-clockwise from angle 0."""
-    hx, hz = WIDTH / 2, LENGTH / 2
-    points = set()
-    nx, nz = round(WIDTH / EDGE_STEP), round(LENGTH / EDGE_STEP)
-    for i in range(nx + 1):
-        x = round(-hx + WIDTH * i / nx, 6)
-        points.update({(x, -hz), (x, hz)})
-    for j in range(nz + 1):
-        z = round(-hz + LENGTH * j / nz, 6)
-        points.update({(-hx, z), (hx, z)})
-    ordered = sorted(points, key=lambda p: math.atan2(p[1], p[0]) % (2 * math.pi))
-    return [((x, 0.0, z), math.atan2(z, x) % (2 * math.pi)) for x, z in ordered]
+def facing(a, b, c, normal):
+    """How much the triangle a, b, c faces `normal` as the engine winds it
+    (positive: its front)."""
+    u = [b[i] - a[i] for i in range(3)]
+    v = [c[i] - a[i] for i in range(3)]
+    cross = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    return sum(cross[i] * normal[i] for i in range(3))
 
 
-def up(a, b, c):
-    """y of (b - a) x (c - a): positive for a triangle facing +y as the engine winds it."""
-    return (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2])
+UP = (0.0, 1.0, 0.0)
 
 
 def zip_loops(vertices, inner, outer):
     """Triangles joining two closed loops (lists of (vertex index, angle), both
     counter-clockwise and starting at angle 0) in order of angle; on a tie the
-    inner loop goes first."""
+    inner loop goes first. Each faces up."""
     n, m = len(inner), len(outer)
     triangles = []
     i = j = 0
@@ -116,86 +221,156 @@ def zip_loops(vertices, inner, outer):
         else:
             tri = [a, b, outer[(j + 1) % m][0]]
             j += 1
-        if up(*(vertices[k] for k in tri)) < 0:
+        if facing(*(vertices[k] for k in tri), UP) < 0:
             tri[1], tri[2] = tri[2], tri[1]
         triangles.append(tri)
     return triangles
 
 
-def ground():
-    """Vertices (the rim first) and triangles: the strip that moves with the hole,
-    then the fixed frame between the window and the area's edge."""
-    inner, win, outer = rim(), window(), edge()
-    vertices = inner + [p for p, _ in win] + [p for p, _ in outer]
-    n, w = len(inner), len(win)
-    inner_loop = [(i, 2 * math.pi * i / RIM) for i in range(n)]
-    win_loop = [(n + k, a) for k, (_, a) in enumerate(win)]
-    # The frame is zipped by the angle of each point round the centre instead.
-    win_polar = sorted(((n + k, math.atan2(p[2], p[0]) % (2 * math.pi)) for k, (p, _) in enumerate(win)),
-                       key=lambda e: e[1])
-    outer_loop = [(n + w + k, a) for k, (_, a) in enumerate(outer)]
-    strip = zip_loops(vertices, inner_loop, win_loop)
-    frame = zip_loops(vertices, win_polar, outer_loop)
-    return vertices, strip, frame
+def kerb_height(d, outer):
+    """Height of the ground at distance d outside the window (the island's edge
+    at `outer`): flat, then a low rounded kerb that comes down again at the edge."""
+    if d <= KERB_START:
+        return 0.0
+    t = min(1.0, (d - KERB_START) / (outer - KERB_START))
+    return KERB_HEIGHT * math.sin(math.pi * t) ** 0.7
 
 
-def check_hole_stays_true(vertices, strip, frame):
+def ground(area):
+    """Vertices (the rim first) and triangles of the ground, and the skirt's."""
+    outer_grow = area["margin"] - WINDOW_REACH
+    inner = rim(area["start"])
+    vertices = list(inner)
+    rim_loop = [(i, 2 * math.pi * i / RIM) for i in range(RIM)]
+    grows = [0.0, KERB_START / 2] + [KERB_START + (outer_grow - KERB_START) * k / KERB_RINGS
+                                     for k in range(KERB_RINGS + 1)]
+    rings = []
+    for grow in grows:
+        loop = window(area, grow)
+        start = len(vertices)
+        y = kerb_height(grow, outer_grow)
+        vertices += [(x, y, z) for x, z, _ in loop]
+        rings.append(list(range(start, start + len(loop))))
+    base = window(area)
+    win_loop = [(rings[0][k], a) for k, (_, _, a) in enumerate(base)]
+    strip = zip_loops(vertices, rim_loop, win_loop)
+    frame = []
+    for first, second in zip(rings, rings[1:]):
+        n = len(first)
+        for i in range(n):
+            a, b, a2, b2 = first[i], second[i], first[(i + 1) % n], second[(i + 1) % n]
+            for tri in ([a, b, a2], [a2, b, b2]):
+                if facing(*(vertices[v] for v in tri), UP) < 0:
+                    tri[1], tri[2] = tri[2], tri[1]
+                frame.append(tri)
+    # The skirt: straight down from the edge, facing out.
+    edge = rings[-1]
+    skirt_vertices = [vertices[v] for v in edge] + [(vertices[v][0], -SKIRT_DEPTH, vertices[v][2]) for v in edge]
+    n = len(edge)
+    skirt = []
+    for k, (_, _, angle) in enumerate(base):
+        out = (math.cos(angle), 0.0, math.sin(angle))
+        for tri in ([k, n + k, (k + 1) % n], [(k + 1) % n, n + k, n + (k + 1) % n]):
+            if facing(*(skirt_vertices[v] for v in tri), out) < 0:
+                tri[1], tri[2] = tri[2], tri[1]
+            skirt.append(tri)
+    return vertices, strip, frame, skirt_vertices, skirt
+
+
+def check_hole_stays_true(area, vertices, strip, frame):
     """With the hole anywhere in the play rectangle (its corners, its middle),
     widened WIDENINGS times, no triangle turns over: the ground is covered once
-    and the opening stays open."""
+    and the opening stays open. Nothing but the rim lies within the hole's reach."""
+    k = area["index"]
     scale = 1.2 ** WIDENINGS
     for t in frame:
-        if up(*(vertices[k] for k in t)) <= 0:
-            sys.exit(f"make_areas: frame triangle {t} faces down")
-    for cx in CLAMP_X + (0.0,):
-        for cz in CLAMP_Z + (0.0,):
-            moved = [(cx + v[0] * scale, v[1], cz + v[2] * scale) if k < RIM else v for k, v in enumerate(vertices)]
+        if facing(*(vertices[v] for v in t), UP) <= 0:
+            sys.exit(f"make_areas: area {k}: frame triangle {t} faces down")
+    for v in vertices[RIM:]:
+        if math.hypot(v[0] - area["start"][0], v[1], v[2] - area["start"][1]) < REACH + 0.05:
+            sys.exit(f"make_areas: area {k}: vertex {v} is within the hole's reach")
+    for cx in area["clampX"] + (0.0,):
+        for cz in area["clampZ"] + (0.0,):
+            sx, sz = area["start"]
+            moved = [(cx + (v[0] - sx) * scale, v[1], cz + (v[2] - sz) * scale) if i < RIM else v
+                     for i, v in enumerate(vertices)]
             for t in strip:
-                if up(*(moved[k] for k in t)) <= 0:
-                    sys.exit(f"make_areas: strip triangle {t} turns over with the hole at ({cx}, {cz})")
+                if facing(*(moved[v] for v in t), UP) <= 0:
+                    sys.exit(f"make_areas: area {k}: strip triangle {t} turns over with the hole at ({cx}, {cz})")
 
 
-def rounded(v):
-    return [round(c, 5) + 0.0 for c in v]
+# ---------------------------------------------------------------------------
+# Templates
+
+def r3(v):
+    return round(v, 3) + 0.0
 
 
-def blocks(k):
-    """A few loose blocks in a zig-zag that changes with the area."""
-    out = []
-    count = 4 + k % 4
-    for b in range(count):
-        z = -3.5 + 9.0 * b / max(1, count - 1)
-        x = (2.8 if (b + k) % 2 else -2.8) * (0.6 + 0.4 * ((b * 7 + k * 3) % 5) / 4)
-        out.append({
-            "name": f"Block{b}", "position": [round(x, 3), 0.4, round(z, 3)], "scale": 0.8,
-            "components": [
-                {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block",
-                 "colour": [1.0, 0.85 - 0.05 * (b % 3), 0.55, 1]},
-                {"type": "BoxCollider"},
-                {"type": "Rigidbody", "mass": 1},
-                {"type": "DemoBlock", "relatedGround": "."},
-            ],
-        })
-    return out
+def shade(colour, k):
+    """A block's colour, a little lighter or darker by its place, so a pile does
+    not read as one flat lump."""
+    f = 0.92 + 0.16 * ((k * 37) % 11) / 10
+    return [round(min(1.0, c * f), 3) for c in colour] + [1]
 
 
-def area(k):
+def stack_nodes(area, shift):
+    nodes = []
+    serial = 0
+    for s, stack in enumerate(area["stacks"]):
+        size = stack["size"]
+        blocks = []
+        for level in range(stack["height"]):
+            blocks.append({
+                "name": f"Block{level}", "position": [0, r3(size / 2 + level * size + 0.002), 0],
+                "scale": size,
+                "components": [
+                    {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block",
+                     "colour": shade(stack["colour"], serial)},
+                    {"type": "BoxCollider"},
+                    {"type": "Rigidbody", "mass": 1},
+                    {"type": "DemoBlock", "relatedGround": "."},
+                ],
+            })
+            serial += 1
+        nodes.append({"name": f"Stack{s}", "position": [r3(stack["x"]), 0, r3(stack["z"] + shift)], "children": blocks})
+    return nodes
+
+
+def template(area, next_area):
+    k = area["index"]
+    width, length = area["width"], area["length"]
+    # Laid out round the ground's centre; shifted so that the start point is at
+    # START_Z in every area, where the level's character first stands.
+    shift = START_Z - area["start"][1]
+    ahead = shift + length / 2 + GAP + next_area["length"] / 2 - (START_Z - next_area["start"][1])
+    pit_x = 2 * (area["clampX"][1] + PIT_REACH)
+    pit_z = 2 * (area["clampZ"][1] + PIT_REACH)
     return {"template": {
         "name": f"Area{k}",
         "components": [{
             "type": "Ground", "holeMovemment": "Hole", "instantiatePoint": "NextArea", "startPoint": "Start",
-            "nextLevelPoint": "Pad", "clampX": list(CLAMP_X), "clampZ": list(CLAMP_Z),
+            "nextLevelPoint": "Pad", "clampX": [r3(v) for v in area["clampX"]],
+            "clampZ": [r3(v + shift) for v in area["clampZ"]],
         }],
         "children": [
             {"name": "Surface", "components": [
                 {"type": "MeshRenderer", "mesh": f"Grounds/{k}", "material": "Materials/Ground",
-                 "colour": COLOURS[k] + [1]},
+                 "colour": area["theme"]["ground"] + [1]},
                 {"type": "MeshCollider"},
             ]},
-            {"name": "Pit", "position": [0, -2.5, 0], "scale": [WIDTH / 10, 1, LENGTH / 10], "components": [
+            {"name": "Skirt", "components": [
+                {"type": "MeshRenderer", "mesh": f"Grounds/{k}Skirt", "material": "Materials/Ground",
+                 "colour": area["theme"]["kerb"] + [1]},
+            ]},
+            # Seen through the opening only: it stays under the island, whose corners are round.
+            {"name": "Pit", "position": [0, PIT_Y, r3(shift)], "scale": [r3(pit_x / 10), 1, r3(pit_z / 10)], "components": [
                 {"type": "MeshRenderer", "primitive": "Plane", "material": "Materials/Pit"},
             ]},
-            {"name": "Hole", "components": [
+            # Dead blocks fall into it below the hole.
+            {"name": "Destroyer", "tag": "Destroyer", "position": [0, DESTROYER_Y, r3(shift)], "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [width + 4, 1, length + 4]},
+            ]},
+            {"name": "Hole", "position": [area["start"][0], 0, r3(area["start"][1] + shift)], "components": [
                 {"type": "HoleCenter"},
                 {"type": "HoleMovement", "meshFilter": "Surface", "meshCollider": "Surface", "radius": REACH,
                  "holeCenter": "Hole"},
@@ -203,9 +378,9 @@ def area(k):
                 {"type": "GameEventListener", "gameEvent": "Events/HoleSizeAmount",
                  "eventResponse": [{"target": "Hole", "method": "HoleMovement.OnExtendHole"}]},
             ]},
-            {"name": "Start", "position": [0, 0, START_Z]},
-            {"name": "NextArea", "position": [0, 0, LENGTH]},
-            {"name": "Pad", "position": [0, 0, PAD_Z], "components": [
+            {"name": "Start", "position": [area["start"][0], 0, r3(area["start"][1] + shift)]},
+            {"name": "NextArea", "position": [0, 0, r3(ahead)]},
+            {"name": "Pad", "position": [area["pad"][0], 0, r3(area["pad"][1] + shift)], "components": [
                 {"type": "NextLevelPoint", "fillImage": "Pad/Fill"},
                 {"type": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [2, 2, 2]},
             ], "children": [
@@ -214,40 +389,52 @@ def area(k):
                 ]},
                 {"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image", "fillMethod": "Radial"}]},
             ]},
-        ] + blocks(k),
+        ] + stack_nodes(area, shift),
     }}
 
 
-def mesh_file(vertices, triangles):
-    return {"type": "Mesh", "vertices": [rounded(v) for v in vertices], "triangles": [i for t in triangles for i in t]}
+def mesh_file(vertices, triangles, shift):
+    return {"type": "Mesh", "vertices": [[r3(c) + 0.0 for c in (v[0], v[1], v[2] + shift)] for v in vertices],
+            "triangles": [i for t in triangles for i in t]}
 
 
 def dump(value):
-    return json.dumps(value, separators=(", ", ": ")) + "\n"
+    return json.dumps(value, separators=(",", ":")) + "\n"
 
 
-def files():
-    vertices, strip, frame = ground()
-    check_hole_stays_true(vertices, strip, frame)
-    triangles = strip + frame
-    out = {}
-    for k in range(AREAS):
-        out[DATA / "Grounds" / f"{k}.json"] = dump(mesh_file(vertices, triangles))
-        out[DATA / "Levels" / f"{k}.json"] = json.dumps(area(k), indent=1) + "\n"
-    return out
+def files(text=None):
+    areas = load_descriptions(DESCRIPTIONS.read_text() if text is None else text)
+    out, summary = {}, []
+    for area in areas:
+        k = area["index"]
+        vertices, strip, frame, skirt_vertices, skirt = ground(area)
+        check_hole_stays_true(area, vertices, strip, frame)
+        shift = START_Z - area["start"][1]
+        out[DATA / "Grounds" / f"{k}.json"] = dump(mesh_file(vertices, strip + frame, shift))
+        out[DATA / "Grounds" / f"{k}Skirt.json"] = dump(mesh_file(skirt_vertices, skirt, shift))
+        out[DATA / "Levels" / f"{k}.json"] = json.dumps(template(area, areas[(k + 1) % AREAS]), indent=1) + "\n"
+        blocks = sum(s["height"] for s in area["stacks"])
+        reward = sum(s["height"] * s["reward"] for s in area["stacks"])
+        summary.append(f"Levels/{k}: {area['width']:g} x {area['length']:g}, {len(vertices)} ground vertices, "
+                       f"{len(area['stacks'])} stacks, {blocks} blocks, {reward} xp")
+    return out, summary
 
 
 def main():
-    wanted = files()
+    try:
+        wanted, summary = files()
+    except DescriptionError as e:
+        sys.exit(f"make_areas: {e}")
     if "--check" in sys.argv[1:]:
         stale = [str(p.relative_to(DATA)) for p, text in wanted.items()
                  if not p.exists() or p.read_text() != text]
         if stale:
-            sys.exit("make_areas: out of date (run tools/make_areas.py): " + ", ".join(stale))
+            sys.exit("make_areas: out of date with tools/areas.toml (run tools/make_areas.py): " + ", ".join(stale))
         return
     for path, text in wanted.items():
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text)
+    print("\n".join(summary))
 
 
 if __name__ == "__main__":
