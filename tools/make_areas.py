@@ -29,11 +29,13 @@ DATA = ROOT / "data"
 DESCRIPTIONS = ROOT / "tools" / "areas.toml"
 
 AREAS = 13
-RIM, RIM_RADIUS = 192, 1.2
+RIM_RADIUS = 1.2
 REACH = 1.4  # HoleMovement.radius: takes the rim, nothing else
 WIDENINGS = 3  # hole-size steps the play rectangle must still hold
 WINDOW_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.2  # how far the strip reaches past the play rectangle
-EDGE_STEP = 0.08  # spacing of the window's vertices (and so of every ring outside it)
+EDGE_STEP = 0.08  # spacing of the vertices of the rings outside the window
+WINDOW_STEP = 0.5  # spacing of the window's vertices
+RIM = 128
 KERB_START, KERB_HEIGHT = 0.25, 0.2  # flat apron past the window, then a kerb this high
 KERB_RINGS = 11
 SKIRT_DEPTH = PIT_DEPTH = 2.6  # the island's edge drops past the pit, which is seen through the opening only
@@ -159,36 +161,32 @@ def rim(centre):
              centre[1] + RIM_RADIUS * math.sin(2 * math.pi * i / RIM)) for i in range(RIM)]
 
 
-def window(area, grow=0.0):
+def window(area, grow=0.0, step=EDGE_STEP):
     """The play rectangle grown by WINDOW_REACH + grow, with round corners,
     counter-clockwise from the bottom of its right side: (x, z, outward normal
-    angle) per vertex. Every grow gives the same number of vertices, each
-    `grow` out along the normal of the same vertex at 0, so rings zip index to
-    index."""
+    angle, place) per vertex, about `step` apart. The place runs from 0 to 2 pi
+    round the loop, each side and each corner an eighth of it, so that loops of
+    different spacing zip together by it. Every grow with the same step gives the
+    same number of vertices, each `grow` out along the normal of the same vertex
+    at 0, so such rings zip index to index."""
     (x0, x1), (z0, z1) = area["clampX"], area["clampZ"]
     r = WINDOW_REACH + grow
-    arc = max(2, round(math.pi / 2 * WINDOW_REACH / EDGE_STEP))
+    arc = max(2, round(math.pi / 2 * WINDOW_REACH / step))
     loop = []
-
-    def side(a, b, normal, steps):
-        for k in range(steps):
-            t = k / steps
-            loop.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, normal))
-
-    def corner(cx, cz, start):
-        for k in range(arc):
-            a = start + math.pi / 2 * k / arc
-            loop.append((cx + r * math.cos(a), cz + r * math.sin(a), a))
-
-    sx, sz = max(1, round((x1 - x0) / EDGE_STEP)), max(1, round((z1 - z0) / EDGE_STEP))
-    side((x1 + r, z0), (x1 + r, z1), 0.0, sz)
-    corner(x1, z1, 0.0)
-    side((x1, z1 + r), (x0, z1 + r), math.pi / 2, sx)
-    corner(x0, z1, math.pi / 2)
-    side((x0 - r, z1), (x0 - r, z0), math.pi, sz)
-    corner(x0, z0, math.pi)
-    side((x0, z0 - r), (x1, z0 - r), 3 * math.pi / 2, sx)
-    corner(x1, z0, 3 * math.pi / 2)
+    sx, sz = max(1, round((x1 - x0) / step)), max(1, round((z1 - z0) / step))
+    sides = [((x1 + r, z0), (x1 + r, z1), 0.0, sz), ((x1, z1 + r), (x0, z1 + r), math.pi / 2, sx),
+             ((x0 - r, z1), (x0 - r, z0), math.pi, sz), ((x0, z0 - r), (x1, z0 - r), 3 * math.pi / 2, sx)]
+    centres = [(x1, z1, 0.0), (x0, z1, math.pi / 2), (x0, z0, math.pi), (x1, z0, 3 * math.pi / 2)]
+    for k in range(4):
+        a, b, normal, steps = sides[k]
+        for i in range(steps):
+            t = i / steps
+            loop.append((a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, normal, (2 * k + t) * math.pi / 4))
+        cx, cz, start = centres[k]
+        for i in range(arc):
+            t = i / arc
+            angle = start + math.pi / 2 * t
+            loop.append((cx + r * math.cos(angle), cz + r * math.sin(angle), angle, (2 * k + 1 + t) * math.pi / 4))
     return loop
 
 
@@ -245,17 +243,20 @@ def ground(area):
     grows = [0.0, KERB_START / 2] + [KERB_START + (outer_grow - KERB_START) * k / KERB_RINGS
                                      for k in range(KERB_RINGS + 1)]
     rings = []
-    for grow in grows:
-        loop = window(area, grow)
+    for n, grow in enumerate(grows):
+        # The window is coarse: its triangles to the rim are long and each one
+        # costs every body lying on the ground a test; the rings outside it are fine.
+        loop = window(area, grow, WINDOW_STEP if n == 0 else EDGE_STEP)
         start = len(vertices)
         y = kerb_height(grow, outer_grow)
-        vertices += [(x, y, z) for x, z, _ in loop]
-        rings.append(list(range(start, start + len(loop))))
-    base = window(area)
-    win_loop = [(rings[0][k], a) for k, (_, _, a) in enumerate(base)]
-    strip = zip_loops(vertices, rim_loop, win_loop)
-    frame = []
-    for first, second in zip(rings, rings[1:]):
+        vertices += [(x, y, z) for x, z, _, _ in loop]
+        rings.append((list(range(start, start + len(loop))), loop))
+    win_ring, win = rings[0]
+    strip = zip_loops(vertices, rim_loop, [(v, a) for v, (_, _, a, _) in zip(win_ring, win)])
+    fine_ring, fine = rings[1]
+    frame = zip_loops(vertices, [(v, t) for v, (_, _, _, t) in zip(win_ring, win)],
+                      [(v, t) for v, (_, _, _, t) in zip(fine_ring, fine)])
+    for (first, _), (second, _) in zip(rings[1:], rings[2:]):
         n = len(first)
         for i in range(n):
             a, b, a2, b2 = first[i], second[i], first[(i + 1) % n], second[(i + 1) % n]
@@ -264,11 +265,11 @@ def ground(area):
                     tri[1], tri[2] = tri[2], tri[1]
                 frame.append(tri)
     # The skirt: straight down from the edge, facing out.
-    edge = rings[-1]
+    edge, base = rings[-1]
     skirt_vertices = [vertices[v] for v in edge] + [(vertices[v][0], -SKIRT_DEPTH, vertices[v][2]) for v in edge]
     n = len(edge)
     skirt = []
-    for k, (_, _, angle) in enumerate(base):
+    for k, (_, _, angle, _) in enumerate(base):
         out = (math.cos(angle), 0.0, math.sin(angle))
         for tri in ([k, n + k, (k + 1) % n], [(k + 1) % n, n + k, n + (k + 1) % n]):
             if facing(*(skirt_vertices[v] for v in tri), out) < 0:
@@ -314,6 +315,9 @@ def shade(colour, k):
 
 
 def stack_nodes(area, shift):
+    """One object per stack, its blocks as children, lowest first: the stack
+    orders them and lets the upper ones settle when one dies. A living block is
+    a trigger (its death makes it solid and gives it a body)."""
     nodes = []
     serial = 0
     for s, stack in enumerate(area["stacks"]):
@@ -321,18 +325,17 @@ def stack_nodes(area, shift):
         blocks = []
         for level in range(stack["height"]):
             blocks.append({
-                "name": f"Block{level}", "position": [0, r3(size / 2 + level * size + 0.002), 0],
-                "scale": size,
+                "name": f"Block{level}", "position": [0, r3(size / 2 + level * size), 0], "scale": size,
                 "components": [
                     {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block",
                      "colour": shade(stack["colour"], serial)},
-                    {"type": "BoxCollider"},
-                    {"type": "Rigidbody", "mass": 1},
-                    {"type": "DemoBlock", "relatedGround": "."},
+                    {"type": "BoxCollider", "isTrigger": True},
+                    {"type": "Blocks", "relatedGround": ".", "moneyAmount": stack["reward"]},
                 ],
             })
             serial += 1
-        nodes.append({"name": f"Stack{s}", "position": [r3(stack["x"]), 0, r3(stack["z"] + shift)], "children": blocks})
+        nodes.append({"name": f"Stack{s}", "position": [r3(stack["x"]), 0, r3(stack["z"] + shift)],
+                      "components": [{"type": "StackParent"}], "children": blocks})
     return nodes
 
 

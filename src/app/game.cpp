@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "autoplay/autopilot.h"
 #include "engine/app/app.h"
 #include "engine/input/input.h"
 
@@ -51,6 +52,10 @@ struct Run {
     size_t nextTap = 0;
     bool tapHeld = false;
 
+    // --autoplay: a pilot plays; one is added to the world whenever it has none
+    // (the game scene loads after the splash).
+    bool autoplay = false;
+
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
 
     void ScriptedInput() {
@@ -69,6 +74,9 @@ struct Run {
 
     void Frame() {
         ScriptedInput();
+        if (autoplay && !Autoplay::Autopilot::Find()) {
+            engine.GetWorld().CreateObject("Autopilot").AddComponent<Autoplay::Autopilot>();
+        }
         if (headless) {
             engine.Step(engine.FixedFrameTime());
         } else {
@@ -144,6 +152,7 @@ struct CommandLine {
     double screenshotAt = 0;
     std::optional<std::vector<double>> taps;
     bool noTaps = false;
+    bool autoplay = false;
 };
 
 // The command line read, or CLI11's reason why it cannot be (already printed
@@ -173,6 +182,9 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
                         ->delimiter(',')
                         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--no-taps", c.noTaps, "No scripted taps")->excludes(tapsOpt);
+    cli.add_flag("--autoplay", c.autoplay,
+                 "Play by itself through the on-screen joystick (no scripted taps unless --taps); prints a "
+                 "summary line at the end");
     cli.add_option("--data", c.dataDir, "Data folder (default: the installed or in-tree data/)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--prefs", c.prefsPath, "Preference file (default: in the user's data folder)");
@@ -264,7 +276,11 @@ int RunGame(int argc, const char* const* argv) {
     if (!engine.Start(buildIndex)) return kBadData;
 
     Run run{engine, headless, screenshot, screenshotAt, false, false, std::chrono::steady_clock::now(), {}, 0, false};
-    if (!c.noTaps) run.taps = c.taps ? *c.taps : headless ? std::vector<double>{1.0} : std::vector<double>{};
+    run.autoplay = c.autoplay;
+    // The pilot makes its own first touch.
+    if (!c.noTaps) {
+        run.taps = c.taps ? *c.taps : headless && !c.autoplay ? std::vector<double>{1.0} : std::vector<double>{};
+    }
     std::sort(run.taps.begin(), run.taps.end());
     const auto wallStart = std::chrono::steady_clock::now();
     if (c.frames >= 0) {
@@ -290,6 +306,10 @@ int RunGame(int argc, const char* const* argv) {
     std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds, %llu haptic pulses\n",
                 static_cast<unsigned long long>(engine.GetClock().FrameCount()), engine.GetClock().Time(), wall,
                 static_cast<unsigned long long>(engine.GetPlatform().GetHaptics().PulseCount()));
+    if (c.autoplay) {
+        const Autoplay::Autopilot* pilot = Autoplay::Autopilot::Find();
+        std::printf("sinkhole autoplay: %s\n", pilot ? Autoplay::Summary(pilot->GetTally()).c_str() : "no pilot ran");
+    }
     std::fflush(stdout);
     return engine.ExitCode();
 }

@@ -58,15 +58,15 @@ protected:
     const std::filesystem::path& dir = scratch.Path();
 };
 
-// The mining demo steers the character over the repository's areas: the hole
-// follows it, the blocks it passes fall through, the cleared area's pad takes it
-// on to the next area, and the index saved at the change is there at the next launch.
+// The mining demo's pilot steers the character over the repository's areas: the
+// hole follows it, the blocks it cuts fall, the cleared area's pad takes it on to
+// the next area, and the index saved at the change is there at the next launch.
 TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
     const auto prefs = (dir / "prefs.json").string();
-    auto run = [&] {
+    auto run = [&](const char* seconds) {
         testing::internal::CaptureStdout();
         std::vector<std::string> args{"sinkhole", "--headless", "--scene", "MiningDemo", "--seconds",
-                                      "9",        "--seed",     "1",       "--prefs",    prefs};
+                                      seconds,    "--seed",     "1",       "--prefs",    prefs};
         std::vector<const char*> argv;
         for (auto& a : args) argv.push_back(a.c_str());
         const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
@@ -75,28 +75,28 @@ TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
     };
     {
         engine::log::Capture log;
-        ASSERT_EQ(run(), 0);
+        ASSERT_EQ(run("40"), 0);
         EXPECT_TRUE(log.Contains("area Levels/0 is current (area index 0)"));
-        EXPECT_TRUE(log.Contains("fell through the hole"));
         EXPECT_TRUE(log.Contains("area 'Area0' is cleared: its pad is shown"));
         EXPECT_TRUE(log.Contains("on to the next area: saved area index 1"));
         EXPECT_TRUE(
             log.Contains("area Levels/1 is current (area index 1), area Levels/2 is prepared behind it"));
         // The hole is where the character is (a frame behind it at most).
         int near = 0;
-        for (const std::string& line : log.Texts("demo")) {
+        for (const std::string& line : log.Texts("autoplay")) {
             float px, pz, hx, hz;
             if (std::sscanf(line.c_str(), "%*f s: player at (%f, %f), hole of %*s at (%f, %f)", &px, &pz, &hx,
                             &hz) == 4 &&
                 std::hypot(px - hx, pz - hz) < 0.25f)
                 ++near;
         }
-        EXPECT_GE(near, 5);
+        EXPECT_GE(near, 20);
     }
-    EXPECT_EQ(engine::Prefs::Open(prefs).GetInt("GroundControllerunit", -1), 1);
+    const int saved = engine::Prefs::Open(prefs).GetInt("GroundControllerunit", -1);
+    ASSERT_GE(saved, 1);
     engine::log::Capture again;
-    ASSERT_EQ(run(), 0);
-    EXPECT_TRUE(again.Contains("area Levels/1 is current (area index 1)"));
+    ASSERT_EQ(run("1"), 0);
+    EXPECT_TRUE(again.Contains(fmt::format("area Levels/{} is current (area index {})", saved, saved)));
 }
 
 TEST_F(GameRunTest, DemoSceneOfTheRepositoryRunsTenSecondsInSixHundredFrames) {
@@ -371,3 +371,29 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
 }
 
 }  // namespace
+
+// The pilot plays the areas through the joystick: a couple of minutes of game
+// time pass several areas, and the summary line says what it did.
+TEST_F(GameRunTest, AutoplayPassesAreasAndPrintsItsSummary) {
+    engine::log::Capture log;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--scene",         "MiningDemo",
+                                  "--seconds", "120",       "--seed",     "3",              "--prefs",
+                                  (dir / "prefs.json").string(), "--log-level", "warning"};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    ASSERT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    int areas = -1, blocks = -1, offers = -1, steps = -1;
+    const auto at = out.find("sinkhole autoplay: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at,
+                          "sinkhole autoplay: areas passed %d, blocks destroyed %d, offers taken %d, steps bought %d",
+                          &areas, &blocks, &offers, &steps),
+              4)
+        << out;
+    EXPECT_GE(areas, 3);
+    // Every block of the areas passed died (27 + 33 + 54 in the first three).
+    EXPECT_GE(blocks, 114);
+    EXPECT_EQ(engine::Prefs::Open((dir / "prefs.json").string()).GetInt("GroundControllerunit", -1), areas);
+}

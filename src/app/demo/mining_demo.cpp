@@ -1,87 +1,51 @@
 #include "app/demo/mining_demo.h"
 
-#include <limits>
+#include <cmath>
 
-#include "core/settings/game_settings.h"
-#include "engine/app/app.h"
-#include "flow/level/level_manager.h"
+#include "engine/time/time.h"
+#include "mining/blocks.h"
 #include "mining/ground_controller.h"
+#include "mining/hole_movement.h"
 
 namespace MiningDemo {
 
-using engine::Vector2;
 using engine::Vector3;
-using Game::Scripts::Play::MineIdle::Ground;
+using Game::Scripts::Play::MineIdle::Blocks;
 using Game::Scripts::Play::MineIdle::GroundController;
 
 namespace {
-// Below this height a block has gone through the ground; far below it, it goes.
-constexpr float kFallenY = -1;
-constexpr float kGoneY = -8;
+// The opening's radius before any widening (the area templates' rim) and the
+// widening per hole-size step.
+constexpr float kRimRadius = 1.2f;
+constexpr float kWidening = 1.2f;
 }  // namespace
 
-void DemoBlock::OnFirstFrame() {
-    if (relatedGround) relatedGround->SetScore(relatedGround->Score() + 1);
-}
-
-void DemoBlock::OnFrame() {
-    const float y = GetTransform().Position().y;
-    if (!counted && y < kFallenY) {
-        counted = true;
-        engine::log::Info("demo", "{:.2f} s: {} of {} fell through the hole", engine::Clock::Current().Time(),
-                          Name(), relatedGround ? relatedGround->Name() : "no area");
-        if (relatedGround) relatedGround->CountBlockDeath();
+void DemoCutter::OnFrame() {
+    sinceCut_ += engine::Clock::Current().DeltaTime();
+    if (sinceCut_ + 1e-6f < interval) return;
+    sinceCut_ = 0;
+    GroundController* areas = nullptr;
+    for (GroundController* g : engine::World::Current().Live<GroundController>()) areas = g;
+    auto* area = areas ? areas->CurrentGround() : nullptr;
+    const auto* hole = area ? area->holeMovemment.Get() : nullptr;
+    if (!hole || !hole->holeCenter) return;
+    const Vector3 c = hole->holeCenter->Position();
+    const float within =
+        kRimRadius * std::pow(kWidening, static_cast<float>(hole->CalculatedScale())) + reach;
+    for (Blocks* b : area->Owner().GetComponentsInChildren<Blocks>()) {
+        if (b->isKilled) continue;
+        const Vector3 p = b->GetTransform().Position();
+        if (std::hypot(p.x - c.x, p.z - c.z) < within) b->GetDamage(power);
     }
-    if (y < kGoneY) Owner().GetWorld()->Destroy(Owner());
-}
-
-void DemoPilot::OnFrame() {
-    Ground* area = GroundController::Instance()->CurrentGround();
-    const auto* level = Game::Scripts::LevelManagement::LevelManager::Instance()->CurrentLevel();
-    engine::Component* player = level ? level->player() : nullptr;
-    Vector2 stick(0, 0);
-    if (area && player && Game::Settings::GameSettings::Current()->thirdPersonForwardSpeed > 0) {
-        const Vector3 at = player->GetTransform().Position();
-        std::optional<Vector3> target;
-        if (area->nextLevelPoint && area->nextLevelPoint->ActiveSelf()) {
-            target = area->nextLevelPoint->GetTransform().Position();
-        } else {
-            float best = std::numeric_limits<float>::max();
-            for (DemoBlock* block : area->Owner().GetComponentsInChildren<DemoBlock>()) {
-                const Vector3 p = block->GetTransform().Position();
-                const float d = glm::length(Vector2(p.x - at.x, p.z - at.z));
-                if (!block->counted && p.y > -0.2f && d < best) {
-                    best = d;
-                    target = p;
-                }
-            }
-        }
-        if (target) {
-            const Vector2 to(target->x - at.x, target->z - at.z);
-            if (glm::length(to) > 0.1f) stick = glm::normalize(to);
-        }
-    }
-    engine::Engine::Current().GetUi().SetInjectedKeyAxes(stick);
-
-    const double now = engine::Clock::Current().Time();
-    if (now + 1e-6 < nextLog_ || !area || !player) return;
-    nextLog_ = now + logEvery;
-    const Vector3 p = player->GetTransform().Position();
-    const auto& hole = area->holeMovemment;
-    const Vector3 h = hole && hole->holeCenter ? hole->holeCenter->Position() : Vector3(0);
-    engine::log::Info("demo",
-                      "{:.2f} s: player at ({:.2f}, {:.2f}), hole of {} at ({:.2f}, {:.2f}), {} to clear",
-                      now, p.x, p.z, area->Name(), h.x, h.z, GroundController::Instance()->ScoreAmount());
 }
 
 namespace {
 const bool g_registered = [] {
-    engine::reflect::Register<DemoBlock>("MiningDemo::DemoBlock")
+    engine::reflect::Register<DemoCutter>("MiningDemo::DemoCutter")
         .Base<engine::Component>()
-        .Field("relatedGround", &DemoBlock::relatedGround);
-    engine::reflect::Register<DemoPilot>("MiningDemo::DemoPilot")
-        .Base<engine::Component>()
-        .Field("logEvery", &DemoPilot::logEvery);
+        .Field("interval", &DemoCutter::interval)
+        .Field("power", &DemoCutter::power)
+        .Field("reach", &DemoCutter::reach);
     return true;
 }();
 }  // namespace

@@ -1,36 +1,25 @@
-// The mining demo scene's components. DemoBlock is a loose block that counts
-// toward clearing its area when it has fallen through the hole; DemoPilot steers
-// the character with the joystick (through the UI's key axes, as a player's keys
-// would) toward the nearest block, then onto the pad once it shows, and logs
-// under the tag "demo" where the character and the hole are every second.
+// The mining demo scene's own component. The character has no blade ring in
+// this scene, so DemoCutter stands in for one: every `interval` seconds of game
+// time it deals `power` damage to each living block of the current area within
+// `reach` of the hole's rim, so blocks over and round the opening die and fall
+// in. The scene's Autopilot (autoplay/autopilot.h) steers the character.
 #pragma once
 
 #include "engine/scene/scene.h"
-#include "mining/ground.h"
 
 namespace MiningDemo {
 
-class DemoBlock : public engine::Component {
+class DemoCutter : public engine::Component {
 public:
-    engine::Ref<Game::Scripts::Play::MineIdle::Ground> relatedGround;
-    // Set once the block has fallen below the ground and been counted.
-    bool counted = false;
-
-protected:
-    void OnFirstFrame() override;
-    void OnFrame() override;
-};
-
-class DemoPilot : public engine::Component {
-public:
-    // Seconds between position reports.
-    float logEvery = 1;
+    float interval = 0.25f;  // seconds of game time between cuts
+    float power = 1;         // damage per cut
+    float reach = 0.6f;      // units past the rim of the opening
 
 protected:
     void OnFrame() override;
 
 private:
-    double nextLog_ = 0;
+    float sinceCut_ = 0;
 };
 
 }  // namespace MiningDemo

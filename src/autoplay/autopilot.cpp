@@ -1,0 +1,242 @@
+#include "autoplay/autopilot.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/settings/game_settings.h"
+#include "economy/incremental/incremental_controller.h"
+#include "engine/input/input.h"
+#include "engine/time/time.h"
+#include "engine/ui/ui.h"
+#include "flow/level/level_manager.h"
+#include "flow/managers/input_manager.h"
+#include "mining/blocks.h"
+#include "mining/ground_controller.h"
+
+namespace Autoplay {
+
+using engine::Vector2;
+using engine::Vector3;
+using Game::Scripts::Play::MineIdle::Blocks;
+using Game::Scripts::Play::MineIdle::Ground;
+using Game::Scripts::Play::MineIdle::GroundController;
+
+namespace {
+
+// Finger ids of the pilot's two fingers: one taps to start, one holds the stick.
+constexpr std::int64_t kTapFinger = 901;
+constexpr std::int64_t kStickFinger = 902;
+// The level is given this long to load before the first tap.
+constexpr double kFirstTapAt = 0.3;
+// Closer than this to its target (in x-z) the character stands still.
+constexpr float kThere = 0.2f;
+// Closer than this it eases off the stick, so it does not overshoot.
+constexpr float kSlowDown = 1.0f;
+constexpr float kHeadway = 0.05f;
+// A dead block higher than this (its centre) has not gone into the opening yet.
+constexpr float kOnTheGround = -0.3f;
+
+template <class T>
+T* FirstLive() {
+    for (T* t : engine::World::Current().Live<T>()) return t;
+    return nullptr;
+}
+
+engine::Component* Player() {
+    auto* levels = FirstLive<Game::Scripts::LevelManagement::LevelManager>();
+    auto* level = levels ? levels->CurrentLevel() : nullptr;
+    return level ? level->player() : nullptr;
+}
+
+engine::Joystick* Stick() {
+    if (auto* input = FirstLive<VantorGame::Managers::InputManager>()) {
+        if (engine::Joystick* j = input->joystick.Get(); j && j->IsActiveAndEnabled()) return j;
+    }
+    return FirstLive<engine::Joystick>();
+}
+
+// The stick's rectangle on the screen (the background's when it has one).
+std::optional<engine::Rect> StickRect(engine::Joystick& stick) {
+    engine::RectTransform* rect = stick.background.Get();
+    if (!rect) rect = stick.GetComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    return rect->ScreenRect();
+}
+
+int StepsOnTracks() {
+    using Game::Scripts::Play::Idle::IncrementalController;
+    auto* tracks = FirstLive<IncrementalController>();
+    if (!tracks) return 0;
+    int sum = 0;
+    for (const auto* track : {&tracks->sawSize, &tracks->speedIncremental, &tracks->holeSizeAmount,
+                              &tracks->powerIncremental, &tracks->bombIncremental, &tracks->drillIncremental,
+                              &tracks->shockwaveIncremental}) {
+        if (*track) sum += tracks->CurrentStep(*track);
+    }
+    return sum;
+}
+
+std::vector<Blocks*> LivingBlocks(Ground& area) {
+    std::vector<Blocks*> out;
+    for (Blocks* b : area.Owner().GetComponentsInChildren<Blocks>()) {
+        if (!b->isKilled && !b->isClone) out.push_back(b);
+    }
+    return out;
+}
+
+float Across(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+}  // namespace
+
+std::string Summary(const Tally& t) {
+    return fmt::format("areas passed {}, blocks destroyed {}, offers taken {}, steps bought {}", t.areasPassed,
+                       t.blocksDestroyed, t.offersTaken, t.stepsBought);
+}
+
+Autopilot* Autopilot::Find() { return FirstLive<Autopilot>(); }
+
+void Autopilot::OnFirstFrame() { nextLog_ = engine::Clock::Current().Time(); }
+
+void Autopilot::OnFrame() {
+    Observe();
+    Drive(Decide());
+    Report();
+}
+
+void Autopilot::OnDisable() {
+    engine::Input& input = engine::Input::Current();
+    if (finger_ == Finger::Tapping) input.InjectTouchUp(kTapFinger);
+    if (finger_ == Finger::OnStick) input.InjectTouchUp(kStickFinger);
+    finger_ = Finger::Up;
+}
+
+Vector2 Autopilot::Decide() {
+    auto* areas = FirstLive<GroundController>();
+    Ground* area = areas ? areas->CurrentGround() : nullptr;
+    engine::Component* player = Player();
+    // While the character is walked to the next area the stick does nothing.
+    if (!area || !player || Game::Settings::GameSettings::Current()->thirdPersonForwardSpeed <= 0) return {0, 0};
+    const Vector3 at = player->GetTransform().Position();
+    const double now = engine::Clock::Current().Time();
+
+    std::optional<Vector3> target;
+    if (area->nextLevelPoint && area->nextLevelPoint->ActiveInHierarchy()) {
+        target = area->nextLevelPoint->GetTransform().Position();
+    } else {
+        // Living blocks, and dead ones knocked past the opening that still lie on the ground.
+        std::vector<Blocks*> blocks;
+        for (Blocks* block : area->Owner().GetComponentsInChildren<Blocks>()) {
+            if (!block->isKilled || block->GetTransform().Position().y > kOnTheGround) blocks.push_back(block);
+        }
+        if (!blocks.empty()) {
+            const size_t pick = std::min<size_t>(static_cast<size_t>(skip_), blocks.size() - 1);
+            std::nth_element(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(pick), blocks.end(),
+                             [&](Blocks* a, Blocks* b) {
+                                 return Across(a->GetTransform().Position(), at) <
+                                        Across(b->GetTransform().Position(), at);
+                             });
+            target = blocks[pick]->GetTransform().Position();
+        }
+    }
+    if (!target) return {0, 0};
+    const Vector2 to(target->x - at.x, target->z - at.z);
+    const float distance = glm::length(to);
+    if (distance < kThere) {
+        lastHeadway_ = now;
+        skip_ = 0;
+        return {0, 0};
+    }
+    // No headway for a while (held at the area's edge, say): another block.
+    if (Across(at, lastPosition_) > kHeadway) {
+        lastPosition_ = at;
+        lastHeadway_ = now;
+    } else if (now - lastHeadway_ > patience) {
+        skip_ = (skip_ + 1) % 5;
+        lastHeadway_ = now;
+    }
+    return to / distance * std::clamp(distance / kSlowDown, 0.35f, 1.0f);
+}
+
+void Autopilot::Drive(Vector2 stick) {
+    engine::Input& input = engine::Input::Current();
+    if (!tapped_) {
+        // The first touch, away from the stick, starts the level.
+        if (finger_ == Finger::Tapping) {
+            input.InjectTouchUp(kTapFinger);
+            finger_ = Finger::Up;
+            tapped_ = true;
+        } else if (Player() && engine::Clock::Current().Time() >= kFirstTapAt) {
+            Vector2 screen = input.ScreenSize();
+            if (screen.x <= 0 || screen.y <= 0) screen = {720, 1280};
+            input.InjectTouchDown(kTapFinger, {screen.x * 0.5f, screen.y * 0.7f});
+            finger_ = Finger::Tapping;
+        }
+        return;
+    }
+    engine::Joystick* joystick = Stick();
+    const auto rect = joystick ? StickRect(*joystick) : std::nullopt;
+    if (!rect) return;
+    if (finger_ != Finger::OnStick) {
+        if (glm::length(stick) <= 0) return;
+        stickCentre_ = rect->Centre();
+        input.InjectTouchDown(kStickFinger, stickCentre_);
+        finger_ = Finger::OnStick;
+        return;
+    }
+    const float reach = std::min(rect->size.x, rect->size.y) * 0.5f * joystick->handleRange;
+    input.InjectTouchMove(kStickFinger, stickCentre_ + stick * reach);
+}
+
+void Autopilot::Observe() {
+    auto* areas = FirstLive<GroundController>();
+    if (areas) {
+        if (!firstIndex_) firstIndex_ = areas->Index();
+        tally_.areasPassed = areas->Index() - *firstIndex_;
+    }
+    const int steps = StepsOnTracks();
+    if (!firstSteps_) firstSteps_ = steps;
+    tally_.stepsBought = steps - *firstSteps_;
+
+    // Blocks seen alive are watched until they die (counted) or go without dying.
+    std::erase_if(watched_, [&](const engine::Ref<Blocks>& b) {
+        if (!b) return true;
+        if (!b->isKilled) return false;
+        ++tally_.blocksDestroyed;
+        return true;
+    });
+    Ground* area = areas ? areas->CurrentGround() : nullptr;
+    if (area && area->Id() != watchedArea_) {
+        watchedArea_ = area->Id();
+        for (Blocks* b : LivingBlocks(*area)) watched_.emplace_back(b);
+    }
+}
+
+void Autopilot::Report() {
+    const double now = engine::Clock::Current().Time();
+    if (logEvery <= 0 || now + 1e-6 < nextLog_) return;
+    auto* areas = FirstLive<GroundController>();
+    Ground* area = areas ? areas->CurrentGround() : nullptr;
+    engine::Component* player = Player();
+    if (!area || !player) return;
+    nextLog_ = now + logEvery;
+    const Vector3 p = player->GetTransform().Position();
+    const auto& hole = area->holeMovemment;
+    const Vector3 h = hole && hole->holeCenter ? hole->holeCenter->Position() : Vector3(0);
+    engine::log::Info("autoplay",
+                      "{:.2f} s: player at ({:.2f}, {:.2f}), hole of {} at ({:.2f}, {:.2f}), {} to clear; {}", now,
+                      p.x, p.z, area->Name(), h.x, h.z, areas->ScoreAmount(), Summary(tally_));
+}
+
+namespace {
+const bool g_registered = [] {
+    engine::reflect::Register<Autopilot>("Autoplay::Autopilot")
+        .Base<engine::Component>()
+        .Field("logEvery", &Autopilot::logEvery)
+        .Field("patience", &Autopilot::patience);
+    return true;
+}();
+}  // namespace
+
+}  // namespace Autoplay

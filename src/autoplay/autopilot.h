@@ -1,0 +1,75 @@
+// Plays the game by itself through the same input as a player: it taps the
+// screen once to start the level, then holds a finger on the on-screen joystick
+// and drags it toward where it wants the character to go. It only looks at the
+// game (where the character, the living blocks and the pad are); every change
+// it makes goes through engine::Input, so what it does a player could do.
+//
+// Where it goes: the current area's pad once it shows, else the nearest block,
+// living or dead but still lying on the ground; a character that has made no
+// headway for a while tries the next nearest instead. It keeps a tally for its
+// summary line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "mining/blocks.h"
+
+namespace Autoplay {
+
+// What one run of the pilot came to.
+struct Tally {
+    int areasPassed = 0;      // area changes since the pilot started
+    int blocksDestroyed = 0;  // blocks seen alive that then died (fragments not counted)
+    int offersTaken = 0;      // buff offers answered (none are offered in the game yet)
+    int stepsBought = 0;      // upgrade-track steps gained since the pilot started
+};
+
+// "areas passed 3, blocks destroyed 140, offers taken 0, steps bought 0"
+std::string Summary(const Tally& tally);
+
+class Autopilot : public engine::Component {
+public:
+    // The first live pilot of the current world, or nullptr.
+    static Autopilot* Find();
+
+    const Tally& GetTally() const { return tally_; }
+
+    // Seconds of game time between position reports under the tag "autoplay"
+    // (0: none).
+    float logEvery = 1;
+    // Seconds without headway (less than 0.05 units) before it tries another block.
+    float patience = 1.5f;
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDisable() override;
+
+private:
+    // The stick deflection wanted this frame, x right and y forward, length <= 1.
+    engine::Vector2 Decide();
+    void Drive(engine::Vector2 stick);
+    void Observe();
+    void Report();
+
+    enum class Finger { Up, Tapping, OnStick };
+    Finger finger_ = Finger::Up;
+    bool tapped_ = false;
+    engine::Vector2 stickCentre_{0, 0};  // where the stick finger came down
+    // Blocks of the areas played so far that were alive when last seen.
+    std::vector<engine::Ref<Game::Scripts::Play::MineIdle::Blocks>> watched_;
+    engine::ObjectId watchedArea_ = 0;
+    std::optional<int> firstIndex_;
+    std::optional<int> firstSteps_;
+    engine::Vector3 lastPosition_{0};
+    double lastHeadway_ = 0;
+    int skip_ = 0;  // how many of the nearest blocks to pass over while stuck
+    double nextLog_ = 0;
+    Tally tally_;
+};
+
+}  // namespace Autoplay
