@@ -17,6 +17,9 @@
 // or an instance of another template with overrides:
 //   { "instance": "Blocks/Stone", "position": [1, 0, 2],
 //     "set": { "Block.reward": 15, "Body:MeshRenderer.colour": [1, 0, 0, 1] } }
+// A type with a field called "type" of its own is named under "asset" (an asset
+// file) or "component" (an entry of "components") instead, and "type" holds
+// the field: { "component": "Pickup", "type": "Coin" }.
 // References to objects are paths from the template's root ("." is the root; in a
 // scene, a path starts with a root object's name); references to assets are
 // asset paths.

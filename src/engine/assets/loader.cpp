@@ -128,7 +128,7 @@ public:
             CheckComponents();
             return scene;
         }
-        if (doc.contains("type")) return ReadAsset(doc);
+        if (doc.contains("type") || doc.contains("asset")) return ReadAsset(doc);
         Fail("expected an object with \"type\", \"template\" or \"scene\"");
     }
 
@@ -194,11 +194,13 @@ private:
     }
 
     std::unique_ptr<Asset> ReadAsset(const Json& doc) {
-        const reflect::TypeInfo* type = FindType(doc["type"], reflect::TypeKind::Asset, "type");
+        // "asset" names the type when the type has a field called "type" of its own.
+        const char* kindKey = doc.contains("asset") ? "asset" : "type";
+        const reflect::TypeInfo* type = FindType(doc[kindKey], reflect::TypeKind::Asset, kindKey);
         auto made = type->create();
         std::unique_ptr<Asset> asset(static_cast<Asset*>(made.release()));
         for (auto it = doc.begin(); it != doc.end(); ++it) {
-            if (it.key() == "type") continue;
+            if (it.key() == kindKey) continue;
             reflect::ContextKey k(*this, it.key());
             const reflect::FieldInfo* f = type->FindField(it.key());
             if (!f)
@@ -300,12 +302,14 @@ private:
             reflect::ContextKey ki(*this, std::to_string(i));
             const Json& cj = list[i];
             if (!cj.is_object()) Expected("a component (an object with \"type\")", cj);
-            if (!cj.contains("type")) Fail("a component needs a \"type\"");
-            const reflect::TypeInfo* type = FindType(cj["type"], reflect::TypeKind::Component, "type");
+            // "component" names the type when the type has a field called "type" of its own.
+            const char* kindKey = cj.contains("component") ? "component" : "type";
+            if (!cj.contains(kindKey)) Fail("a component needs a \"type\"");
+            const reflect::TypeInfo* type = FindType(cj[kindKey], reflect::TypeKind::Component, kindKey);
             Component* c = o.AddComponent(*type);
             checks_.push_back({c, type, keys_, "", objectPath});
             for (auto it = cj.begin(); it != cj.end(); ++it) {
-                if (it.key() == "type") continue;
+                if (it.key() == kindKey) continue;
                 reflect::ContextKey kf(*this, it.key());
                 if (it.key() == "enabled") {
                     if (!it.value().is_boolean()) Expected("true or false", it.value());

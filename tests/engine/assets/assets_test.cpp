@@ -57,6 +57,18 @@ public:
     std::vector<engine::Ref<engine::Template>> templates;
 };
 
+// Types with a field called "type", which data reaches by naming the type
+// under "component" or "asset".
+class Pickup : public engine::Component {
+public:
+    Shape type = Shape::Cube;
+    int value = 0;
+};
+class Kind : public engine::Asset {
+public:
+    Shape type = Shape::Cube;
+};
+
 const bool g_registered = [] {
     engine::reflect::RegisterEnum<Shape>("Shape", {{"Cube", Shape::Cube}, {"Ball", Shape::Ball}});
     engine::reflect::Register<Settingsish>("Tests::Settingsish")
@@ -83,6 +95,11 @@ const bool g_registered = [] {
     engine::reflect::Register<Catalogue>("Tests::Catalogue")
         .Base<engine::Asset>()
         .Field("templates", &Catalogue::templates).Required();
+    engine::reflect::Register<Pickup>("Tests::Pickup")
+        .Base<engine::Component>()
+        .Field("type", &Pickup::type)
+        .Field("value", &Pickup::value);
+    engine::reflect::Register<Kind>("Tests::Kind").Base<engine::Asset>().Field("type", &Kind::type);
     return true;
 }();
 
@@ -182,6 +199,20 @@ TEST_F(AssetsTest, SceneLoadsFromTheBuildListWithAllObjectsPresentBeforeHooks) {
     EXPECT_EQ(world.FindObject("A")->GetComponent<Part>()->buddy.Get(), world.FindObject("B"));
 }
 
+TEST_F(AssetsTest, AFieldCalledTypeIsReadWhenTheTypeIsNamedUnderComponentOrAsset) {
+    Write("Ball", R"({"asset": "Kind", "type": "Ball"})");
+    Write("Coin", R"({"template": {"components": [{"component": "Pickup", "type": "Ball", "value": 5},
+        {"type": "Pickup", "value": 2}]}})");
+    EXPECT_EQ((*assets->Load<Kind>("Ball"))->type, Shape::Ball);
+    auto* tpl = assets->Load<engine::Template>("Coin").ValueOr(nullptr);
+    ASSERT_NE(tpl, nullptr);
+    const auto pickups = tpl->Root().GetComponents<Pickup>();
+    ASSERT_EQ(pickups.size(), 2u);
+    EXPECT_EQ(pickups[0]->type, Shape::Ball);
+    EXPECT_EQ(pickups[0]->value, 5);
+    EXPECT_EQ(pickups[1]->type, Shape::Cube);  // "type" named the component here
+}
+
 TEST_F(AssetsTest, ListSortsNumbersNaturally) {
     for (int i : {10, 2, 0, 1}) Write("Levels/" + std::to_string(i), R"({"type": "Settingsish"})");
     EXPECT_THAT(assets->List("Levels"),
@@ -230,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"UnknownComponent", R"({"template": {"components": [{"type": "Prat"}]}})",
                 "/template/components/0/type (object 'Bad'): unknown component type 'Prat'"},
+        BadCase{"UnknownComponentNamedUnderComponent",
+                R"({"template": {"components": [{"component": "Prat", "type": "Ball"}]}})",
+                "/template/components/0/component (object 'Bad'): unknown component type 'Prat'"},
         BadCase{
             "UnknownField",
             R"({"template": {"children": [{"name": "X", "components": [{"type": "Part", "helth": 1}]}]}})",
