@@ -37,6 +37,7 @@ LIBRARIES = [
     (r"imgui|backends/imgui", "imgui"),
     (r"stb_|stb/", "Stb::Stb"),
     (r"tweeny/", "Tweeny::Tweeny"),
+    (r"^sodium(\.h$|/)", "Sodium::Sodium"),
 ]
 LIBRARY_NAMES = {name for _, name in LIBRARIES}
 GAME_SUBSYSTEMS = {"flow", "mining", "economy", "world", "ui", "services", "devtools"}

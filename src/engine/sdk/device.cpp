@@ -9,6 +9,7 @@
 #include <EGL/egl.h>
 #include <GL/glcorearb.h>
 #include <SDL.h>
+#include <sodium.h>
 
 #include "engine/sdk/device.h"
 #include "engine/sdk/settings.h"
@@ -51,23 +52,6 @@ std::string HostName() {
     char buffer[HOST_NAME_MAX + 1] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0) return {};
     return buffer;
-}
-
-// FNV-1a, then a 64-bit finaliser so nearby inputs land far apart.
-std::uint64_t Hash(std::string_view salt, std::string_view text) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::string_view part : {salt, text}) {
-        for (unsigned char c : part) {
-            h ^= c;
-            h *= 0x100000001b3ull;
-        }
-    }
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
 }
 
 // Dedicated video memory through GL_NVX_gpu_memory_info, asked of the context
@@ -119,9 +103,23 @@ int MemoryFromDrm() {
 }  // namespace
 
 std::string DesktopDeviceInfo::IdentifierFromMachineId(std::string_view machineId) {
-    // Salted, so the id tells nothing about the machine id that other programs see.
-    return fmt::format("{:08X}-{:016X}", Hash("sinkhole-device-a", machineId) >> 32,
-                       Hash("sinkhole-device-b", machineId));
+    // Keyed (salted) BLAKE2b, so the id tells nothing about the machine id that
+    // other programs see. Hashing needs no random source, so a failed start-up
+    // of the library (it only seeds one) does not stop it.
+    static const bool started = sodium_init() >= 0;
+    (void)started;
+    static constexpr std::string_view kKey = "sinkhole device identifier";
+    static_assert(kKey.size() >= crypto_generichash_KEYBYTES_MIN && kKey.size() <= crypto_generichash_KEYBYTES_MAX);
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(machineId.data()),
+                       machineId.size(), reinterpret_cast<const unsigned char*>(kKey.data()), kKey.size());
+    // 4 bytes, '-', 8 bytes: the identifier's 8 + 16 upper-case hexadecimal digits.
+    std::string id;
+    for (size_t i = 0; i < 12; ++i) {
+        if (i == 4) id += '-';
+        id += fmt::format("{:02X}", digest[i]);
+    }
+    return id;
 }
 
 std::string DesktopDeviceInfo::UniqueIdentifier() const {

@@ -30,8 +30,9 @@ protected:
 };
 
 // This machine. The unique id is PlatformSettings.deviceUniqueId when set,
-// else a salted hash of /etc/machine-id (or /var/lib/dbus/machine-id, else the
-// host name), so the raw machine id never leaves the process. The model comes
+// else a keyed BLAKE2b hash (libsodium's generic hash) of /etc/machine-id (or
+// /var/lib/dbus/machine-id, else the host name), so the raw machine id never
+// leaves the process. The model comes
 // from the firmware tables (/sys/class/dmi/id) or the device tree, the name is
 // the host name, and graphics memory from the GL context that render opened
 // (GL_NVX_gpu_memory_info) or the kernel's DRM driver; 0 on drivers that tell

@@ -28,6 +28,12 @@ TEST(DeviceInfoTest, TheIdDependsOnTheMachineIdWithoutShowingIt) {
     EXPECT_EQ(a.find("4C4C4544"), std::string::npos);
 }
 
+TEST(DeviceInfoTest, TheIdIsTheKeyedBlake2bOfTheMachineId) {
+    // Worked out with another BLAKE2b (Python's hashlib, digest size 16, the same key).
+    EXPECT_EQ(DesktopDeviceInfo::IdentifierFromMachineId("4c4c4544004e3510804bb7c04f4d3132"),
+              "F66BB955-F7FC362B918F9F8A");
+}
+
 TEST(DeviceInfoTest, ASettingGivesTheId) {
     sinkhole::test::TestEngine env("DeviceId");
     env.Write("PlatformSettings",
