@@ -1,5 +1,5 @@
-// An engine over temporary data with a canvas for the developer pages' widgets;
-// each frame is 0.02 s.
+// An engine over temporary data with an event system and a canvas for the
+// developer pages' widgets; each frame is 0.02 s.
 #pragma once
 
 #include <gmock/gmock.h>
@@ -19,7 +19,7 @@ protected:
     // `objects`: JSON nodes (comma-separated) at the scene's root; `widgets`:
     // nodes under the canvas "Canvas".
     void StartScene(const std::string& objects, const std::string& widgets = "") {
-        env.Write("T", R"({"scene": [
+        env.Write("T", R"({"scene": [{"name": "EventSystem", "components": [{"type": "EventSystem"}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [720, 1280]}],
              "children": [)" + widgets + "]}" +
                            (objects.empty() ? "" : ", " + objects) + "]}");
