@@ -45,7 +45,7 @@ protected:
         return *Object(path).GetComponent<T>();
     }
 
-    testing_support::TestEngine env;
+    sinkhole::test::TestEngine env;
 };
 
 }  // namespace devtools_testing
