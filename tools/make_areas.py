@@ -40,7 +40,9 @@ KERB_START, KERB_HEIGHT = 0.25, 0.2  # flat apron past the window, then a kerb t
 KERB_RINGS = 11
 SKIRT_DEPTH = PIT_DEPTH = 2.6  # the island's edge drops past the pit, which is seen through the opening only
 GAP = 0.6  # between one island and the next
-PIT_Y, DESTROYER_Y = -2.5, -3.5
+# Dead blocks meet the Destroyer just below the opening, so the reward text that
+# rises from where they are comes up out of the hole.
+PIT_Y, DESTROYER_Y = -2.5, -1.6
 PIT_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.03  # past the play rectangle: under the widest opening
 START_Z = -4.0  # the start point of every area, where the level template's character stands
 # No block this close to the pad, or to the start point: the hole opens there

@@ -7,8 +7,11 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
+#include "app/validate/validate.h"
 #include "autoplay/autopilot.h"
 #include "engine/app/app.h"
 #include "engine/input/input.h"
@@ -153,6 +156,7 @@ struct CommandLine {
     std::optional<std::vector<double>> taps;
     bool noTaps = false;
     bool autoplay = false;
+    bool validate = false;
 };
 
 // The command line read, or CLI11's reason why it cannot be (already printed
@@ -182,6 +186,9 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
                         ->delimiter(',')
                         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--no-taps", c.noTaps, "No scripted taps")->excludes(tapsOpt);
+    cli.add_flag("--validate", c.validate,
+                 "Check the data: load every file, instantiate every template, check the rules between files; "
+                 "print each problem, exit 2 if there is one");
     cli.add_flag("--autoplay", c.autoplay,
                  "Play by itself through the on-screen joystick (no scripted taps unless --taps); prints a "
                  "summary line at the end");
@@ -217,6 +224,30 @@ engine::Result<int> StartScene(const engine::Assets& assets, const std::string& 
     return index;
 }
 
+// A preference file of its own for a run that must not touch the player's,
+// removed when the run ends.
+struct ScratchPrefs {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 fmt::format("sinkhole-validate-{}.json", static_cast<long>(::getpid()));
+    ScratchPrefs() = default;
+    ScratchPrefs(const ScratchPrefs&) = delete;
+    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
+    ~ScratchPrefs() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+// --validate: every problem on its own line, a count at the end.
+int Validate(engine::Engine& engine) {
+    const std::vector<ContentProblem> problems = CheckContent(engine);
+    for (const ContentProblem& p : problems) engine::log::Error("validate", "{}", Describe(p));
+    const int refused = engine.GetAssets().ErrorCount();
+    std::printf("sinkhole validate: %d files refused, %zu problems\n", refused, problems.size());
+    std::fflush(stdout);
+    return refused > 0 || !problems.empty() ? kBadData : 0;
+}
+
 }  // namespace
 
 int RunGame(int argc, const char* const* argv) {
@@ -238,6 +269,9 @@ int RunGame(int argc, const char* const* argv) {
     options.dataDir = c.dataDir.empty() ? DefaultDataDir(argv[0]) : std::filesystem::path(c.dataDir);
     options.prefsPath =
         c.prefsPath.empty() ? engine::DefaultPrefsPath("sinkhole") : std::filesystem::path(c.prefsPath);
+    // The content check plays nothing: it leaves the player's preferences alone.
+    std::optional<ScratchPrefs> scratchPrefs;
+    if (c.validate && c.prefsPath.empty()) options.prefsPath = scratchPrefs.emplace().path;
     options.seed = seed;
     engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(),
                       options.prefsPath.string(), seed);
@@ -250,6 +284,7 @@ int RunGame(int argc, const char* const* argv) {
                            (options.dataDir / "project.json").string());
         return kBadData;
     }
+    if (c.validate) return Validate(engine);
     auto start = StartScene(engine.GetAssets(), c.sceneName, options.dataDir);
     if (!start) {
         engine::log::Error("app", "{}", start.Error());

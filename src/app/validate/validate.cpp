@@ -1,0 +1,414 @@
+#include "app/validate/validate.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "economy/incremental/incremental_controller.h"
+#include "economy/incremental/ui_incremental.h"
+#include "economy/pool/particle_manager.h"
+#include "economy/pool/pool_manager.h"
+#include "engine/app/app.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "flow/level/level.h"
+#include "mining/blocks.h"
+#include "mining/bullet.h"
+#include "mining/ground.h"
+#include "mining/ground_controller.h"
+#include "mining/hole_center.h"
+#include "mining/hole_movement.h"
+#include "mining/next_level_point.h"
+#include "mining/player.h"
+#include "mining/stack_parent.h"
+#include "world/third_person_movement.h"
+
+namespace sinkhole {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vector3;
+using Json = engine::reflect::Json;
+namespace MineIdle = Game::Scripts::Play::MineIdle;
+
+// Tags and layers the game's code names.
+constexpr const char* kTags[] = {"Player", "Destroyer", "MainCamera"};
+constexpr const char* kLayers[] = {"Untouched"};
+constexpr float kSame = 1e-4f;
+
+// Where each object of one file's tree came from in the file: its node's JSON
+// pointer, and the node itself while the object is written in this file (null
+// inside an instance of another template, whose objects are reported at the
+// instance node).
+struct Origin {
+    std::string pointer;
+    const Json* node = nullptr;
+};
+
+void Map(const SceneObject& object, const Json* node, const std::string& pointer,
+         std::map<const SceneObject*, Origin>& out) {
+    out[&object] = {pointer, node};
+    const bool written = node && node->is_object() && !node->contains("instance");
+    const Json* children = written && node->contains("children") ? &(*node)["children"] : nullptr;
+    int i = 0;
+    for (engine::Transform* child : object.GetTransform().Children()) {
+        const bool inFile = children && children->is_array() && i < static_cast<int>(children->size());
+        Map(child->Owner(), inFile ? &(*children)[static_cast<size_t>(i)] : nullptr,
+            inFile ? fmt::format("{}/children/{}", pointer, i) : pointer, out);
+        ++i;
+    }
+}
+
+// The index of the component of this short type name in a node's list, or -1.
+int ComponentIndex(const Json* node, std::string_view shortName) {
+    if (!node || !node->is_object() || !node->contains("components")) return -1;
+    const Json& list = (*node)["components"];
+    if (!list.is_array()) return -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (const char* key : {"type", "component"}) {
+            if (!list[i].contains(key) || !list[i][key].is_string()) continue;
+            const std::string name = list[i][key].get<std::string>();
+            if (name == shortName || (name.size() > shortName.size() &&
+                                      name.ends_with(shortName) &&
+                                      name.substr(name.size() - shortName.size() - 2, 2) == "::"))
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string ShortName(const engine::Object& object) {
+    const auto* type = engine::reflect::Registry::Get().TypeOf(object);
+    return type ? type->shortName : std::string();
+}
+
+// The checks of one file, with what is needed to say where a problem is.
+class FileCheck {
+public:
+    FileCheck(std::vector<ContentProblem>& out, const std::filesystem::path& dataDir, std::string path)
+        : out_(out), file_((dataDir / (path + ".json")).string()), path_(std::move(path)) {
+        std::ifstream in(file_);
+        json_ = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+    }
+
+    void MapTemplate(const SceneObject& root) {
+        if (json_.is_object() && json_.contains("template")) Map(root, &json_["template"], "/template", origins_);
+    }
+    void MapScene(const std::vector<std::unique_ptr<SceneObject>>& roots) {
+        const Json* list = json_.is_object() && json_.contains("scene") ? &json_["scene"] : nullptr;
+        for (size_t i = 0; i < roots.size(); ++i) {
+            const bool inFile = list && list->is_array() && i < list->size();
+            Map(*roots[i], inFile ? &(*list)[i] : nullptr, fmt::format("/scene/{}", i), origins_);
+        }
+    }
+
+    // A problem with the file as a whole, or at a pointer of it.
+    void At(std::string pointer, std::string message) {
+        out_.push_back({file_, std::move(pointer), {}, std::move(message)});
+    }
+    // A problem with an object, or with a component of it (and one of its fields).
+    void About(const SceneObject& object, std::string message) { Report(object, nullptr, {}, std::move(message)); }
+    void About(const engine::Component& component, std::string_view field, std::string message) {
+        Report(component.Owner(), &component, field, std::move(message));
+    }
+
+    const std::string& Path() const { return path_; }
+    const Json& Text() const { return json_; }
+
+private:
+    void Report(const SceneObject& object, const engine::Component* component, std::string_view field,
+                std::string message) {
+        std::string pointer;
+        if (auto it = origins_.find(&object); it != origins_.end()) {
+            pointer = it->second.pointer;
+            if (component) {
+                const int index = ComponentIndex(it->second.node, ShortName(*component));
+                if (index >= 0) {
+                    pointer += fmt::format("/components/{}", index);
+                    if (!field.empty()) pointer += fmt::format("/{}", field);
+                }
+            }
+        }
+        out_.push_back({file_, std::move(pointer), object.Path(), std::move(message)});
+    }
+
+    std::vector<ContentProblem>& out_;
+    std::string file_;
+    std::string path_;
+    Json json_;
+    std::map<const SceneObject*, Origin> origins_;
+};
+
+bool Same(float a, float b) { return std::abs(a - b) <= kSame; }
+
+template <class F>
+void ForEachObject(const SceneObject& object, const F& visit) {
+    visit(object);
+    for (const auto& child : object.Children()) ForEachObject(*child, visit);
+}
+
+bool SameMatrix(const engine::Matrix4& a, const engine::Matrix4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!Same(a[c][r], b[c][r])) return false;
+    return true;
+}
+
+bool TriggerOn(const SceneObject& object) {
+    for (const auto* collider : object.GetComponents<engine::Collider>())
+        if (collider->IsTrigger()) return true;
+    return false;
+}
+
+bool Inside(const Vector3& p, engine::Vector2 x, engine::Vector2 z, float slack) {
+    return p.x >= x.x - slack && p.x <= x.y + slack && p.z >= z.x - slack && p.z <= z.y + slack;
+}
+
+// What the areas must agree on with each other.
+struct AreaChain {
+    std::optional<float> x;  // the template x all areas share
+};
+
+void CheckHole(FileCheck& check, const MineIdle::Ground& ground) {
+    const MineIdle::HoleMovement* hole = ground.holeMovemment.Get();
+    if (!hole) return check.About(ground, "holeMovemment", "the area has no hole (holeMovemment is not set)");
+    if (!hole->GetComponent<MineIdle::HoleCenter>())
+        check.About(*hole, "", "the hole's object carries no HoleCenter, which the hole follows the player with");
+    if (!hole->meshFilter) return check.About(*hole, "meshFilter", "the hole has no ground to cut (meshFilter)");
+    if (!hole->meshCollider) check.About(*hole, "meshCollider", "the hole has no ground collider (meshCollider)");
+    else if (&hole->meshCollider->Owner() != &hole->meshFilter->Owner())
+        check.About(*hole, "meshCollider", "meshCollider is not on the ground that meshFilter draws");
+    if (!hole->holeCenter) return check.About(*hole, "holeCenter", "the hole has no centre (holeCenter)");
+    // The rim is found by comparing the centre's local position with mesh
+    // coordinates: the centre's parent must be in the mesh's space.
+    const engine::Transform* parent = hole->holeCenter->Parent();
+    const engine::Matrix4 parentSpace = parent ? parent->LocalToWorld() : engine::Matrix4(1.0f);
+    if (!SameMatrix(parentSpace, hole->meshFilter->GetTransform().LocalToWorld())) {
+        check.About(*hole, "holeCenter",
+                    "the hole centre's parent is not in the ground mesh's space (they must have the same "
+                    "position, rotation and scale)");
+    }
+    const engine::Mesh* mesh = hole->meshFilter->DrawnMesh();
+    if (!mesh) return check.About(*hole, "meshFilter", "the ground draws no mesh");
+    const Vector3 c = hole->holeCenter->LocalPosition();
+    int rim = 0;
+    for (const auto& v : mesh->Vertices())
+        if (glm::length(v.position - c) < hole->radius) ++rim;
+    if (rim < 3) {
+        check.About(*hole, "radius",
+                    fmt::format("only {} ground vertices lie within the radius {} of the hole centre: no opening", rim,
+                                hole->radius));
+    }
+    // Blocks over the opening where it starts would fall (or meet the blades)
+    // before the area's blocks are counted.
+    const Vector3 at = hole->holeCenter->Position();
+    for (const auto* block : ground.Owner().GetComponentsInChildren<MineIdle::Blocks>(true)) {
+        const Vector3 p = block->GetTransform().Position();
+        if (std::hypot(p.x - at.x, p.z - at.z) < hole->radius)
+            check.About(*block, "", "the block stands over the opening where the hole starts");
+    }
+}
+
+void CheckArea(FileCheck& check, const SceneObject& root, AreaChain& chain) {
+    const auto* ground = root.GetComponent<MineIdle::Ground>();
+    if (!ground) return check.About(root, "the area's root carries no Ground");
+    const engine::Transform& t = root.GetTransform();
+    if (!Same(t.LocalPosition().z, 0)) check.About(root, "the area is not authored at z = 0");
+    const Vector3 euler = t.LocalEulerAngles();
+    if (!Same(euler.x, 0) || !Same(euler.y, 0) || !Same(euler.z, 0) || !Same(t.LocalScale().x, 1) ||
+        !Same(t.LocalScale().y, 1) || !Same(t.LocalScale().z, 1))
+        check.About(root, "the area is rotated or scaled: the hole's rim would not follow the player");
+    if (!chain.x) chain.x = t.LocalPosition().x;
+    else if (!Same(*chain.x, t.LocalPosition().x))
+        check.About(root, fmt::format("the area stands at x = {}, the first one at x = {}", t.LocalPosition().x, *chain.x));
+    if (!ground->instantiatePoint) {
+        check.About(*ground, "instantiatePoint", "instantiatePoint is not set");
+    } else if (!Same(ground->instantiatePoint->Position().x, t.LocalPosition().x)) {
+        check.About(*ground, "instantiatePoint", "the next area's point is not at the area's own x");
+    }
+    const engine::Vector2 cx = ground->clampX, cz = ground->clampZ;
+    if (!(cx.x < cx.y)) check.About(*ground, "clampX", "clampX is empty (its low end is not below its high end)");
+    if (!(cz.x < cz.y)) check.About(*ground, "clampZ", "clampZ is empty (its low end is not below its high end)");
+    if (!ground->startPoint) check.About(*ground, "startPoint", "startPoint is not set");
+    else if (!Inside(ground->startPoint->Position(), cx, cz, kSame))
+        check.About(*ground, "startPoint", "the start point is outside the area's clamp rectangle");
+
+    const SceneObject* pad = ground->nextLevelPoint.Get();
+    if (!pad) {
+        check.About(*ground, "nextLevelPoint", "the area has no pad (nextLevelPoint)");
+    } else {
+        const auto* point = pad->GetComponent<MineIdle::NextLevelPoint>();
+        if (!point) check.About(*pad, "the pad carries no NextLevelPoint");
+        else if (!point->fillImage) check.About(*point, "fillImage", "the pad's fillImage is not set");
+        if (!TriggerOn(*pad)) check.About(*pad, "the pad has no trigger collider: standing on it does nothing");
+        // The player's centre stays in the clamp rectangle; the pad's trigger must reach it.
+        if (!Inside(pad->GetTransform().Position(), cx, cz, 1.0f))
+            check.About(*pad, "the pad is out of the player's reach (beyond the clamp rectangle)");
+    }
+    CheckHole(check, *ground);
+
+    bool destroyer = false;
+    ForEachObject(root, [&](const SceneObject& o) {
+        if (!o.CompareTag("Destroyer")) return;
+        if (!TriggerOn(o)) check.About(o, "the Destroyer volume is no trigger");
+        else if (o.GetTransform().Position().y >= 0) check.About(o, "the Destroyer volume is not below the ground");
+        else destroyer = true;
+    });
+    if (!destroyer) check.About(root, "no trigger volume tagged \"Destroyer\" below the ground: dead blocks never go");
+
+    for (const auto* stack : root.GetComponentsInChildren<MineIdle::StackParent>(true)) {
+        for (const engine::Transform* child : stack->GetTransform().Children())
+            if (!child->Owner().GetComponent<MineIdle::Blocks>())
+                check.About(child->Owner(), "a direct child of a stack carries no Blocks");
+    }
+    int blocks = 0;
+    for (const auto* block : root.GetComponentsInChildren<MineIdle::Blocks>(true)) {
+        ++blocks;
+        if (block->relatedGround.Get() != ground)
+            check.About(*block, "relatedGround", "the block's relatedGround is not its own area");
+        if (!TriggerOn(block->Owner()))
+            check.About(*block, "", "the living block's collider is no trigger: the blades could not pass through it");
+    }
+    if (blocks == 0) check.About(root, "the area has no blocks: its pad would never show");
+    const std::string text = check.Text().dump();
+    if (text.find("HoleMovement.OnExtendHole") == std::string::npos)
+        check.About(root, "nothing binds HoleMovement.OnExtendHole: the hole would never widen");
+}
+
+void CheckLevel(FileCheck& check, const SceneObject& root) {
+    if (!root.GetComponent<Game::Scripts::LevelManagement::Level>())
+        check.About(root, "the level template's root carries no Level");
+    const auto players = root.GetComponentsInChildren<Game::Scripts::Play::Player>(true);
+    if (players.empty()) return check.About(root, "the level template has no character (no Player)");
+    for (const auto* player : players) {
+        if (!player->blackArea) check.About(*player, "blackArea", "the character's blackArea is not set");
+        bool tagged = false;
+        for (const auto* collider : player->Owner().GetComponentsInChildren<engine::Collider>(true))
+            tagged = tagged || collider->Owner().CompareTag("Player");
+        if (!tagged) check.About(*player, "", "no collider of the character is on an object tagged \"Player\"");
+        if (const auto* move = player->GetComponent<Game::Scripts::Play::ThirdPerson::ThirdPersonMovement>();
+            move && move->speedList.empty())
+            check.About(*move, "speedList", "the character's speedList is empty");
+    }
+}
+
+// The scenes' upgrade tracks: names unique; the blade-power track's steps.
+void CheckTracks(FileCheck& check, const SceneObject& root, std::optional<size_t>& powerSteps) {
+    std::map<std::string, int> names;
+    for (const auto* item : root.GetComponentsInChildren<Game::Scripts::Play::Idle::UIIncremental>(true)) {
+        if (++names[item->Owner().Name()] == 2)
+            check.About(*item, "", fmt::format("a second upgrade-track item named '{}': they share a save key",
+                                               item->Owner().Name()));
+    }
+    for (const auto* tracks :
+         root.GetComponentsInChildren<Game::Scripts::Play::Idle::IncrementalController>(true)) {
+        if (const auto* power = tracks->powerIncremental.Get())
+            powerSteps = std::max(powerSteps.value_or(0), power->priceAmountList.size());
+    }
+}
+
+// Floating reward texts come from the pool named "Text".
+void CheckPool(FileCheck& check, const std::vector<std::unique_ptr<SceneObject>>& roots) {
+    bool needsText = false, hasText = false;
+    for (const auto& r : roots) {
+        needsText = needsText || r->GetComponentInChildren<MineIdle::GroundController>(true) ||
+                    r->GetComponentInChildren<MineIdle::ParticleManager>(true);
+        for (const auto* pool : r->GetComponentsInChildren<MineIdle::PoolManager>(true))
+            for (const auto& item : pool->poolItems) hasText = hasText || (item.name == "Text" && item.itemTemplate);
+    }
+    if (needsText && !hasText)
+        check.At("/scene", "the scene plays areas but has no pool named \"Text\" (with an itemTemplate) for the reward texts");
+}
+
+void CheckSaws(FileCheck& check, const SceneObject& root, size_t powerSteps) {
+    for (const auto* bullet : root.GetComponentsInChildren<MineIdle::Bullet>(true)) {
+        if (bullet->type != MineIdle::BulletType::Saw) continue;
+        size_t models = 0;
+        for (const auto& model : bullet->sawList) models += model ? 1 : 0;
+        if (models < std::max<size_t>(powerSteps, 1))
+            check.About(*bullet, "sawList",
+                        fmt::format("the blade has {} models for {} blade-power steps", models, std::max<size_t>(powerSteps, 1)));
+    }
+}
+
+// Every data file's path (without ".json"), project.json left out.
+std::vector<std::string> DataFiles(const std::filesystem::path& dataDir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dataDir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        std::string rel = std::filesystem::relative(it->path(), dataDir).replace_extension().generic_string();
+        if (rel != "project") out.push_back(std::move(rel));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+std::string Describe(const ContentProblem& p) {
+    std::string where = p.file;
+    if (!p.pointer.empty()) where += ": " + p.pointer;
+    if (!p.object.empty()) where += fmt::format(" (object '{}')", p.object);
+    return fmt::format("{}: {}", where, p.message);
+}
+
+std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
+    std::vector<ContentProblem> out;
+    engine::Assets& assets = engine::Assets::Current();
+    engine::World& world = engine.GetWorld();
+    const std::filesystem::path& dataDir = assets.DataDir();
+
+    {
+        FileCheck project(out, dataDir, "project");
+        for (const char* tag : kTags)
+            if (!world.Names().HasTag(tag)) project.At("/tags", fmt::format("the tag \"{}\" is missing", tag));
+        for (const char* layer : kLayers)
+            if (world.Names().LayerIndex(layer) < 0)
+                project.At("/layers", fmt::format("the layer \"{}\" is missing", layer));
+    }
+
+    std::vector<std::string> paths = DataFiles(dataDir);
+    std::set<std::string> areas;
+    for (int k = 0; k < MineIdle::GroundController::kAreaCount; ++k) areas.insert(fmt::format("Levels/{}", k));
+    for (const std::string& area : areas) {
+        if (!std::binary_search(paths.begin(), paths.end(), area))
+            out.push_back({(dataDir / (area + ".json")).string(), {}, {}, "the ground area is missing"});
+    }
+
+    // Scenes first: the blade-power steps are counted there.
+    std::optional<size_t> powerSteps;
+    std::vector<std::pair<std::string, const engine::Template*>> templates;
+    for (const std::string& path : paths) {
+        auto loaded = assets.Load(path, engine::reflect::TypeOf<engine::Asset>());
+        if (!loaded) continue;  // the loader has said why
+        if (const auto* scene = dynamic_cast<const engine::SceneData*>(*loaded)) {
+            FileCheck check(out, dataDir, path);
+            check.MapScene(scene->roots);
+            for (const auto& root : scene->roots) CheckTracks(check, *root, powerSteps);
+            CheckPool(check, scene->roots);
+        } else if (const auto* t = dynamic_cast<const engine::Template*>(*loaded)) {
+            templates.emplace_back(path, t);
+        }
+    }
+
+    AreaChain chain;
+    for (const auto& [path, t] : templates) {
+        FileCheck check(out, dataDir, path);
+        // A copy in the scratch world: what the game would make of it.
+        SceneObject& copy = world.Instantiate(t->Root());
+        check.MapTemplate(copy);
+        if (areas.count(path)) CheckArea(check, copy, chain);
+        if (path.starts_with("LevelTemplates/")) CheckLevel(check, copy);
+        CheckSaws(check, copy, powerSteps.value_or(0));
+        world.DestroyImmediate(copy);
+    }
+    return out;
+}
+
+}  // namespace sinkhole

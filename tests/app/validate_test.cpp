@@ -1,0 +1,181 @@
+// sinkhole --validate over a small data folder that passes, broken one way per
+// case: each problem is reported with its file, JSON pointer and object, and
+// the run exits 2.
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "app/game.h"
+#include "engine/base/base.h"
+#include "support/scratch.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A ground with a rim of eight vertices round (0, -3) and a frame far from it.
+Json Mesh() {
+    Json v = Json::array();
+    for (int i = 0; i < 8; ++i)
+        v.push_back({std::cos(i * 0.785398) * 1.0, 0, -3 + std::sin(i * 0.785398) * 1.0});
+    for (auto [x, z] : {std::pair{-6, -8}, {6, -8}, {6, 8}, {-6, 8}}) v.push_back({x, 0, z});
+    Json t = Json::array();
+    for (int i = 0; i < 8; ++i) {
+        t.push_back(i);
+        t.push_back((i + 1) % 8);
+        t.push_back(8 + (i / 2));
+    }
+    return {{"type", "Mesh"}, {"vertices", v}, {"triangles", t}};
+}
+
+Json Area(int k) {
+    return Json::parse(fmt::format(R"({{"template": {{"name": "Area{}",
+      "components": [{{"type": "Ground", "holeMovemment": "Hole", "instantiatePoint": "NextArea",
+        "startPoint": "Start", "nextLevelPoint": "Pad", "clampX": [-3, 3], "clampZ": [-3, 5]}}],
+      "children": [
+        {{"name": "Surface", "components": [{{"type": "MeshRenderer", "mesh": "Grounds/T"}}, {{"type": "MeshCollider"}}]}},
+        {{"name": "Hole", "position": [0, 0, -3], "components": [{{"type": "HoleCenter"}},
+          {{"type": "HoleMovement", "meshFilter": "Surface", "meshCollider": "Surface", "radius": 1.2, "holeCenter": "Hole"}},
+          {{"type": "GameEventListener", "gameEvent": "Events/HoleSize",
+           "eventResponse": [{{"target": "Hole", "method": "HoleMovement.OnExtendHole"}}]}}]}},
+        {{"name": "Start", "position": [0, 0, -3]}},
+        {{"name": "NextArea", "position": [0, 0, 17]}},
+        {{"name": "Pad", "position": [0, 0, 4], "components": [{{"type": "NextLevelPoint", "fillImage": "Pad/Fill"}},
+          {{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}}],
+          "children": [{{"name": "Fill", "components": [{{"type": "RectTransform"}}, {{"type": "Image"}}]}}]}},
+        {{"name": "Destroyer", "tag": "Destroyer", "position": [0, -2, 0],
+          "components": [{{"type": "BoxCollider", "isTrigger": true, "size": [20, 1, 20]}}]}},
+        {{"name": "Stack", "position": [2, 0, 2], "components": [{{"type": "StackParent"}}], "children": [
+          {{"name": "Block0", "position": [0, 0.3, 0], "components": [{{"type": "BoxCollider", "isTrigger": true}},
+            {{"type": "Blocks", "relatedGround": ".", "moneyAmount": 3}}]}}]}}]}}}})",
+                                   k));
+}
+
+Json Level() {
+    return Json::parse(R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
+        "onLevelLoad": "Events/E", "onLevelStart": "Events/E", "onLevelSuccess": "Events/E", "onLevelFail": "Events/E"}}],
+      "children": [{"name": "Character", "tag": "Player", "components": [
+        {"type": "CapsuleCollider", "isTrigger": true}, {"type": "ThirdPersonMovement", "speedList": [200]},
+        {"type": "Player", "blackArea": "Character/Patch"}], "children": [{"name": "Patch"}]}]}})");
+}
+
+// One way to break the fixture: a change to one file, and what the report says.
+struct Broken {
+    const char* name;
+    const char* file;     // data path of the file changed
+    const char* pointer;  // JSON pointer of the value replaced (or removed, when `value` is null)
+    const char* value;    // JSON text, or nullptr to remove
+    const char* expected;  // part of the report's line
+};
+
+class ValidateTest : public testing::TestWithParam<Broken> {
+protected:
+    ValidateTest() {
+        files_["project"] = Json::parse(R"({"tags": ["Player", "Destroyer", "MainCamera"],
+            "layers": ["Default", "Untouched"], "scenes": ["Scenes/S"]})");
+        files_["Scenes/S"] = Json::parse(R"({"scene": [{"name": "Nothing"}]})");
+        files_["Events/HoleSize"] = Json::parse(R"({"type": "GameEvent"})");
+        files_["Events/E"] = Json::parse(R"({"type": "GameEvent"})");
+        files_["Grounds/T"] = Mesh();
+        files_["LevelTemplates/L"] = Level();
+        for (int k = 0; k < 13; ++k) files_[fmt::format("Levels/{}", k)] = Area(k);
+    }
+
+    // Writes the files, runs --validate over them: the exit code and the error lines.
+    std::pair<int, std::vector<std::string>> Validate() {
+        for (const auto& [path, json] : files_)
+            if (!json.is_null()) sinkhole::test::WriteDataFile(scratch.Path() / "data", path, json.dump());
+        engine::log::Capture log;
+        testing::internal::CaptureStdout();
+        std::vector<std::string> args{"sinkhole", "--validate", "--data", (scratch.Path() / "data").string(),
+                                      "--prefs", (scratch.Path() / "prefs.json").string()};
+        std::vector<const char*> argv;
+        for (auto& a : args) argv.push_back(a.c_str());
+        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> errors;
+        for (const auto& line : log.Lines())
+            if (line.level == engine::log::Level::Error) errors.push_back(line.text);
+        return {code, errors};
+    }
+
+    std::map<std::string, Json> files_;
+    sinkhole::test::ScratchDir scratch{"validate"};
+};
+
+TEST_F(ValidateTest, TheFixturePasses) {
+    auto [code, errors] = Validate();
+    EXPECT_EQ(code, 0);
+    EXPECT_THAT(errors, testing::IsEmpty());
+}
+
+TEST_P(ValidateTest, ReportsTheBrokenRuleWithItsPlace) {
+    const Broken& b = GetParam();
+    Json& file = files_[b.file];
+    if (std::string(b.pointer) == "") {
+        file = Json();  // the whole file goes
+    } else if (b.value) {
+        file[Json::json_pointer(b.pointer)] = Json::parse(b.value);
+    } else {
+        const Json::json_pointer at(b.pointer);
+        Json& parent = file[at.parent_pointer()];
+        if (parent.is_array()) parent.erase(std::stoul(at.back()));
+        else parent.erase(at.back());
+    }
+    auto [code, errors] = Validate();
+    EXPECT_EQ(code, 2);
+    EXPECT_THAT(errors, testing::Contains(testing::HasSubstr(b.expected))) << testing::PrintToString(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValidateTest,
+    testing::Values(
+        Broken{"AreaMissing", "Levels/7", "", nullptr, "Levels/7.json: the ground area is missing"},
+        Broken{"NotAtZeroZ", "Levels/2", "/template/position", "[0, 0, 4]",
+               "Levels/2.json: /template (object 'Area2'): the area is not authored at z = 0"},
+        Broken{"AnotherX", "Levels/5", "/template/position", "[1, 0, 0]", "the area stands at x = 1"},
+        Broken{"NextPointOffItsX", "Levels/4", "/template/children/3/position", "[2, 0, 17]",
+               "Levels/4.json: /template/components/0/instantiatePoint (object 'Area4'): the next area's point"},
+        Broken{"HoleCentreInAnotherSpace", "Levels/1", "/template/children/0/position", "[0, 0.5, 0]",
+               "the hole centre's parent is not in the ground mesh's space"},
+        Broken{"NoRim", "Levels/1", "/template/children/1/components/1/radius", "0.5",
+               "/template/children/1/components/1/radius (object 'Area1/Hole'): only 0 ground vertices"},
+        Broken{"PadWithoutTrigger", "Levels/3", "/template/children/4/components/1/isTrigger", "false",
+               "Levels/3.json: /template/children/4 (object 'Area3/Pad'): the pad has no trigger collider"},
+        Broken{"PadOutOfReach", "Levels/3", "/template/children/4/position", "[0, 0, 9]",
+               "the pad is out of the player's reach"},
+        Broken{"StackChildWithoutBlocks", "Levels/6", "/template/children/6/children/1", R"({"name": "Deco"})",
+               "/template/children/6/children/1 (object 'Area6/Stack/Deco'): a direct child of a stack carries no Blocks"},
+        Broken{"BlockOfAnotherArea", "Levels/6", "/template/children/6/children/0/components/1/relatedGround",
+               R"("Stack")", "relatedGround"},
+        Broken{"SolidLivingBlock", "Levels/6", "/template/children/6/children/0/components/0/isTrigger", "false",
+               "the living block's collider is no trigger"},
+        Broken{"BlockOverTheStart", "Levels/8", "/template/children/6/position", "[0.5, 0, -3]",
+               "the block stands over the opening where the hole starts"},
+        Broken{"NoDestroyer", "Levels/9", "/template/children/5/tag", nullptr,
+               "no trigger volume tagged \"Destroyer\" below the ground"},
+        Broken{"NoWidening", "Levels/10", "/template/children/1/components/2", nullptr,
+               "nothing binds HoleMovement.OnExtendHole"},
+        Broken{"EmptyClamp", "Levels/11", "/template/components/0/clampX", "[3, -3]", "clampX is empty"},
+        Broken{"CharacterUntagged", "LevelTemplates/L", "/template/children/0/tag", nullptr,
+               "no collider of the character is on an object tagged \"Player\""},
+        Broken{"NoSpeeds", "LevelTemplates/L", "/template/children/0/components/1/speedList", "[]",
+               "speedList"},
+        Broken{"TagMissing", "project", "/tags", R"(["Player", "MainCamera"])",
+               "project.json: /tags: the tag \"Destroyer\" is missing"},
+        Broken{"LayerMissing", "project", "/layers", R"(["Default"])", "the layer \"Untouched\" is missing"},
+        Broken{"PoolMissing", "Scenes/S", "/scene/0/components", R"([{"type": "GroundController"}])",
+               "no pool named \"Text\""},
+        Broken{"TwoTracksOneName", "Scenes/S", "/scene/0/children",
+               R"([{"name": "Saw", "components": [{"type": "UIIncremental"}]},
+                   {"name": "Saw", "components": [{"type": "UIIncremental"}]}])",
+               "a second upgrade-track item named 'Saw'"},
+        Broken{"MalformedFile", "Levels/12", "/template/components/0/clampZ", R"("wide")", "Levels/12.json"}),
+    [](const testing::TestParamInfo<Broken>& param) { return param.param.name; });
+
+}  // namespace
