@@ -13,6 +13,7 @@
 #include "flow/level/level_manager.h"
 #include "flow/managers/input_manager.h"
 #include "mining/blocks.h"
+#include "mining/bullet.h"
 #include "mining/ground_controller.h"
 
 namespace Autoplay {
@@ -34,7 +35,10 @@ constexpr double kFirstTapAt = 0.3;
 constexpr float kThere = 0.2f;
 // Closer than this it eases off the stick, so it does not overshoot.
 constexpr float kSlowDown = 1.0f;
-constexpr float kHeadway = 0.05f;
+// Half the width of the ring of places from which the blades reach a block.
+constexpr float kBand = 0.2f;
+// Where it stands off a living block when the character has no blades.
+constexpr float kNoBlades = 1.5f;
 // A dead block higher than this (its centre) has not gone into the opening yet.
 constexpr float kOnTheGround = -0.3f;
 
@@ -88,6 +92,16 @@ std::vector<Blocks*> LivingBlocks(Ground& area) {
 
 float Across(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 
+// How far from the character its blades cut: the farthest blade of its ring.
+float BladeReach(const engine::Component& player) {
+    float reach = 0;
+    for (const auto* blade : player.Owner().GetComponentsInChildren<Game::Scripts::Play::MineIdle::Bullet>()) {
+        if (blade->type == Game::Scripts::Play::MineIdle::BulletType::Saw)
+            reach = std::max(reach, Across(blade->GetTransform().Position(), player.GetTransform().Position()));
+    }
+    return reach > 0 ? reach : kNoBlades;
+}
+
 }  // namespace
 
 std::string Summary(const Tally& t) {
@@ -121,14 +135,24 @@ Vector2 Autopilot::Decide() {
     const Vector3 at = player->GetTransform().Position();
     const double now = engine::Clock::Current().Time();
 
+    // Where to go, and how far from it to stand: on the pad, on a dead block
+    // still lying on the ground (so that it drops into the opening), and at the
+    // blades' reach from a living one (they cannot touch what is inside the ring).
     std::optional<Vector3> target;
+    float standOff = 0;
+    engine::ObjectId targetId = 0;
+    int living = 0;
     if (area->nextLevelPoint && area->nextLevelPoint->ActiveInHierarchy()) {
         target = area->nextLevelPoint->GetTransform().Position();
     } else {
-        // Living blocks, and dead ones knocked past the opening that still lie on the ground.
         std::vector<Blocks*> blocks;
         for (Blocks* block : area->Owner().GetComponentsInChildren<Blocks>()) {
-            if (!block->isKilled || block->GetTransform().Position().y > kOnTheGround) blocks.push_back(block);
+            living += block->isKilled ? 0 : 1;
+            const Vector3 p = block->GetTransform().Position();
+            // A dead one is worth a detour only where the character can stand on it.
+            const bool reachable = p.x >= area->clampX.x - kBand && p.x <= area->clampX.y + kBand &&
+                                   p.z >= area->clampZ.x - kBand && p.z <= area->clampZ.y + kBand;
+            if (!block->isKilled || (p.y > kOnTheGround && reachable)) blocks.push_back(block);
         }
         if (!blocks.empty()) {
             const size_t pick = std::min<size_t>(static_cast<size_t>(skip_), blocks.size() - 1);
@@ -138,25 +162,35 @@ Vector2 Autopilot::Decide() {
                                         Across(b->GetTransform().Position(), at);
                              });
             target = blocks[pick]->GetTransform().Position();
+            targetId = blocks[pick]->Id();
+            if (!blocks[pick]->isKilled) standOff = BladeReach(*player);
         }
+    }
+    // Progress (a block died) lets it go back to the nearest; a target held
+    // for longer than `patience` (out of reach, say) gives way to the next one.
+    if (living != living_) {
+        living_ = living;
+        skip_ = 0;
+    }
+    if (targetId != targetId_) {
+        targetId_ = targetId;
+        targetSince_ = now;
+    } else if (targetId && now - targetSince_ > patience) {
+        skip_ = (skip_ + 1) % 4;
+        targetSince_ = now;
     }
     if (!target) return {0, 0};
     const Vector2 to(target->x - at.x, target->z - at.z);
     const float distance = glm::length(to);
-    if (distance < kThere) {
-        lastHeadway_ = now;
-        skip_ = 0;
-        return {0, 0};
+    if (distance < 1e-4f) return {0, 0};
+    const Vector2 toward = to / distance;
+    if (standOff <= 0) {
+        if (distance < kThere) return {0, 0};
+        return toward * std::clamp(distance / kSlowDown, 0.35f, 1.0f);
     }
-    // No headway for a while (held at the area's edge, say): another block.
-    if (Across(at, lastPosition_) > kHeadway) {
-        lastPosition_ = at;
-        lastHeadway_ = now;
-    } else if (now - lastHeadway_ > patience) {
-        skip_ = (skip_ + 1) % 5;
-        lastHeadway_ = now;
-    }
-    return to / distance * std::clamp(distance / kSlowDown, 0.35f, 1.0f);
+    if (distance > standOff + kBand) return toward * std::clamp((distance - standOff) / kSlowDown, 0.35f, 1.0f);
+    if (distance < standOff - 2 * kBand) return -toward * 0.6f;
+    return {0, 0};
 }
 
 void Autopilot::Drive(Vector2 stick) {

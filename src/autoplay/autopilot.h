@@ -4,10 +4,10 @@
 // game (where the character, the living blocks and the pad are); every change
 // it makes goes through engine::Input, so what it does a player could do.
 //
-// Where it goes: the current area's pad once it shows, else the nearest block,
-// living or dead but still lying on the ground; a character that has made no
-// headway for a while tries the next nearest instead. It keeps a tally for its
-// summary line.
+// Where it goes: the current area's pad once it shows, else the nearest block:
+// a living one to stand at the blades' reach from, a dead one still lying on the
+// ground to stand on (it drops into the opening). While no block dies for a
+// while it tries the next nearest instead. It keeps a tally for its summary line.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +41,9 @@ public:
     // Seconds of game time between position reports under the tag "autoplay"
     // (0: none).
     float logEvery = 1;
-    // Seconds without headway (less than 0.05 units) before it tries another block.
-    float patience = 1.5f;
+    // Seconds on one block with none dying before it tries another (more than
+    // a turn of the blade ring).
+    float patience = 4;
 
 protected:
     void OnFirstFrame() override;
@@ -65,9 +66,10 @@ private:
     engine::ObjectId watchedArea_ = 0;
     std::optional<int> firstIndex_;
     std::optional<int> firstSteps_;
-    engine::Vector3 lastPosition_{0};
-    double lastHeadway_ = 0;
-    int skip_ = 0;  // how many of the nearest blocks to pass over while stuck
+    engine::ObjectId targetId_ = 0;
+    double targetSince_ = 0;
+    int living_ = -1;  // living blocks of the current area when last counted
+    int skip_ = 0;     // how many of the nearest blocks to pass over while stuck
     double nextLog_ = 0;
     Tally tally_;
 };
