@@ -38,6 +38,7 @@ LIBRARIES = [
     (r"stb_|stb/", "Stb::Stb"),
     (r"tweeny/", "Tweeny::Tweeny"),
     (r"^sodium(\.h$|/)", "Sodium::Sodium"),
+    (r"ft2build\.h$|freetype/", "Freetype::Freetype"),
 ]
 LIBRARY_NAMES = {name for _, name in LIBRARIES}
 GAME_SUBSYSTEMS = {"flow", "mining", "economy", "world", "ui", "services", "devtools"}

@@ -60,6 +60,11 @@ struct Run {
     bool autoplay = false;
 
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
+    // Game time is read at the start of a frame: the first frame at or past --at
+    // shows that moment.
+    bool WantsScreenshot() const {
+        return !screenshot.empty() && !screenshotTaken && engine.GetClock().Time() + 1e-6 >= screenshotAt;
+    }
 
     void ScriptedInput() {
         engine::Input& input = engine::Input::Current();
@@ -93,8 +98,7 @@ struct Run {
             engine.Step(real);
             Pace();
         }
-        // Game time is read at the start of a frame: this frame shows that moment.
-        if (!screenshot.empty() && !screenshotTaken && engine.GetClock().Time() + 1e-6 >= screenshotAt) {
+        if (WantsScreenshot()) {
             screenshotTaken = true;
             if (auto saved = engine.GetGraphics().SaveScreenshot(screenshot); !saved) {
                 engine::log::Error("render", "{}", saved.Error());
@@ -317,6 +321,9 @@ int RunGame(int argc, const char* const* argv) {
         run.taps = c.taps ? *c.taps : headless && !c.autoplay ? std::vector<double>{1.0} : std::vector<double>{};
     }
     std::sort(run.taps.begin(), run.taps.end());
+    // Headless, only the frame of the screenshot is drawn: the others would cost
+    // a software renderer ~15 ms each, and nothing the game does depends on them.
+    if (headless && !screenshot.empty()) graphics.DrawOnlyWhen([&run] { return run.WantsScreenshot(); });
     const auto wallStart = std::chrono::steady_clock::now();
     if (c.frames >= 0) {
         run.Frames(static_cast<std::uint64_t>(c.frames));

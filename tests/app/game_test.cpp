@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@ namespace {
 class GameRunTest : public testing::Test {
 protected:
     GameRunTest() {
+        sinkhole::test::LinkShippedFonts(dir / "data");
         Write("project", R"({"scenes": ["Main"]})");
         Write("Main", R"({"scene": []})");
         Write("Events/Ping", R"({"type": "GameEvent"})");
@@ -245,6 +247,63 @@ INSTANTIATE_TEST_SUITE_P(
             "\"..\" or NUL characters)"},
         BadProjectFile{"EmptyBuildList", R"({"scenes": []})", "/scenes: the build list names no scene"}),
     [](const testing::TestParamInfo<BadProjectFile>& p) { return std::string(p.param.name); });
+
+// Fonts are data too: the shipped one missing, cut short or garbage, or a text
+// naming a broken one, stops the run at start with exit code 2 and one line
+// naming the font file and what is wrong with it.
+struct BrokenFontRun {
+    const char* name;
+    const char* scene;    // the Main scene
+    const char* file;     // written broken, under data/
+    int bytes;            // how much of the shipped font it keeps; -1: garbage instead
+    const char* message;  // part of the one error line, %DATA% standing for the data folder
+};
+
+class BrokenFontRunTest : public GameRunTest, public testing::WithParamInterface<BrokenFontRun> {};
+
+TEST_P(BrokenFontRunTest, StopsAtStartWithOneMessageAndExitCodeTwo) {
+    const char* shipped = std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data";
+    const std::string font = sinkhole::test::ReadText(std::filesystem::path(shipped) / "fonts" / "DejaVuSans.ttf");
+    ASSERT_FALSE(font.empty());
+    const std::string_view file = GetParam().file;
+    if (file.starts_with("fonts/")) std::filesystem::remove(dir / "data" / "fonts");  // the link to the shipped ones
+    if (GetParam().bytes != 0) {
+        sinkhole::test::WriteText(dir / "data" / file, GetParam().bytes > 0
+                                                           ? font.substr(0, static_cast<size_t>(GetParam().bytes))
+                                                           : sinkhole::test::GarbageBytes(font.size()));
+    }
+    Write("Main", GetParam().scene);
+    engine::log::Capture log;
+    EXPECT_EQ(RunQuietly(), 2);
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    std::string expected = GetParam().message;
+    expected.replace(expected.find("%DATA%"), 6, (dir / "data").string());
+    EXPECT_THAT(errors[0], testing::HasSubstr(expected));
+    // Without the shipped font nothing is loaded at all.
+    if (file.starts_with("fonts/")) {
+        EXPECT_FALSE(log.Contains("loaded scene"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenFontRunTest,
+    testing::Values(
+        BrokenFontRun{"ShippedFontMissing", R"({"scene": []})", "fonts/DejaVuSans.ttf", 0,
+                      "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: no such file"},
+        BrokenFontRun{"ShippedFontCutShort", R"({"scene": []})", "fonts/DejaVuSans.ttf", 400000,
+                      "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: the file is cut short"},
+        BrokenFontRun{"ShippedFontOfGarbage", R"({"scene": []})", "fonts/DejaVuSans.ttf", -1,
+                      "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: not a font FreeType can read"},
+        BrokenFontRun{"TextFontCutShort",
+                      R"({"scene": [{"name": "Label", "components": [{"type": "Text", "font": "broken/Cut.ttf"}]}]})",
+                      "broken/Cut.ttf", 1000,
+                      "/font (object 'Label'): cannot read font %DATA%/broken/Cut.ttf: the file is cut short"},
+        BrokenFontRun{"WorldTextFontOfGarbage",
+                      R"({"scene": [{"name": "Sign", "components": [{"type": "WorldText", "font": "broken/Bad.ttf"}]}]})",
+                      "broken/Bad.ttf", -1,
+                      "/font (object 'Sign'): cannot read font %DATA%/broken/Bad.ttf: not a font FreeType can read"}),
+    [](const testing::TestParamInfo<BrokenFontRun>& p) { return std::string(p.param.name); });
 
 TEST_F(GameRunTest, ChildrenNestedFarTooDeepAreRefusedNotRecursedInto) {
     std::string scene = R"({"scene": [)";

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -89,6 +91,27 @@ std::string ReadText(const std::filesystem::path& path) {
 
 void WriteDataFile(const std::filesystem::path& dataDir, const std::string& path, std::string_view text) {
     WriteText(dataDir / (path + ".json"), text);
+}
+
+std::string GarbageBytes(std::size_t count) {
+    std::string out(count, '\0');
+    std::uint32_t x = 2463534242u;  // xorshift32: the same bytes in every run
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return out;
+}
+
+void LinkShippedFonts(const std::filesystem::path& dataDir) {
+    const char* shipped = std::getenv("SINKHOLE_DATA");
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    std::filesystem::create_directory_symlink(
+        std::filesystem::absolute(std::filesystem::path(shipped ? shipped : "data") / "fonts"), dataDir / "fonts", ec);
+    if (ec) ADD_FAILURE() << "cannot link the shipped fonts into " << dataDir << ": " << ec.message();
 }
 
 }  // namespace sinkhole::test

@@ -6,6 +6,7 @@
 // made and removed with it (with the folder of a death test's child).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -44,5 +45,10 @@ void WriteText(const std::filesystem::path& path, std::string_view text);
 std::string ReadText(const std::filesystem::path& path);
 // A data file as the assets read it: `text` to `dataDir`/`path`.json.
 void WriteDataFile(const std::filesystem::path& dataDir, const std::string& path, std::string_view text);
+// `count` bytes of a fixed pseudo-random sequence, for files full of garbage.
+std::string GarbageBytes(std::size_t count);
+// Links the shipped fonts (fonts/ of $SINKHOLE_DATA, else of ./data) into
+// `dataDir`: texts need them, and the Engine does not start without them.
+void LinkShippedFonts(const std::filesystem::path& dataDir);
 
 }  // namespace sinkhole::test

@@ -1,6 +1,7 @@
 // An Engine over a scratch data folder, for tests that need the whole runtime.
 // Files written with Write() land in that folder (data/ under the scratch
-// folder; the preference file beside it); all of it is removed afterwards.
+// folder, which links the shipped fonts; the preference file beside it); all of
+// it is removed afterwards.
 #pragma once
 
 #include <filesystem>
@@ -16,9 +17,7 @@ namespace sinkhole::test {
 class TestEngine {
 public:
     // `prefix` names the scratch folder, for whoever finds one left behind.
-    explicit TestEngine(std::string_view prefix = "engine") : scratch_(prefix) {
-        std::filesystem::create_directories(DataDir());
-    }
+    explicit TestEngine(std::string_view prefix = "engine") : scratch_(prefix) { LinkShippedFonts(DataDir()); }
     ~TestEngine() { engine_.reset(); }
 
     // A data file: `text` to data/<path>.json.

@@ -78,7 +78,8 @@ public:
     // Adds work to a stage of every frame; stages run their work in the order added.
     void AddStage(Stage stage, std::function<void()> work);
 
-    // Loads build scene `buildIndex` (after GetAssets().LoadProject). False when its data is bad.
+    // Loads build scene `buildIndex` (after GetAssets().LoadProject). False when its
+    // data is bad or the data folder lacks the shipped font (Font::kDefaultPath).
     bool Start(int buildIndex);
     // Runs one frame that took `realSeconds`.
     void Step(float realSeconds);

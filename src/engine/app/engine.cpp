@@ -59,6 +59,12 @@ void Engine::RunStage(Stage stage) {
 }
 
 bool Engine::Start(int buildIndex) {
+    // Every text without a font of its own is drawn (and measured) in the
+    // shipped font: without it the game could not show a word.
+    if (auto font = Font::LoadDefault(); !font) {
+        log::Error("render", "{}", font.Error());
+        return false;
+    }
     auto load = world_->LoadScene(buildIndex);
     return load && !load->Failed() && assets_->ErrorCount() == 0;
 }

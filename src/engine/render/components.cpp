@@ -97,13 +97,6 @@ std::pair<Vector3, Vector3> Camera::ScreenRay(Vector2 pixel, Vector2 size) const
     return {a, glm::normalize(b - a)};
 }
 
-const Font& WorldText::GetFont() const {
-    if (!font.empty()) {
-        if (const Font* f = Font::Load(font)) return *f;
-    }
-    return Font::Default();
-}
-
 namespace {
 
 const bool registered = [] {

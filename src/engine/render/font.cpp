@@ -1,19 +1,27 @@
-// TrueType fonts through stb_truetype: metrics and kerning for measuring, and
-// one signed-distance atlas per font, baked once, that every text size samples.
+// Fonts read by FreeType: metrics and kerning for measuring, and one
+// signed-distance atlas per font, baked once at load with FreeType's distance
+// field renderer, that every text size samples.
+//
+// Why FreeType: a font file comes from the data folder, and a font parser that
+// trusts the offsets inside the file reads past its end when the file is cut
+// short. FreeType checks each table and glyph against the file it was handed;
+// every glyph the atlas holds is loaded here, so a broken file is refused whole
+// at load instead of failing later while a text is drawn.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <unordered_map>
 
 #include "engine/render/render.h"
 
-// The packer comes first: stb_truetype carries a stand-in for it otherwise.
 #define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
 
 namespace engine {
 
@@ -21,9 +29,11 @@ namespace {
 
 // The em size glyphs are baked at, and the distance (in baked pixels) the field
 // spans on each side of an outline. Large enough for crisp 200-pixel titles.
-constexpr float kBakeSize = 48;
-constexpr int kPadding = 6;
+constexpr int kBakeSize = 48;
+constexpr int kSpread = 6;
 constexpr int kAtlasWidth = 1024;
+// Larger glyphs are refused: no text face draws one, but a broken file can hold one.
+constexpr int kMaxGlyphEms = 4;
 
 // What the atlas holds: Latin-1 and the few symbols game texts use.
 std::vector<int> AtlasCodepoints() {
@@ -50,15 +60,65 @@ int NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+// FreeType's own words for its errors (its library may be built without them).
+std::string FreeTypeError(FT_Error error) {
+    static const struct {
+        int code;
+        const char* text;
+    } kErrors[] =
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {v, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST \
+    { 0, nullptr }        \
+    }                     \
+    ;
+#include FT_ERRORS_H
+    for (const auto& e : kErrors) {
+        if (e.text && e.code == FT_ERROR_BASE(error)) return fmt::format("{} (FreeType error 0x{:02x})", e.text, error);
+    }
+    return fmt::format("FreeType error 0x{:02x}", error);
+}
+
+std::uint32_t BigEndian(const std::string& bytes, size_t at, int count) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < count; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// FreeType drops a table that runs past the end of the file and goes on without
+// it, so a font cut short could load with pieces quietly missing: the table
+// directory of a TrueType / OpenType file is checked first. "" when it holds.
+std::string CheckTableDirectory(const std::string& bytes) {
+    if (bytes.size() < 12) return {};  // too short to be one; FreeType says what it is
+    const std::uint32_t version = BigEndian(bytes, 0, 4);
+    if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */) return {};
+    const size_t tables = BigEndian(bytes, 4, 2);
+    if (12 + 16 * tables > bytes.size()) return "the file is cut short inside its table directory";
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        const std::uint64_t offset = BigEndian(bytes, record + 8, 4), length = BigEndian(bytes, record + 12, 4);
+        if (offset + length > bytes.size()) {
+            return fmt::format("the file is cut short: its table '{}' ends at byte {}, the file at {}",
+                               bytes.substr(record, 4), offset + length, bytes.size());
+        }
+    }
+    return {};
+}
+
+std::string Codepoint(int cp) {
+    return cp >= 32 && cp < 127 ? fmt::format("'{}'", static_cast<char>(cp)) : fmt::format("U+{:04X}", cp);
+}
+
 }  // namespace
 
 struct Font::Data {
-    std::vector<unsigned char> file;
-    stbtt_fontinfo info{};
+    std::string file;  // FreeType reads the face from here for as long as it is open
+    FT_Face face = nullptr;
     float ascent = 0, descent = 0, lineGap = 0;  // font units
     float unitsToEm = 0;                         // font units to em (1 em = 1)
     struct Glyph {
-        int index = 0;
+        unsigned index = 0;
         float advance = 0;  // em
         bool baked = false;
         Rect rect;  // em, relative to the pen on the baseline, +y up
@@ -67,12 +127,66 @@ struct Font::Data {
     std::unordered_map<int, Glyph> glyphs;
     Bitmap atlas;  // single channel stored in .rgba as one byte per texel
 
+    ~Data() {
+        if (face) FT_Done_Face(face);
+    }
     const Glyph& Find(int cp) const {
         if (auto it = glyphs.find(cp); it != glyphs.end()) return it->second;
-        return glyphs.at('?');
+        if (auto it = glyphs.find('?'); it != glyphs.end()) return it->second;
+        // The blank stand-in has no glyphs at all.
+        static const Glyph blank{0, 0.5f, false, {}, {}};
+        return blank;
+    }
+    // In font units; 0 without kerning.
+    float Kerning(unsigned left, unsigned right) const {
+        if (!face || !left || !FT_HAS_KERNING(face)) return 0;
+        FT_Vector delta{};
+        if (FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &delta)) return 0;
+        return static_cast<float>(delta.x);
     }
 };
 
+namespace {
+
+// The process's FreeType and every font loaded through it, each once per file
+// (failures too, so that a text asking every frame is reported once). The
+// fonts go before the library that made them.
+struct FontStore {
+    FT_Library library = nullptr;
+    FT_Error startError = 0;
+    std::map<std::filesystem::path, Result<std::unique_ptr<Font>>> fonts;
+
+    FontStore() {
+        startError = FT_Init_FreeType(&library);
+        if (startError) return;
+        // The spread the shaders expect: 128 on the outline, kSpread pixels to 0.
+        FT_Int spread = kSpread;
+        FT_Property_Set(library, "sdf", "spread", &spread);
+        FT_Property_Set(library, "bsdf", "spread", &spread);
+    }
+    ~FontStore() {
+        fonts.clear();
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+FontStore& Store() {
+    static FontStore store;
+    return store;
+}
+
+// Renders the loaded glyph of `slot` as a distance field: from its outline, or,
+// where that renderer gives up (self-intersecting contours), from its coverage.
+FT_Error RenderDistanceField(FT_Face face, unsigned index) {
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) return 0;
+    if (const FT_Error e = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return e;
+    if (const FT_Error e = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return e;
+    return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF);
+}
+
+}  // namespace
+
+Font::Font() = default;
 Font::~Font() = default;
 
 std::filesystem::path Font::DataDir() {
@@ -81,68 +195,115 @@ std::filesystem::path Font::DataDir() {
     return "data";
 }
 
-const Font* Font::Load(std::string_view path) {
-    // A font that failed stays failed (nullptr), so a label asking every frame logs once.
-    static std::map<std::filesystem::path, std::unique_ptr<Font>> cache;
+Result<const Font*> Font::Load(std::string_view path) {
+    if (auto checked = Assets::CheckDataPath(path); !checked) return Fail(checked.Error());
+    FontStore& store = Store();
     const auto file = DataDir() / std::filesystem::path(path);
-    if (auto it = cache.find(file); it != cache.end()) return it->second.get();
-    auto& slot = cache[file];
-    slot = LoadFile(file, path);
-    return slot.get();
+    auto it = store.fonts.find(file);
+    if (it == store.fonts.end()) it = store.fonts.emplace(file, LoadFile(file, path)).first;
+    if (!it->second) return Fail(it->second.Error());
+    return static_cast<const Font*>(it->second->get());
 }
 
-std::unique_ptr<Font> Font::LoadFile(const std::filesystem::path& file, std::string_view path) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        log::Error("render", "cannot read font {}: no such file", file.string());
-        return nullptr;
-    }
+const Font& Font::Default() {
+    // Asked for by every text without a font of its own: the last answer is kept
+    // for as long as the data folder stays the same.
+    static std::filesystem::path lastDir;
+    static const Font* last = nullptr;
+    const std::filesystem::path dir = DataDir();
+    if (last && dir == lastDir) return *last;
+    lastDir = dir;
+    auto loaded = LoadDefault();
+    if (loaded) return *(last = *loaded);
+    log::Error("render", "{} (texts are blank until it can be read)", loaded.Error());
+    static const std::unique_ptr<Font> blank = [] {
+        std::unique_ptr<Font> f(new Font());
+        f->data_ = std::make_unique<Data>();
+        f->data_->ascent = 0.8f;
+        f->data_->descent = 0.2f;
+        f->data_->unitsToEm = 1;
+        f->data_->atlas = {1, 1, {0}};
+        return f;
+    }();
+    return *(last = blank.get());
+}
+
+Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, std::string_view path) {
+    const auto refuse = [&](const std::string& why) { return Fail(fmt::format("cannot read font {}: {}", file.string(), why)); };
+    FontStore& store = Store();
+    if (!store.library) return refuse("FreeType does not start (" + FreeTypeError(store.startError) + ")");
+    auto read = ReadRegularFile(file, kMaxFileBytes);
+    if (!read) return refuse(read.Error());
+    if (!*read) return refuse("no such file");
+
     std::unique_ptr<Font> font(new Font());
     font->path_ = std::string(path);
     font->data_ = std::make_unique<Data>();
     Data& d = *font->data_;
-    d.file.assign(std::istreambuf_iterator<char>(in), {});
-    const int offset = d.file.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.file.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&d.info, d.file.data(), offset)) {
-        log::Error("render", "cannot read font {}: not a TrueType font", file.string());
-        return nullptr;
+    d.file = std::move(**read);
+    if (const std::string cut = CheckTableDirectory(d.file); !cut.empty()) return refuse(cut);
+    if (const FT_Error e = FT_New_Memory_Face(store.library, reinterpret_cast<const FT_Byte*>(d.file.data()),
+                                              static_cast<FT_Long>(d.file.size()), 0, &d.face)) {
+        d.face = nullptr;
+        return refuse("not a font FreeType can read (" + FreeTypeError(e) + ")");
     }
-    int ascent, descent, gap;
-    stbtt_GetFontVMetrics(&d.info, &ascent, &descent, &gap);
-    d.ascent = static_cast<float>(ascent);
-    d.descent = static_cast<float>(-descent);
-    d.lineGap = static_cast<float>(gap);
-    d.unitsToEm = stbtt_ScaleForMappingEmToPixels(&d.info, 1.0f);
+    FT_Face face = d.face;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) return refuse("it has no outlines to scale");
+    if (const FT_Error e = FT_Set_Pixel_Sizes(face, 0, kBakeSize)) return refuse(FreeTypeError(e));
+    d.ascent = static_cast<float>(face->ascender);
+    d.descent = static_cast<float>(-face->descender);
+    d.lineGap = std::max(0.0f, static_cast<float>(face->height - face->ascender + face->descender));
+    d.unitsToEm = 1.0f / static_cast<float>(face->units_per_EM);
 
     // Bake the distance fields, then pack them into one atlas.
-    const float bakeScale = stbtt_ScaleForMappingEmToPixels(&d.info, kBakeSize);
     struct Baked {
-        int cp, w, h, xoff, yoff;
-        unsigned char* pixels;
+        int cp, w, h, left, top;
+        std::vector<unsigned char> pixels;
     };
     std::vector<Baked> baked;
     std::vector<stbrp_rect> rects;
     for (int cp : AtlasCodepoints()) {
-        const int index = stbtt_FindGlyphIndex(&d.info, cp);
+        const unsigned index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
         if (index == 0 && cp != '?') continue;
+        const auto glyphError = [&](FT_Error e) { return refuse(fmt::format("glyph {}: {}", Codepoint(cp), FreeTypeError(e))); };
         Data::Glyph g;
         g.index = index;
-        int advance, bearing;
-        stbtt_GetGlyphHMetrics(&d.info, index, &advance, &bearing);
-        g.advance = advance * d.unitsToEm;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&d.info, bakeScale, index, kPadding, 128, 128.0f / kPadding,
-                                               &w, &h, &xoff, &yoff);
-        if (sdf) {
-            baked.push_back({cp, w, h, xoff, yoff, sdf});
-            stbrp_rect r{};
-            r.id = static_cast<int>(baked.size() - 1);
-            r.w = w + 1;
-            r.h = h + 1;
-            rects.push_back(r);
+        FT_Fixed advance = 0;
+        if (const FT_Error e = FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance)) return glyphError(e);
+        g.advance = static_cast<float>(advance) * d.unitsToEm;
+        if (const FT_Error e = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return glyphError(e);
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0) {
+            // A glyph out of all proportion would take the distance field renderer
+            // a long time, and the atlas a great deal of room.
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            const double ems = static_cast<double>(std::max(box.xMax - box.xMin, box.yMax - box.yMin)) / 64 / kBakeSize;
+            if (ems > kMaxGlyphEms)
+                return refuse(fmt::format("glyph {} is {:.0f} em across, more than {}", Codepoint(cp), ems, kMaxGlyphEms));
+            if (const FT_Error e = RenderDistanceField(face, index)) return glyphError(e);
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            Baked b{cp, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), face->glyph->bitmap_left,
+                    face->glyph->bitmap_top, {}};
+            if (b.w > 0 && b.h > 0 && b.w < kAtlasWidth) {
+                const int pitch = bitmap.pitch;
+                b.pixels.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+                for (int y = 0; y < b.h; ++y) {
+                    // A negative pitch means the rows run bottom up.
+                    const unsigned char* row =
+                        pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (b.h - 1 - y) * -pitch;
+                    std::copy_n(row, b.w, &b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)]);
+                }
+                stbrp_rect r{};
+                r.id = static_cast<int>(baked.size());
+                r.w = b.w + 1;
+                r.h = b.h + 1;
+                rects.push_back(r);
+                baked.push_back(std::move(b));
+            }
         }
         d.glyphs[cp] = g;
     }
+    if (!d.glyphs.count('?')) return refuse("it has no '?' glyph");
     int height = 64;
     for (;; height *= 2) {
         stbrp_context ctx;
@@ -152,33 +313,23 @@ std::unique_ptr<Font> Font::LoadFile(const std::filesystem::path& file, std::str
     }
     d.atlas.width = kAtlasWidth;
     d.atlas.height = height;
-    d.atlas.rgba.assign(static_cast<size_t>(kAtlasWidth) * height, 0);
+    d.atlas.rgba.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(height), 0);
     for (const stbrp_rect& r : rects) {
-        const Baked& b = baked[r.id];
+        const Baked& b = baked[static_cast<size_t>(r.id)];
         for (int y = 0; y < b.h; ++y) {
-            std::copy_n(b.pixels + y * b.w, b.w,
-                        &d.atlas.rgba[static_cast<size_t>(r.y + y) * kAtlasWidth + r.x]);
+            std::copy_n(&b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)], b.w,
+                        &d.atlas.rgba[static_cast<size_t>(r.y + y) * kAtlasWidth + static_cast<size_t>(r.x)]);
         }
         Data::Glyph& g = d.glyphs[b.cp];
         g.baked = true;
         const float toEm = 1.0f / kBakeSize;
-        // stb's offsets are y-down from the baseline to the bitmap's top.
-        g.rect = {{b.xoff * toEm, -(b.yoff + b.h) * toEm}, {b.w * toEm, b.h * toEm}};
+        // FreeType's offsets: from the pen to the bitmap's left edge, and up from
+        // the baseline to its top row.
+        g.rect = {{b.left * toEm, (b.top - b.h) * toEm}, {b.w * toEm, b.h * toEm}};
         const float W = static_cast<float>(kAtlasWidth), H = static_cast<float>(height);
         g.uv = {{r.x / W, 1.0f - (r.y + b.h) / H}, {b.w / W, b.h / H}};
-        stbtt_FreeSDF(b.pixels, nullptr);
-    }
-    if (!d.glyphs.count('?')) {
-        log::Error("render", "cannot read font {}: it has no '?' glyph", file.string());
-        return nullptr;
     }
     return font;
-}
-
-const Font& Font::Default() {
-    const Font* font = Load("fonts/DejaVuSans.ttf");
-    ENGINE_ASSERT(font, "the shipped font data/fonts/DejaVuSans.ttf cannot be loaded");
-    return *font;
 }
 
 float Font::Ascent(float size) const {
@@ -193,11 +344,10 @@ float Font::LineHeight(float size) const {
 
 float Font::Measure(std::string_view utf8, float size) const {
     float width = 0;
-    int previous = 0;
+    unsigned previous = 0;
     for (size_t i = 0; i < utf8.size();) {
         const Data::Glyph& g = data_->Find(NextCodepoint(utf8, i));
-        if (previous) width += stbtt_GetGlyphKernAdvance(&data_->info, previous, g.index) * data_->unitsToEm;
-        width += g.advance;
+        width += data_->Kerning(previous, g.index) * data_->unitsToEm + g.advance;
         previous = g.index;
     }
     return width * size;
@@ -206,10 +356,10 @@ float Font::Measure(std::string_view utf8, float size) const {
 std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float size) const {
     std::vector<GlyphQuad> out;
     float pen = 0;
-    int previous = 0;
+    unsigned previous = 0;
     for (size_t i = 0; i < utf8.size();) {
         const Data::Glyph& g = data_->Find(NextCodepoint(utf8, i));
-        if (previous) pen += stbtt_GetGlyphKernAdvance(&data_->info, previous, g.index) * data_->unitsToEm;
+        pen += data_->Kerning(previous, g.index) * data_->unitsToEm;
         if (g.baked) out.push_back({{Vector2(pen, 0) * size + g.rect.min * size, g.rect.size * size}, g.uv});
         pen += g.advance;
         previous = g.index;
@@ -256,4 +406,25 @@ const Bitmap& Font::Atlas() const {
     return data_->atlas;
 }
 
+std::span<const std::uint8_t> Font::FileData() const {
+    return {reinterpret_cast<const std::uint8_t*>(data_->file.data()), data_->file.size()};
+}
+
 }  // namespace engine
+
+namespace engine::reflect {
+
+void FieldCodec<FontRef>::Read(const Json& j, FontRef& v, ReadContext& ctx) {
+    if (!j.is_string())
+        ctx.Expected(fmt::format("the path of a font under the data folder (\"{}\")", Font::kDefaultPath), j);
+    FontRef out;
+    out.path = j.get<std::string>();
+    if (!out.path.empty()) {
+        auto font = Font::Load(out.path);
+        if (!font) ctx.Fail(font.Error());
+        out.font = *font;
+    }
+    v = out;
+}
+
+}  // namespace engine::reflect

@@ -379,7 +379,7 @@ void Gpu::Gather(World& world) {
                 transparent_.push_back({Transparent::MeshItem, r->GetTransform().Position(), 0, r});
             continue;
         }
-        const GroupKey key{mesh, m.lit, m.texture.empty() ? nullptr : Texture::Load(m.texture)};
+        const GroupKey key{mesh, m.lit, m.texture.texture};
         auto it = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.key == key; });
         if (it == groups_.end()) {
             groups_.push_back({key, 0, 0});
@@ -510,7 +510,7 @@ void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, F
         if (item.kind == Transparent::MeshItem) {
             auto* r = static_cast<MeshRenderer*>(item.component);
             const Material& m = r->DrawnMaterial();
-            const Texture* texture = m.texture.empty() ? nullptr : Texture::Load(m.texture);
+            const Texture* texture = m.texture.texture;
             const Instance one{r->GetTransform().LocalToWorld(), m.colour * r->colour};
             // The mesh program still holds this camera's uniforms from the opaque part.
             gl_.UseProgram(mesh_.id);

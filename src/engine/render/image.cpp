@@ -38,10 +38,21 @@ Result<void> Bitmap::WritePng(const std::filesystem::path& file) const {
 }
 
 Result<Bitmap> Bitmap::ReadPng(const std::filesystem::path& file) {
+    const auto refuse = [&](const std::string& why) { return Fail(fmt::format("cannot read {}: {}", file.string(), why)); };
+    auto read = ReadRegularFile(file, Texture::kMaxFileBytes);
+    if (!read) return refuse(read.Error());
+    if (!*read) return refuse("no such file");
+    const std::string& bytes = **read;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
     Bitmap out;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    if (!pixels) return Fail(fmt::format("cannot read {}: {}", file.string(), stbi_failure_reason()));
+    // The size first: a small file can promise an image too large to hold.
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return refuse(stbi_failure_reason());
+    if (w > Texture::kMaxSide || h > Texture::kMaxSide)
+        return refuse(fmt::format("{}x{} pixels, more than {} along a side", w, h, Texture::kMaxSide));
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
+    if (!pixels) return refuse(stbi_failure_reason());
     out.width = w;
     out.height = h;
     out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
@@ -60,19 +71,39 @@ void Texture::SetPixels(Bitmap image) {
     version_ = ++g_textureVersions;
 }
 
-const Texture* Texture::Load(std::string_view path) {
-    // Textures are few and small; they live as long as the process.
-    static std::map<std::filesystem::path, std::unique_ptr<Texture>> cache;
+Result<const Texture*> Texture::Load(std::string_view path) {
+    if (auto checked = Assets::CheckDataPath(path); !checked) return Fail(checked.Error());
+    // Textures are few and small; they live as long as the process, and so does
+    // a failure, so that it is reported once.
+    static std::map<std::filesystem::path, Result<std::unique_ptr<Texture>>> cache;
     const auto file = Font::DataDir() / std::filesystem::path(path);
-    if (auto it = cache.find(file); it != cache.end()) return it->second.get();
-    Result<Bitmap> image = Bitmap::ReadPng(file);
-    if (!image) {
-        log::Error("render", "{}", image.Error());
-        return nullptr;
+    auto it = cache.find(file);
+    if (it == cache.end()) {
+        Result<Bitmap> image = Bitmap::ReadPng(file);
+        if (image) {
+            it = cache.emplace(file, std::make_unique<Texture>(std::move(image).Value())).first;
+        } else {
+            it = cache.emplace(file, Fail(image.Error())).first;
+        }
     }
-    auto& slot = cache[file];
-    slot = std::make_unique<Texture>(std::move(image).Value());
-    return slot.get();
+    if (!it->second) return Fail(it->second.Error());
+    return static_cast<const Texture*>(it->second->get());
 }
 
 }  // namespace engine
+
+namespace engine::reflect {
+
+void FieldCodec<TextureRef>::Read(const Json& j, TextureRef& v, ReadContext& ctx) {
+    if (!j.is_string()) ctx.Expected("the path of a PNG under the data folder", j);
+    TextureRef out;
+    out.path = j.get<std::string>();
+    if (!out.path.empty()) {
+        auto texture = Texture::Load(out.path);
+        if (!texture) ctx.Fail(texture.Error());
+        out.texture = *texture;
+    }
+    v = out;
+}
+
+}  // namespace engine::reflect

@@ -42,6 +42,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/base/base.h"
+#include "engine/reflect/reflect.h"
 #include "engine/scene/scene.h"
 
 union SDL_Event;
@@ -77,7 +78,9 @@ struct Bitmap {
     Colour Pixel(int x, int y) const;
     // Fails when the image is empty or the file cannot be written.
     Result<void> WritePng(const std::filesystem::path& file) const;
-    // Fails when the file is missing or not a PNG.
+    // Fails when the file is missing, not a regular file, larger than
+    // Texture::kMaxFileBytes, not a PNG, or wider or taller than
+    // Texture::kMaxSide pixels.
     static Result<Bitmap> ReadPng(const std::filesystem::path& file);
 };
 
@@ -93,9 +96,15 @@ public:
     std::uint64_t Version() const { return version_; }
     void SetPixels(Bitmap image);
 
-    // `path` is under the data folder ("Textures/Icon.png"). nullptr, with a
-    // logged error, when it cannot be read.
-    static const Texture* Load(std::string_view path);
+    // `path` is under the data folder ("Textures/Icon.png"); loaded once, and a
+    // failure is remembered too. Fails as Bitmap::ReadPng does, or when the path
+    // leads out of the data folder.
+    static Result<const Texture*> Load(std::string_view path);
+
+    // Limits on image files: bytes of the file, and pixels along either side
+    // (what a GL 3.3 / GLES 3.0 texture is sure to take).
+    static constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
+    static constexpr int kMaxSide = 4096;
 
 private:
     Bitmap image_;
@@ -112,19 +121,30 @@ struct GlyphQuad {
     Rect uv;  // in the font's atlas; uv.min is the bottom-left corner
 };
 
-// A TrueType font with a signed-distance glyph atlas, so one atlas serves every
-// size. Measuring needs no GPU.
+// A TrueType or OpenType font with a signed-distance glyph atlas, so one atlas
+// serves every size. Measuring needs no GPU. Files are read by FreeType, which
+// checks every table and glyph it reads against the file's length: a font cut
+// short or full of garbage is refused at load, never read out of bounds.
 class Font {
 public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // `path` is under the data folder ("fonts/DejaVuSans.ttf"); loaded once.
-    // nullptr, with a logged error, when the file is missing or not a font.
-    static const Font* Load(std::string_view path);
-    // The shipped font (fonts/DejaVuSans.ttf). Asserts if it cannot be loaded.
+    // `path` is under the data folder ("fonts/DejaVuSans.ttf"); loaded once, and
+    // a failure is remembered too. Fails, naming the file and what is wrong, when
+    // the path leads out of the data folder, the file is missing, not a regular
+    // file or larger than kMaxFileBytes, or FreeType cannot read it as a font with
+    // outlines, or any glyph of the atlas (or one is more than 4 em across).
+    static Result<const Font*> Load(std::string_view path);
+    // The shipped font, kDefaultPath under the data folder. Every text without a
+    // font of its own uses it, so the Engine refuses to start without it.
+    static constexpr std::string_view kDefaultPath = "fonts/DejaVuSans.ttf";
+    static Result<const Font*> LoadDefault() { return Load(kDefaultPath); }
+    // The shipped font, or where it cannot be loaded (its error logged once), a
+    // blank stand-in whose characters are half an em wide and draw nothing.
     static const Font& Default();
+    static constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
     // The data folder fonts and textures are read from: the current Assets', or
     // $SINKHOLE_DATA when no Assets exists.
     static std::filesystem::path DataDir();
@@ -147,13 +167,29 @@ public:
     // rising inwards. Its `rgba` holds ONE byte per texel.
     const Bitmap& Atlas() const;
     const std::string& Path() const { return path_; }
+    // The font file as read (empty for the stand-in), for libraries that draw
+    // text from it themselves; it lives as long as the font.
+    std::span<const std::uint8_t> FileData() const;
 
 private:
-    Font() = default;
-    static std::unique_ptr<Font> LoadFile(const std::filesystem::path& file, std::string_view path);
+    Font();
+    static Result<std::unique_ptr<Font>> LoadFile(const std::filesystem::path& file, std::string_view path);
     struct Data;
     std::unique_ptr<Data> data_;
     std::string path_;
+};
+
+// A font named in data by its path under the data folder ("fonts/X.ttf"), loaded
+// and checked when the data is read, so a bad font is a data error at load.
+struct FontRef {
+    std::string path;  // empty: the default font
+    const Font* font = nullptr;
+    const Font& Get() const { return font ? *font : Font::Default(); }
+};
+// A PNG named in data by its path under the data folder, checked at load.
+struct TextureRef {
+    std::string path;  // empty: none
+    const Texture* texture = nullptr;
 };
 
 // ===========================================================================
@@ -338,8 +374,8 @@ public:
     Colour colour{1, 1, 1, 1};
     BlendMode mode = BlendMode::Opaque;
     bool lit = true;
-    // Optional texture path under data/ (empty: none), multiplied with colour.
-    std::string texture;
+    // Multiplied with colour; none when its path is empty.
+    TextureRef texture;
 
     // A copy with the same fields and no path.
     std::unique_ptr<Material> Clone() const;
@@ -442,12 +478,12 @@ public:
     float size = 1;
     HAlign align = HAlign::Centre;
     VAlign valign = VAlign::Middle;
-    std::string font;  // empty: the default font
+    FontRef font;  // empty: the default font
     // Copies the main camera's world rotation every frame; when false the text
     // keeps whatever rotation it was given.
     bool faceCamera = false;
 
-    const Font& GetFont() const;
+    const Font& GetFont() const { return font.Get(); }
 };
 
 enum class EmitterShape { Sphere, Cone };
@@ -718,3 +754,20 @@ private:
 };
 
 }  // namespace engine
+
+namespace engine::reflect {
+template <>
+struct FieldCodec<FontRef> {
+    static std::string Name() { return "font"; }
+    static void Read(const Json& j, FontRef& v, ReadContext& ctx);
+    static Json Write(const FontRef& v) { return v.path; }
+    static void RemapValue(FontRef&, const Remap&) {}
+};
+template <>
+struct FieldCodec<TextureRef> {
+    static std::string Name() { return "texture"; }
+    static void Read(const Json& j, TextureRef& v, ReadContext& ctx);
+    static Json Write(const TextureRef& v) { return v.path; }
+    static void RemapValue(TextureRef&, const Remap&) {}
+};
+}  // namespace engine::reflect

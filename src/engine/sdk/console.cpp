@@ -2,9 +2,10 @@
 // window that shows it over the game.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <span>
 
 #include <imgui.h>
+#include <imgui_freetype.h>
 
 #include "engine/sdk/console.h"
 #include "engine/sdk/imgui_gl.h"
@@ -124,13 +125,20 @@ void DebugConsole::EnsureContext(Vector2 size) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // no imgui.ini in the working directory
     io.LogFilename = nullptr;
-    // Sized for a phone screen held upright; the shipped font where there is one.
+    // Sized for a phone screen held upright, in the shipped font. FreeType reads
+    // it (as render did when it loaded the font), never an unchecked parser.
     const float pixels = std::clamp(std::min(size.x, size.y) / 720.0f * 22.0f, 13.0f, 40.0f);
-    const auto font = Font::DataDir() / "fonts" / "DejaVuSans.ttf";
-    std::error_code ec;
-    if (std::filesystem::exists(font, ec)) {
-        io.Fonts->AddFontFromFileTTF(font.string().c_str(), pixels);
-    } else {
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    const std::span<const std::uint8_t> file = Font::Default().FileData();
+    if (!file.empty()) {
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;  // the font keeps its bytes for the process
+        io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(file.data()), static_cast<int>(file.size()),
+                                       pixels, &config);
+    }
+    if (io.Fonts->Fonts.empty() || !io.Fonts->Build()) {
+        // The stand-in font has no file: ImGui's own, at the same size.
+        io.Fonts->Clear();
         ImFontConfig config;
         config.SizePixels = std::round(pixels);
         io.Fonts->AddFontDefault(&config);

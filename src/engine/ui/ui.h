@@ -270,18 +270,6 @@ private:
     Colour tint_{1, 1, 1, 1};
 };
 
-// A font by its path under data/, checked when the data is loaded.
-struct FontRef {
-    std::string path;  // empty: the default font
-    const Font* font = nullptr;
-    const Font& Get() const;
-};
-// A texture by its path under data/, checked when the data is loaded.
-struct TextureRef {
-    std::string path;  // empty: none
-    const Texture* texture = nullptr;
-};
-
 class Image : public Graphic {
 public:
     // Clamped to 0..1.
@@ -785,20 +773,6 @@ private:
 
 
 namespace engine::reflect {
-template <>
-struct FieldCodec<FontRef> {
-    static std::string Name() { return "font"; }
-    static void Read(const Json& j, FontRef& v, ReadContext& ctx);
-    static Json Write(const FontRef& v) { return v.path; }
-    static void RemapValue(FontRef&, const Remap&) {}
-};
-template <>
-struct FieldCodec<TextureRef> {
-    static std::string Name() { return "texture"; }
-    static void Read(const Json& j, TextureRef& v, ReadContext& ctx);
-    static Json Write(const TextureRef& v) { return v.path; }
-    static void RemapValue(TextureRef&, const Remap&) {}
-};
 template <>
 struct FieldCodec<StateMachine> {
     static std::string Name() { return "state machine"; }

@@ -25,14 +25,6 @@ float Text::PreferredWidth() const {
     return font.Get().Measure(text, size);
 }
 
-const Font& FontRef::Get() const {
-    if (font) return *font;
-    // Fonts live as long as the process; finding the default one by its path each
-    // time a label is drawn costs more than drawing it.
-    static const Font* fallback = &Font::Default();
-    return *fallback;
-}
-
 // ---------------------------------------------------------------------------
 // Selectable and Button
 
@@ -90,43 +82,3 @@ void Button::OnPointerClick(const PointerEvent&) {
 }
 
 }  // namespace engine
-
-// ---------------------------------------------------------------------------
-// Fonts and textures named in data
-
-namespace engine::reflect {
-
-namespace {
-void CheckDataPath(const std::string& path, ReadContext& ctx) {
-    if (path.front() == '/' || path.find("..") != std::string::npos) {
-        ctx.Fail(fmt::format("'{}' is not a path under the data folder (no leading '/', no \"..\")", path));
-    }
-}
-}  // namespace
-
-void FieldCodec<FontRef>::Read(const Json& j, FontRef& v, ReadContext& ctx) {
-    if (!j.is_string())
-        ctx.Expected("the path of a font under the data folder (\"fonts/DejaVuSans.ttf\")", j);
-    FontRef out;
-    out.path = j.get<std::string>();
-    if (!out.path.empty()) {
-        CheckDataPath(out.path, ctx);
-        out.font = Font::Load(out.path);
-        if (!out.font) ctx.Fail(fmt::format("cannot load the font '{}'", out.path));
-    }
-    v = out;
-}
-
-void FieldCodec<TextureRef>::Read(const Json& j, TextureRef& v, ReadContext& ctx) {
-    if (!j.is_string()) ctx.Expected("the path of a PNG under the data folder", j);
-    TextureRef out;
-    out.path = j.get<std::string>();
-    if (!out.path.empty()) {
-        CheckDataPath(out.path, ctx);
-        out.texture = Texture::Load(out.path);
-        if (!out.texture) ctx.Fail(fmt::format("cannot load the texture '{}'", out.path));
-    }
-    v = out;
-}
-
-}  // namespace engine::reflect

@@ -1,9 +1,13 @@
 // Fonts and text layout: what the UI measures with, no GPU needed.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 
 #include "engine/render/render.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -43,19 +47,106 @@ TEST(Font, BreakLinesAtNewlinesAndToFitAWidth) {
 }
 
 TEST(Font, MissingFileIsReportedWithItsPath) {
-    engine::log::Capture capture;
-    EXPECT_EQ(engine::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
-    EXPECT_TRUE(capture.Contains("fonts/NoSuchFont.ttf"));
-    // The failure is remembered: asking again logs nothing more.
-    capture.Clear();
-    EXPECT_EQ(engine::Font::Load("fonts/NoSuchFont.ttf"), nullptr);
-    EXPECT_TRUE(capture.Lines().empty());
+    const auto font = engine::Font::Load("fonts/NoSuchFont.ttf");
+    ASSERT_FALSE(font);
+    EXPECT_THAT(font.Error(), HasSubstr("fonts/NoSuchFont.ttf: no such file"));
+    EXPECT_EQ(engine::Font::Load("fonts/NoSuchFont.ttf").Error(), font.Error());
 }
 
 TEST(Font, NotAFontIsRefused) {
+    const auto font = engine::Font::Load("project.json");
+    ASSERT_FALSE(font);
+    EXPECT_THAT(font.Error(), HasSubstr("not a font FreeType can read"));
+}
+
+TEST(Font, APathOutOfTheDataFolderIsRefusedUnread) {
+    EXPECT_FALSE(engine::Font::Load("../data/fonts/DejaVuSans.ttf"));
+    EXPECT_FALSE(engine::Font::Load("/etc/passwd"));
+}
+
+// Fonts in a scratch data folder of their own, made from the shipped one.
+class FontFileTest : public testing::Test {
+protected:
+    static std::string Shipped() {
+        const char* data = std::getenv("SINKHOLE_DATA");
+        return sinkhole::test::ReadText(std::filesystem::path(data ? data : "data") / engine::Font::kDefaultPath);
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        return scratch.Write(name, bytes);
+    }
+    sinkhole::test::ScratchDir scratch{"fonts"};
+    engine::Assets assets{scratch.Path()};
+};
+
+// The shipped font with the body of one of its tables overwritten by garbage.
+std::string WithGarbageTable(std::string font, std::string_view tag) {
+    auto word = [&](size_t at) {
+        std::uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(font[at + i]);
+        return v;
+    };
+    const size_t tables = (static_cast<unsigned char>(font[4]) << 8) | static_cast<unsigned char>(font[5]);
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (font.compare(record, 4, tag) != 0) continue;
+        const std::string garbage = sinkhole::test::GarbageBytes(word(record + 12));
+        font.replace(word(record + 8), garbage.size(), garbage);
+    }
+    return font;
+}
+
+// A font broken the ways a modder's copy can be: refused at load with the file
+// and the reason in the message (and, in the sanitizer build, without reading
+// one byte outside the file).
+struct BrokenFont {
+    const char* name;
+    std::string (*make)(const std::string& shipped);
+    const char* reason;
+};
+
+class BrokenFontTest : public FontFileTest, public testing::WithParamInterface<BrokenFont> {};
+
+TEST_P(BrokenFontTest, IsRefusedWithTheFileAndTheReason) {
+    const std::string shipped = Shipped();
+    ASSERT_GT(shipped.size(), 100000u);
+    const auto file = Write("Broken.ttf", GetParam().make(shipped));
+    const auto font = engine::Font::Load("Broken.ttf");
+    ASSERT_FALSE(font) << "loaded";
+    EXPECT_THAT(font.Error(), HasSubstr("cannot read font " + file.string() + ": "));
+    EXPECT_THAT(font.Error(), HasSubstr(GetParam().reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenFontTest,
+    testing::Values(
+        BrokenFont{"Empty", [](const std::string&) { return std::string(); }, "not a font FreeType can read"},
+        BrokenFont{"HeaderOnly", [](const std::string& f) { return f.substr(0, 12); },
+                   "cut short inside its table directory"},
+        BrokenFont{"DirectoryCutShort", [](const std::string& f) { return f.substr(0, 100); },
+                   "cut short inside its table directory"},
+        BrokenFont{"CutInHalf", [](const std::string& f) { return f.substr(0, f.size() / 2); }, "is cut short: its table"},
+        BrokenFont{"LastByteMissing", [](const std::string& f) { return f.substr(0, f.size() - 1); },
+                   "is cut short: its table 'prep'"},
+        BrokenFont{"Garbage", [](const std::string& f) { return sinkhole::test::GarbageBytes(f.size()); }, "not a font FreeType can read"},
+        BrokenFont{"GlyphOutlinesOfGarbage", [](const std::string& f) { return WithGarbageTable(f, "glyf"); },
+                   "glyph '!': "},
+        BrokenFont{"GarbageBehindAGoodHeader", [](const std::string& f) { return f.substr(0, 12) + sinkhole::test::GarbageBytes(f.size() - 12); },
+                   "cut short"}),
+    [](const testing::TestParamInfo<BrokenFont>& p) { return std::string(p.param.name); });
+
+TEST_F(FontFileTest, WithoutTheShippedFontTextsAreBlankNotACrash) {
     engine::log::Capture capture;
-    EXPECT_EQ(engine::Font::Load("project.json"), nullptr);
-    EXPECT_THAT(capture.Texts("render").back(), HasSubstr("not a TrueType font"));
+    const engine::Font& blank = engine::Font::Default();
+    ASSERT_EQ(capture.Texts("render").size(), 1u);
+    EXPECT_THAT(capture.Texts("render")[0], HasSubstr(engine::Font::kDefaultPath));
+    EXPECT_FLOAT_EQ(blank.Measure("ab", 20), 20) << "half an em a character";
+    EXPECT_TRUE(blank.Layout("ab", 20).empty());
+    EXPECT_GT(blank.LineHeight(20), 0);
+    engine::Canvas2D canvas;
+    canvas.DrawText("nothing to see", {{0, 0}, {200, 50}}, {});
+    EXPECT_TRUE(canvas.Items().empty());
+    EXPECT_EQ(&engine::Font::Default(), &blank);
+    EXPECT_EQ(capture.Texts("render").size(), 1u) << "reported once";
 }
 
 struct AlignCase {

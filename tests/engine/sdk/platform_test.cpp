@@ -100,10 +100,6 @@ TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
 class PlatformPictureTest : public testing::Test {
 protected:
     void SetUp() override {
-        // Text needs the shipped font in the test's own data folder.
-        const char* data = std::getenv("SINKHOLE_DATA");
-        const std::filesystem::path fonts = std::filesystem::path(data ? data : "data") / "fonts";
-        std::filesystem::copy(fonts, env.Dir() / "data" / "fonts", std::filesystem::copy_options::recursive);
         if (auto opened = e.GetGraphics().OpenOffscreen(360, 640); !opened)
             GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
     }

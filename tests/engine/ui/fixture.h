@@ -25,10 +25,7 @@ inline Vector2 Screen(Vector2 canvas) {
 class UiTest : public testing::Test {
 public:
     UiTest() {
-        // Texts need the shipped font, looked up in the current data folder.
-        const char* shipped = std::getenv("SINKHOLE_DATA");
-        std::filesystem::create_directory_symlink(std::filesystem::path(shipped ? shipped : "data") / "fonts",
-                                                  dir_ / "fonts");
+        sinkhole::test::LinkShippedFonts(dir_.Path());
         assets = std::make_unique<Assets>(dir_.Path());
         ui.SetScreenSize(Vector2(720, 1280));
     }
