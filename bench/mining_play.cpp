@@ -1,0 +1,328 @@
+// The mining play's costs with the blocks, the blade ring and the effects:
+//  (a) a headless frame of a full area: one area of 500 blocks (300 of them in
+//      100 stacks of three), the ring of 6 blades at its fastest (one turn per
+//      0.4 s) wearing down the blocks it passes, 40 dead blocks falling through
+//      the open hole (put back above it when they have fallen), 20 floating
+//      texts alive; beside it, from the same frames, the physics step's share
+//      (timed from the last physics-step hook to the end of the physics stage:
+//      the module's pick-up of changes, Bullet's simulation, the pose write-back
+//      and the contact reports with the game's handlers) and the rest of the frame;
+//  (b) 1,000 block deaths in a row, in 10 cycles of an area of 100 blocks that
+//      is instantiated, worn down at once (kill, shrink, fragment, fall into the
+//      Destroyer, text, destroy) and removed: the cost per death above an empty
+//      frame, and the heap in use and the live objects after every cycle.
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "economy/pool/particle_manager.h"
+#include "engine/physics/ground_mesh.h"
+#include "mining/blocks.h"
+#include "mining/saw_skills.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using engine::Vector3;
+using Game::Scripts::Play::MineIdle::Blocks;
+using Game::Scripts::Play::MineIdle::Ground;
+using Game::Scripts::Play::MineIdle::ParticleManager;
+using Game::Scripts::Play::MineIdle::SawSkills;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrame = 1.0f / 60;
+
+// Marks the end of the physics-step hooks: created last, it runs last.
+struct StepMark : engine::Component {
+    Clock::time_point at;
+    void OnPhysicsStep() override { at = Clock::now(); }
+};
+const bool g_registered = engine::reflect::Register<StepMark>("Bench::StepMark").Base<engine::Component>();
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// What both scenes share: the project, the level with its character, the text
+// pool and its managers, the speed track (7.5 after one step).
+void WriteCommon(sinkhole::test::TestEngine& env) {
+    env.Write("project", R"({"tags": ["Player", "Destroyer", "MainCamera"], "layers": ["Default", "Untouched"],
+        "scenes": ["T"], "physics": {"ignore": [["Untouched", "Untouched"]]}})");
+    env.Write("GameSettings", R"({"type": "GameSettings"})");
+    std::string events;
+    for (const char* e : {"onLevelLoad", "onLevelStart", "onLevelSuccess", "onLevelFail", "Speed"}) {
+        env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
+        if (std::string(e) != "Speed") events += fmt::format(R"({}"{}": "Events/{}")", events.empty() ? "" : ", ", e, e);
+    }
+    env.Write("Effects/Text", R"({"template": {"name": "Text", "components": [{"type": "WorldText"}]}})");
+    env.Write("LevelSettings", R"({"type": "LevelSettings", "allLevelTemplates": ["LevelTemplates/L"],
+        "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
+}
+
+std::string Managers() {
+    return R"(
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 14, -9], "rotation": [55, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "IncrementalController", "components": [{"type": "IncrementalController", "speedIncremental": "Speed"}]},
+        {"name": "Speed", "components": [{"type": "UIIncremental", "priceAmountList": [0, 0, 0],
+            "standartIncremental": {"valueList": [1, 7.5], "relatedGameEvent": "Events/Speed"}}]},
+        {"name": "SaveSystem", "components": [{"type": "SaveSystem"}]},
+        {"name": "LevelManager", "components": [{"type": "LevelManager"}]},
+        {"name": "Pool", "components": [{"type": "Game::Scripts::Play::MineIdle::PoolManager", "poolItems": [
+            {"name": "Text", "itemTemplate": "Effects/Text", "amount": 30}]}]},
+        {"name": "Effects", "components": [{"type": "Game::Scripts::Play::MineIdle::ParticleManager"}]},
+        {"name": "Wallet", "components": [{"type": "Game::Scripts::Play::MineIdle::MoneyController"}]})";
+}
+
+std::string Block(const std::string& name, float x, float y, float z, const char* ground = "Area") {
+    return fmt::format(R"({{"name": "{}", "position": [{}, {}, {}], "scale": 0.6, "components": [
+        {{"type": "MeshRenderer", "primitive": "Cube"}}, {{"type": "BoxCollider", "isTrigger": true}},
+        {{"type": "Blocks", "relatedGround": "{}", "moneyAmount": 15}}]}})",
+                       name, x, y, z, ground);
+}
+
+// (a) The full area.
+struct FullArea {
+    sinkhole::test::TestEngine env{"bench-play"};
+    engine::Engine* engine = nullptr;
+    bool ok = false;
+    Clock::time_point markAt;
+    double physicsSeconds = 0;
+    int steps = 0;
+    StepMark* mark = nullptr;
+    std::vector<engine::Ref<Blocks>> falling;
+    double nextText = 0;
+    Vector3 hole{0, 0, 0};
+
+    FullArea() {
+        WriteCommon(env);
+        // The ring under the character: six holders, each blade 4 units out.
+        env.Write("Bullets/Edge", R"({"template": {"name": "Edge", "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [0.05, 0.25, 0.4]}, {"type": "Bullet"}]}})");
+        env.Write("LevelTemplates/L", R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {)" +
+                                          std::string(R"("onLevelLoad": "Events/onLevelLoad", "onLevelStart": "Events/onLevelStart",
+            "onLevelSuccess": "Events/onLevelSuccess", "onLevelFail": "Events/onLevelFail"}}],
+          "children": [{"name": "Character", "tag": "Player", "position": [0, 0.9, 0], "components": [
+              {"type": "Rigidbody", "useGravity": false, "constraints": ["FreezePositionY", "FreezeRotation"]},
+              {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.4, "height": 1.6},
+              {"type": "Player"}],
+            "children": [{"name": "Ring", "position": [0, -0.9, 0], "components": [
+                {"type": "SawSkills", "centerTransform": "Character/Ring/Hub", "mainTemplate": "Character/Ring/Hub/Holder"},
+                {"type": "GameEventListener", "gameEvent": "Events/Speed",
+                 "eventResponse": [{"target": "Character/Ring", "method": "SawSkills.IncreaseSpeed"}]}],
+              "children": [{"name": "Hub", "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false}],
+                "children": [{"name": "Holder", "children": [{"name": "Blade", "position": [0, 0.4, 4], "children": [
+                  {"instance": "Bullets/Edge", "set": {"Bullet.type": "Saw"}}]}]}]}]}]}]}})"));
+        // The area: a 40 x 40 ground of 10,000 vertices with a 200-vertex opening.
+        const auto g = sinkhole::test::Grid(20, 99, 200);
+        float inside = 0;
+        for (auto i : g.rim) inside = std::max(inside, glm::length(g.vertices[i]));
+        std::string blocks;
+        for (int b = 0; b < 200; ++b)
+            blocks += ", " + Block(fmt::format("B{}", b), -14.25f + 1.5f * static_cast<float>(b % 20), 0.3f,
+                                   -14.25f + 3.0f * static_cast<float>(b / 20));
+        for (int s = 0; s < 100; ++s) {
+            std::string stack;
+            for (int k = 0; k < 3; ++k)
+                stack += (k ? ", " : "") + Block(fmt::format("S{}", k), 0, 0.3f + 0.6f * static_cast<float>(k), 0);
+            blocks += fmt::format(R"(, {{"name": "Stack{}", "position": [{}, 0, {}], "components": [{{"type": "StackParent"}}],
+                "children": [{}]}})",
+                                  s, -13.5f + 3.0f * static_cast<float>(s % 10), -12.75f + 3.0f * static_cast<float>(s / 10),
+                                  stack);
+        }
+        env.Write("T", R"({"scene": [)" + Managers() + R"(,
+            {"name": "Destroyer", "tag": "Destroyer", "position": [0, -30, 0],
+             "components": [{"type": "BoxCollider", "isTrigger": true, "size": [100, 2, 100]}]},
+            {"name": "Area", "components": [{"type": "Ground", "holeMovemment": "Area/Hole"}], "children": [
+              {"name": "Surface", "components": [{"type": "MeshRenderer", "mesh": "Grounds/Bench"}, {"type": "MeshCollider"}]},
+              {"name": "Hole", "components": [{"type": "HoleCenter"},
+                {"type": "HoleMovement", "meshFilter": "Area/Surface", "meshCollider": "Area/Surface", "radius": )" +
+                                     fmt::format("{}", inside + 0.05f) + R"(, "holeCenter": "Area/Hole"}]})" +
+                                     blocks + "]}]}");
+        engine = &env.Start();
+        auto mesh = std::make_unique<engine::Mesh>();
+        std::vector<engine::Vertex> vertices(g.vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = g.vertices[i];
+        mesh->Set(std::move(vertices), std::vector<std::uint32_t>(g.triangles));
+        engine->GetAssets().Add("Grounds/Bench", std::move(mesh));
+        ok = engine->GetAssets().LoadProject(engine->GetWorld()).Ok() && engine->Start(0);
+        if (!ok) return;
+        engine->RunFrames(1);
+        engine::World& world = engine->GetWorld();
+        for (Blocks* b : world.FindAll<Blocks>()) b->health = 1e9f;
+        engine->RunFrames(1);
+        SawSkills& ring = *world.FindFirst<SawSkills>();
+        for (int i = 0; i < 3; ++i) ring.OnIncreaseCount();
+        Ground& area = *world.FindObject("Area")->GetComponent<Ground>();
+        area.StartCalculation();
+        // The hole opened without making the area current: deaths count on the area.
+        area.holeMovemment->isSelected = true;
+        area.holeMovemment->OpenHole();
+        world.FindObject("Speed")->GetComponent<Game::Scripts::Play::Idle::UIIncremental>()->OnClickButton();
+        // 40 of the loose blocks die and fall through the opening, again and again.
+        for (int b = 0; b < 40; ++b) {
+            Blocks& block = *world.FindObject(fmt::format("Area/B{}", 5 * b))->GetComponent<Blocks>();
+            block.GetDamage(2e9f);
+            falling.emplace_back(&block);
+        }
+        mark = world.CreateObject("StepMark").AddComponent<StepMark>();
+        engine->AddStage(engine::Stage::Physics, [this] {
+            physicsSeconds += Seconds(mark->at, Clock::now());
+            ++steps;
+        });
+        for (int i = 0; i < 120; ++i) Frame();
+    }
+
+    // One frame with the play kept as it is: the fallen put back above the
+    // opening, fragments taken away, a text every 0.04 s.
+    void Frame() {
+        engine::World& world = engine->GetWorld();
+        int i = 0;
+        for (auto& b : falling) {
+            ++i;
+            if (!b || b->GetTransform().Position().y > -4) continue;
+            const float a = 2.4f * static_cast<float>(i);
+            b->GetTransform().SetPosition({std::cos(a), 1.5f + 0.05f * static_cast<float>(i), std::sin(a)});
+            b->GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 0});
+        }
+        for (Blocks* b : world.Created<Blocks>())
+            if (b->isClone) world.Destroy(b->Owner());
+        const double now = engine->GetClock().Time();
+        while (nextText <= now) {
+            ParticleManager::Instance()->CreateText(world.FindObject("Area/Hole")->GetTransform(), "+15xp");
+            nextText += 0.04;
+        }
+        engine->Step(kFrame);
+    }
+};
+
+void FullAreaFrame(benchmark::State& state) {
+    FullArea s;
+    if (!s.ok) return state.SkipWithError("the scene did not start");
+    std::vector<double> frames, physics, game;
+    for (auto _ : state) {
+        s.physicsSeconds = 0;
+        s.steps = 0;
+        const auto t0 = Clock::now();
+        s.Frame();
+        const double t = Seconds(t0, Clock::now());
+        state.SetIterationTime(t);
+        frames.push_back(t);
+        if (s.steps == 1) {
+            physics.push_back(s.physicsSeconds);
+            game.push_back(t - s.physicsSeconds);
+        }
+    }
+    engine::World& world = s.engine->GetWorld();
+    int texts = 0, blocks = 0, dead = 0;
+    for (auto* t : world.Live<engine::WorldText>()) texts += t != nullptr;
+    for (Blocks* b : world.Created<Blocks>()) (b->isKilled ? dead : blocks)++;
+    const SawSkills& ring = *world.FindFirst<SawSkills>();
+    state.counters["frame_median_us"] = Median(frames) * 1e6;
+    state.counters["physics_step_median_us"] = Median(physics) * 1e6;
+    state.counters["rest_of_frame_median_us"] = Median(game) * 1e6;
+    state.counters["rest_over_physics"] = Median(game) / std::max(1e-9, Median(physics));
+    state.counters["texts"] = texts;
+    state.counters["blocks"] = blocks;
+    state.counters["falling"] = dead;
+    state.counters["blades"] = static_cast<double>(ring.knifelist.size());
+    state.counters["s_per_turn"] = 3 / ring.KnifeTurnSpeed();
+}
+BENCHMARK(FullAreaFrame)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// (b) Deaths in a row.
+struct DeathCycles {
+    sinkhole::test::TestEngine env{"bench-deaths"};
+    engine::Engine* engine = nullptr;
+    bool ok = false;
+
+    DeathCycles() {
+        WriteCommon(env);
+        env.Write("LevelTemplates/L", R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
+            "onLevelLoad": "Events/onLevelLoad", "onLevelStart": "Events/onLevelStart",
+            "onLevelSuccess": "Events/onLevelSuccess", "onLevelFail": "Events/onLevelFail"}}],
+          "children": [{"name": "Character", "tag": "Player", "position": [0, 0.9, -30], "components": [{"type": "Player"}]}]}})");
+        std::string blocks;
+        for (int b = 0; b < 100; ++b)
+            blocks += fmt::format("{}{}", b ? ", " : "",
+                                  Block(fmt::format("B{}", b), -9.0f + 2.0f * static_cast<float>(b % 10), 0.3f,
+                                        -9.0f + 2.0f * static_cast<float>(b / 10), "."));
+        env.Write("Areas/Cycle", R"({"template": {"name": "Area", "components": [{"type": "Ground"}], "children": [)" +
+                                     blocks + "]}}");
+        env.Write("T", R"({"scene": [)" + Managers() + R"(,
+            {"name": "Destroyer", "tag": "Destroyer", "position": [0, -4, 0],
+             "components": [{"type": "BoxCollider", "isTrigger": true, "size": [100, 2, 100]}]}]})");
+        engine = &env.Start();
+        ok = engine->GetAssets().LoadProject(engine->GetWorld()).Ok() && engine->Start(0);
+        if (ok) engine->RunFrames(10);
+    }
+};
+
+void BlockDeaths(benchmark::State& state) {
+    DeathCycles s;
+    if (!s.ok) return state.SkipWithError("the scene did not start");
+    engine::Engine& e = *s.engine;
+    engine::World& world = e.GetWorld();
+    auto area = e.GetAssets().Load<engine::Template>("Areas/Cycle");
+    if (!area) return state.SkipWithError("no area template");
+    // An empty frame of the same scene.
+    std::vector<double> empty;
+    for (int i = 0; i < 120; ++i) {
+        const auto t0 = Clock::now();
+        e.Step(kFrame);
+        empty.push_back(Seconds(t0, Clock::now()));
+    }
+    const double base = Median(empty);
+    std::vector<double> heap, objects;
+    double deathSeconds = 0;
+    int deaths = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            engine::SceneObject& made = world.Instantiate((*area)->Root());
+            e.RunFrames(2);
+            const auto t0 = Clock::now();
+            int frames = 0;
+            for (Blocks* b : made.GetComponentsInChildren<Blocks>()) {
+                b->GetDamage(2);
+                ++deaths;
+            }
+            while (!made.GetComponentsInChildren<Blocks>().empty() && frames < 600) {
+                e.Step(kFrame);
+                ++frames;
+            }
+            deathSeconds += Seconds(t0, Clock::now()) - frames * base;
+            world.Destroy(made);
+            e.RunFrames(60);  // the texts back in their pool
+            heap.push_back(static_cast<double>(mallinfo2().uordblks));
+            objects.push_back(static_cast<double>(world.AllComponents().size()));
+        }
+    }
+    state.counters["deaths"] = deaths;
+    state.counters["us_per_death"] = deathSeconds / deaths * 1e6;
+    state.counters["empty_frame_us"] = base * 1e6;
+    state.counters["heap_after_cycle1_kb"] = heap.front() / 1024;
+    state.counters["heap_growth_cycles2to10_kb"] = (heap.back() - heap[1]) / 1024;
+    double largestStep = 0;
+    for (std::size_t i = 2; i < heap.size(); ++i) largestStep = std::max(largestStep, heap[i] - heap[i - 1]);
+    state.counters["heap_largest_cycle_growth_kb"] = largestStep / 1024;
+    state.counters["components_after_cycle1"] = objects.front();
+    state.counters["components_after_cycle10"] = objects.back();
+    state.counters["colliders_left"] = static_cast<double>(e.Physics().ColliderCount());
+    state.counters["tweens_left"] = static_cast<double>(e.GetTweens().Count());
+    state.counters["routines_left"] = static_cast<double>(e.GetRoutines().Count());
+}
+BENCHMARK(BlockDeaths)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
