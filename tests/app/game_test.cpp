@@ -431,6 +431,26 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
 
 }  // namespace
 
+// The blade-ring demo: steps bought on a schedule start the skills, the ring
+// wears the blocks down, their texts rise out of the hole and the area clears.
+TEST_F(GameRunTest, BladeRingDemoBuysStepsFiresTheSkillsAndClearsAnArea) {
+    engine::log::Capture log;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--scene",         "BladeRingDemo",
+                                  "--seconds", "12",        "--seed",     "1",              "--prefs",
+                                  (dir / "prefs.json").string()};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    ASSERT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(log.Contains("bought step 1 of Drill"));
+    EXPECT_TRUE(log.Contains("FlyingDrill spawned"));
+    EXPECT_TRUE(log.Contains("Bomb spawned"));
+    EXPECT_TRUE(log.Contains("\"+1xp\" rises"));
+    EXPECT_TRUE(log.Contains("area 'Area0' is cleared: its pad is shown"));
+    for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::log::Level::Warning) << line.text;
+}
+
 // The pilot plays the areas through the joystick: a couple of minutes of game
 // time pass several areas, and the summary line says what it did.
 TEST_F(GameRunTest, AutoplayPassesAreasAndPrintsItsSummary) {
