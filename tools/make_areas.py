@@ -49,8 +49,12 @@ START_Z = -4.0  # the start point of every area, where the level template's char
 # (widened by every step bought so far) and nothing may fall in before the
 # area's blocks are counted.
 PAD_CLEAR, START_CLEAR = 1.5, RIM_RADIUS * 1.2 ** WIDENINGS + 0.5
+PROP_DARK, PROP_BRIGHT = [0.22, 0.22, 0.26, 1], [0.92, 0.30, 0.26, 1]
+COIN_COLOUR = [1.0, 0.82, 0.18, 1]
 BLOCK_GAP = 0.06  # between neighbouring stacks of a pile
 STACK_OVERHANG = 1.0  # how far past the play rectangle a stack may stand: the hole still takes it
+SWING_ARM, SLIDER = 1.85, 0.8  # the hammer's reach below its pivot; the slider's edge
+COIN_RADIUS, COIN_PITCH = 0.3, 0.8
 
 
 class DescriptionError(Exception):
@@ -106,6 +110,10 @@ def load_descriptions(text):
         if not area["stacks"]:
             fail(where, "an area needs blocks, or its pad never shows")
         check_overlaps(where, area["stacks"])
+        area["obstacles"] = [obstacle(f"{where}, obstacle {o}", entry, area)
+                             for o, entry in enumerate(a.get("obstacles", []))]
+        area["pickups"] = [coin for c, entry in enumerate(a.get("pickups", []))
+                           for coin in pickups(f"{where}, pickup {c}", entry, area)]
         out.append(area)
     return out
 
@@ -143,6 +151,77 @@ def lay_out(where, stack, kinds, area):
             out.append({"x": x, "z": z, "kind": kind_name, "colour": kind["colour"], "size": kind["size"],
                         "height": height, "reward": reward, "where": where})
     return out
+
+
+def number(where, entry, key, low, high):
+    value = entry.get(key)
+    if not isinstance(value, (int, float)) or not low <= value <= high:
+        fail(where, f"'{key}' must be a number from {low} to {high}")
+    return value
+
+
+def point(where, value, name):
+    if not (isinstance(value, list) and len(value) == 2 and all(isinstance(v, (int, float)) for v in value)):
+        fail(where, f"'{name}' must be [x, z]")
+    return value
+
+
+def clear_of(where, area, samples, reach, what, reach_z=None):
+    """Fails when the box of half-widths `reach` (x) and `reach_z` (z, default
+    the same) round any sample point meets a stack, comes near the pad or the
+    start point, or leaves the play rectangle by more than a stack may."""
+    reach_z = reach if reach_z is None else reach_z
+    (x0, x1), (z0, z1) = area["clampX"], area["clampZ"]
+    for x, z in samples:
+        if not (x0 - STACK_OVERHANG <= x <= x1 + STACK_OVERHANG and z0 - STACK_OVERHANG <= z <= z1 + STACK_OVERHANG):
+            fail(where, f"the {what} at ({x:.2f}, {z:.2f}) is outside the play rectangle")
+        for name, spot in (("pad", area["pad"]), ("start", area["start"])):
+            if math.dist((x, z), spot) < max(reach, reach_z) + PAD_CLEAR:
+                fail(where, f"the {what} at ({x:.2f}, {z:.2f}) is in the way of the {name}")
+        for stack in area["stacks"]:
+            if abs(stack["x"] - x) < reach + stack["size"] / 2 and abs(stack["z"] - z) < reach_z + stack["size"] / 2:
+                fail(where, f"the {what} at ({x:.2f}, {z:.2f}) runs into {stack['where']}")
+
+
+def obstacle(where, entry, area):
+    kind = entry.get("kind")
+    at = point(where, entry.get("at"), "at")
+    out = {"kind": kind, "x": at[0], "z": at[1], "speed": number(where, entry, "speed", 0.1, 60)}
+    if kind == "spin":
+        out["length"] = number(where, entry, "length", 0.5, 6)
+        clear_of(where, area, [at], out["length"] / 2 + 0.2, "spinning bar")
+    elif kind == "swing":
+        angles = entry.get("angles")
+        if not (isinstance(angles, list) and len(angles) == 2 and all(-80 <= v <= 80 for v in angles)):
+            fail(where, "'angles' must be [first, last], each from -80 to 80 degrees")
+        out["angles"] = angles
+        reach = SWING_ARM * math.sin(math.radians(max(abs(v) for v in angles))) + 0.3
+        clear_of(where, area, [at], reach, "swinging hammer", reach_z=0.7)
+    elif kind == "patrol":
+        path = entry.get("path")
+        if not (isinstance(path, list) and path):
+            fail(where, "'path' must list at least one [dx, dz]")
+        path = [point(where, leg, "path") for leg in path]
+        stops = [(at[0], at[1])] + [(at[0] + dx, at[1] + dz) for dx, dz in path]
+        samples = [(a[0] + (b[0] - a[0]) * t / 8, a[1] + (b[1] - a[1]) * t / 8)
+                   for a, b in zip(stops, stops[1:] + stops[1:2]) for t in range(9)]
+        out["path"] = path
+        clear_of(where, area, samples, SLIDER / 2 + 0.15, "slider")
+    else:
+        fail(where, f"unknown obstacle kind '{kind}' (known: spin, swing, patrol)")
+    return out
+
+
+def pickups(where, entry, area):
+    at = point(where, entry.get("at"), "at")
+    columns, rows = entry.get("grid", [1, 1])
+    value = entry.get("value", 1)
+    if not (isinstance(value, int) and value > 0):
+        fail(where, "'value' must be a whole number above 0")
+    coins = [(at[0] + (c - (columns - 1) / 2) * COIN_PITCH, at[1] + (r - (rows - 1) / 2) * COIN_PITCH)
+             for r in range(rows) for c in range(columns)]
+    clear_of(where, area, coins, COIN_RADIUS, "coin")
+    return [{"x": x, "z": z, "value": value} for x, z in coins]
 
 
 def check_overlaps(where, stacks):
@@ -341,6 +420,79 @@ def stack_nodes(area, shift):
     return nodes
 
 
+def spin_node(o, name, shift):
+    return {"name": name, "position": [r3(o["x"]), 0, r3(o["z"] + shift)], "components": [
+        {"component": "Obstacle", "type": "Rotating", "easeType": "Linear", "speed": o["speed"],
+         "model": f"{name}/Bar", "rotating": {"angles": "Y"}}],
+        "children": [
+            {"name": "Post", "position": [0, 0.3, 0], "scale": [0.3, 0.3, 0.3], "components": [
+                {"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block", "colour": PROP_DARK}]},
+            # A body of its own, so the bar pushes the dead blocks it meets.
+            {"name": "Bar", "position": [0, 0.5, 0], "components": [
+                {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], "children": [
+                {"name": "Beam", "scale": [r3(o["length"]), 0.18, 0.24], "components": [
+                    {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block", "colour": PROP_BRIGHT},
+                    {"type": "BoxCollider"}]}]}]}
+
+
+def swing_node(o, name, shift):
+    top = SWING_ARM + 0.55
+    return {"name": name, "position": [r3(o["x"]), 0, r3(o["z"] + shift)], "components": [
+        {"component": "Obstacle", "type": "Oscillation", "speed": o["speed"], "model": f"{name}/Pivot",
+         "oscillation": {"firstAngle": o["angles"][0], "lastAngle": o["angles"][1]}}],
+        "children": [
+            # The frame stands out of the swing's plane (x-y), one post before and one behind.
+            {"name": "PostNear", "position": [0, r3(top / 2), -0.55], "scale": [0.18, r3(top / 2), 0.18], "components": [
+                {"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block", "colour": PROP_DARK}]},
+            {"name": "PostFar", "position": [0, r3(top / 2), 0.55], "scale": [0.18, r3(top / 2), 0.18], "components": [
+                {"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block", "colour": PROP_DARK}]},
+            {"name": "Beam", "position": [0, r3(top), 0], "scale": [0.16, 0.16, 1.3], "components": [
+                {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block", "colour": PROP_DARK}]},
+            {"name": "Pivot", "position": [0, r3(top - 0.05), 0], "components": [
+                {"type": "Rigidbody", "isKinematic": True, "useGravity": False}], "children": [
+                {"name": "Rod", "position": [0, r3(-SWING_ARM / 2), 0], "scale": [0.08, r3(SWING_ARM / 2), 0.08],
+                 "components": [{"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block",
+                                 "colour": PROP_DARK}]},
+                {"name": "Head", "position": [0, r3(-SWING_ARM), 0], "scale": [0.7, 0.5, 0.5], "components": [
+                    {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block", "colour": PROP_BRIGHT},
+                    {"type": "BoxCollider"}]}]}]}
+
+
+def patrol_node(o, name, shift):
+    # The slider rides at its own height: the obstacle's first leg goes to its parent's origin.
+    return {"name": name, "position": [r3(o["x"]), r3(SLIDER / 2), r3(o["z"] + shift)], "components": [
+        {"component": "Obstacle", "type": "Moving", "easeType": "InOutSine", "speed": o["speed"],
+         "model": f"{name}/Slider", "moving": {"waypoints": [[r3(dx), 0, r3(dz)] for dx, dz in o["path"]]}}],
+        "children": [
+            {"name": "Slider", "scale": SLIDER, "components": [
+                {"type": "MeshRenderer", "primitive": "Cube", "material": "Materials/Block", "colour": PROP_BRIGHT},
+                {"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": True, "useGravity": False}]}]}
+
+
+def obstacle_nodes(area, shift):
+    make = {"spin": spin_node, "swing": swing_node, "patrol": patrol_node}
+    return [make[o["kind"]](o, f"Obstacle{i}", shift) for i, o in enumerate(area["obstacles"])]
+
+
+def coin_nodes(area, shift):
+    """Coins of the first currency: a trigger the character walks into, and a
+    disc that keeps turning."""
+    out = []
+    for i, c in enumerate(area["pickups"]):
+        name = f"Coin{i}"
+        out.append({"name": name, "position": [r3(c["x"]), 0.55, r3(c["z"] + shift)], "components": [
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.45},
+            {"component": "Collectible", "type": "CollectibleType1", "factorType": "Positive",
+             "valueOfCollectible": c["value"]},
+            {"component": "Obstacle", "type": "Rotating", "easeType": "Linear", "speed": 0.8,
+             "model": f"{name}/Disc", "rotating": {"angles": "Y"}}],
+            "children": [{"name": "Disc", "children": [
+                {"name": "Face", "rotation": [90, 0, 0], "scale": [0.5, 0.05, 0.5], "components": [
+                    {"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block",
+                     "colour": COIN_COLOUR}]}]}]})
+    return out
+
+
 def template(area, next_area):
     k = area["index"]
     width, length = area["width"], area["length"]
@@ -394,7 +546,7 @@ def template(area, next_area):
                 ]},
                 {"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image", "fillMethod": "Radial"}]},
             ]},
-        ] + stack_nodes(area, shift),
+        ] + stack_nodes(area, shift) + obstacle_nodes(area, shift) + coin_nodes(area, shift),
     }}
 
 
@@ -421,7 +573,8 @@ def files(text=None):
         blocks = sum(s["height"] for s in area["stacks"])
         reward = sum(s["height"] * s["reward"] for s in area["stacks"])
         summary.append(f"Levels/{k}: {area['width']:g} x {area['length']:g}, {len(vertices)} ground vertices, "
-                       f"{len(area['stacks'])} stacks, {blocks} blocks, {reward} xp")
+                       f"{len(area['stacks'])} stacks, {blocks} blocks, {reward} xp, "
+                       f"{len(area['obstacles'])} obstacles, {len(area['pickups'])} coins")
     return out, summary
 
 

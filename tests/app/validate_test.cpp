@@ -81,6 +81,8 @@ protected:
         files_["Scenes/S"] = Json::parse(R"({"scene": [{"name": "Nothing"}]})");
         files_["Events/HoleSize"] = Json::parse(R"({"type": "GameEvent"})");
         files_["Events/E"] = Json::parse(R"({"type": "GameEvent"})");
+        files_["None"] = Json::parse(R"({"asset": "CollectibleItem", "type": "None"})");
+        files_["Coin"] = Json::parse(R"({"asset": "CollectibleItem", "type": "CollectibleType1"})");
         files_["Grounds/T"] = Mesh();
         files_["LevelTemplates/L"] = Level();
         for (int k = 0; k < 13; ++k) files_[fmt::format("Levels/{}", k)] = Area(k);
@@ -175,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                R"([{"name": "Saw", "components": [{"type": "UIIncremental"}]},
                    {"name": "Saw", "components": [{"type": "UIIncremental"}]}])",
                "a second upgrade-track item named 'Saw'"},
+        Broken{"ObstacleGoingNowhere", "Levels/5", "/template/children/6/children/0/children",
+               R"([{"name": "Post", "components": [{"component": "Obstacle", "type": "Moving", "speed": 1,
+                    "model": "Stack/Block0/Post"}]}])",
+               "/template/children/6/children/0/children/0/components/0/moving (object 'Area5/Stack/Block0/Post'): "
+               "the travelling obstacle has no waypoints"},
+        Broken{"PickupWithoutTrigger", "Levels/5", "/template/children/6/children/0/children",
+               R"([{"name": "Coin", "components": [{"component": "Collectible", "type": "CollectibleType1"}]}])",
+               "the pickup has no trigger collider"},
+        Broken{"CurrencyItemsOutOfOrder", "Scenes/S", "/scene/0/components",
+               R"([{"type": "CollectibleManager", "allCollectableItems": ["Coin", "None"]}])",
+               "position 0 holds the item of type 1"},
         Broken{"MalformedFile", "Levels/12", "/template/components/0/clampZ", R"("wide")", "Levels/12.json"}),
     [](const testing::TestParamInfo<Broken>& param) { return param.param.name; });
 

@@ -24,6 +24,9 @@
 #include "mining/next_level_point.h"
 #include "mining/player.h"
 #include "mining/stack_parent.h"
+#include "world/collectible.h"
+#include "world/collectible_manager.h"
+#include "world/obstacle.h"
 #include "world/third_person_movement.h"
 
 namespace sinkhole {
@@ -311,6 +314,36 @@ void CheckTracks(FileCheck& check, const SceneObject& root, std::optional<size_t
     }
 }
 
+// Obstacles animate a model; those that travel need somewhere to go. Pickups
+// are triggers the character walks into.
+void CheckProps(FileCheck& check, const SceneObject& root) {
+    using Game::Scripts::Play::Obstacles::Obstacle;
+    for (const auto* o : root.GetComponentsInChildren<Obstacle>(true)) {
+        if (!o->model) check.About(*o, "model", "the obstacle has no model to move");
+        const bool travels = o->type == Obstacle::Type::Moving || o->type == Obstacle::Type::Both;
+        if (travels && o->moving.waypoints.empty())
+            check.About(*o, "moving", "the travelling obstacle has no waypoints");
+        if (o->type != Obstacle::Type::Fixed && !(o->speed > 0))
+            check.About(*o, "speed", "the obstacle's speed must be above 0");
+    }
+    for (const auto* c : root.GetComponentsInChildren<Game::Scripts::Play::Collectibles::Collectible>(true)) {
+        if (!TriggerOn(c->Owner())) check.About(*c, "", "the pickup has no trigger collider: it cannot be collected");
+    }
+}
+
+// Position k of the currency items holds the item of type value k.
+void CheckCurrencies(FileCheck& check, const SceneObject& root) {
+    for (const auto* m : root.GetComponentsInChildren<Game::Scripts::Play::Collectibles::CollectibleManager>(true)) {
+        for (size_t k = 0; k < m->allCollectableItems.size(); ++k) {
+            const auto* item = m->allCollectableItems[k].Get();
+            if (item && static_cast<size_t>(item->type) != k)
+                check.About(*m, "allCollectableItems",
+                            fmt::format("position {} holds the item of type {}: pickups of type {} would find the "
+                                        "wrong item", k, static_cast<int>(item->type), k));
+        }
+    }
+}
+
 // Floating reward texts come from the pool named "Text".
 void CheckPool(FileCheck& check, const std::vector<std::unique_ptr<SceneObject>>& roots) {
     bool needsText = false, hasText = false;
@@ -390,7 +423,11 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
         if (const auto* scene = dynamic_cast<const engine::SceneData*>(*loaded)) {
             FileCheck check(out, dataDir, path);
             check.MapScene(scene->roots);
-            for (const auto& root : scene->roots) CheckTracks(check, *root, powerSteps);
+            for (const auto& root : scene->roots) {
+                CheckTracks(check, *root, powerSteps);
+                CheckProps(check, *root);
+                CheckCurrencies(check, *root);
+            }
             CheckPool(check, scene->roots);
         } else if (const auto* t = dynamic_cast<const engine::Template*>(*loaded)) {
             templates.emplace_back(path, t);
@@ -406,6 +443,7 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
         if (areas.count(path)) CheckArea(check, copy, chain);
         if (path.starts_with("LevelTemplates/")) CheckLevel(check, copy);
         CheckSaws(check, copy, powerSteps.value_or(0));
+        CheckProps(check, copy);
         world.DestroyImmediate(copy);
     }
     return out;
