@@ -34,8 +34,8 @@ REACH = 1.4  # HoleMovement.radius: takes the rim, nothing else
 WIDENINGS = 3  # hole-size steps the play rectangle must still hold
 WINDOW_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.2  # how far the strip reaches past the play rectangle
 EDGE_STEP = 0.08  # spacing of the vertices of the rings outside the window
-WINDOW_STEP = 0.5  # spacing of the window's vertices
-RIM = 128
+WINDOW_STEP = 0.8  # spacing of the window's vertices
+RIM = 96
 KERB_START, KERB_HEIGHT = 0.25, 0.2  # flat apron past the window, then a kerb this high
 KERB_RINGS = 11
 SKIRT_DEPTH = PIT_DEPTH = 2.6  # the island's edge drops past the pit, which is seen through the opening only
