@@ -91,7 +91,9 @@ const CurrencyItem& CollectibleManager::MinCurrencyItem() {
 void CollectibleManager::SetTotalCollectibleCount() {
     for (const engine::Ref<CollectibleItem>& item : allCollectableItems) {
         if (!item) continue;
-        Store().SetInt(CollectibleItem::TypeName(item->type), GetCurrencyAddIfNotExists(item->type).amount);
+        // A refused value is logged by the store; the other amounts are still saved.
+        (void)Store().SetInt(CollectibleItem::TypeName(item->type),
+                             GetCurrencyAddIfNotExists(item->type).amount);
     }
     (void)Store().Save();  // a failed save is logged by the store; play goes on
     if (CurrencyDisplay()) CurrencyDisplay()();

@@ -416,8 +416,8 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
     {
         auto store = engine::Prefs::Open(prefs);
         EXPECT_EQ(store.GetInt("CurrentLevelIndex", -1), 0);
-        store.SetInt("CurrentLevelIndex", 1);
-        store.SetInt("DisplayingLevel", 2);
+        EXPECT_TRUE(store.SetInt("CurrentLevelIndex", 1));
+        EXPECT_TRUE(store.SetInt("DisplayingLevel", 2));
         ASSERT_TRUE(store.Save());
     }
     {

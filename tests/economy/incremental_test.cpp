@@ -132,7 +132,7 @@ TEST_F(PurchaseTest, EachPurchaseAsksForOneMediumPulse) {
 
 TEST_F(PurchaseTest, ForItsFirstFiftyMillisecondsAFinishedTrackShowsItselfOpen) {
     env.Write("Scenes/Test", R"({"scene": [)" + Item("Saw", 3, 6) + "]}");
-    env.Start().GetPrefs().SetInt("Sawunit", 3);
+    EXPECT_TRUE(env.Start().GetPrefs().SetInt("Sawunit", 3));
     EXPECT_TRUE(env.Get().GetPrefs().Save().Ok());
     Launch();
     Frames(1);

@@ -73,7 +73,7 @@ protected:
     void StartTracks(const std::string& nodes, const std::string& savedName = "", int saved = 0) {
         env.Write("Scenes/Test", R"({"scene": [)" + nodes + "]}");
         if (!savedName.empty()) {
-            env.Start().GetPrefs().SetInt(savedName + "unit", saved);
+            EXPECT_TRUE(env.Start().GetPrefs().SetInt(savedName + "unit", saved));
             EXPECT_TRUE(env.Get().GetPrefs().Save().Ok());
         }
         Launch();

@@ -42,12 +42,12 @@ class LoadNextTest : public LevelTest, public testing::WithParamInterface<NextCa
 TEST_P(LoadNextTest, PastTheSortedListDrawsFromThePoolLeavingOutTheLiveTemplate) {
     WriteLevels(12, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, GetParam().random);
     Start();
-    env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9);
-    env.Get().GetPrefs().SetInt("DisplayingLevel", 14);
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9));
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("DisplayingLevel", 14));
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         engine::random::Seed(seed);
-        env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9);
-        env.Get().GetPrefs().SetInt("DisplayingLevel", 14);
+        EXPECT_TRUE(env.Get().GetPrefs().SetInt("CurrentLevelIndex", 9));
+        EXPECT_TRUE(env.Get().GetPrefs().SetInt("DisplayingLevel", 14));
         auto* m = LevelManager::Instance();
         m->LoadLevel(9);
         ASSERT_EQ(LiveName(), "L9");
@@ -207,8 +207,8 @@ TEST_P(StoredCountTest, LoadNextLevelWrappedAStoredCountAtTheLargestInt) {
     const StoredCountCase& c = GetParam();
     WriteLevels(3, {0, 1, 2}, {});
     Start();
-    env.Get().GetPrefs().SetInt("CurrentLevelIndex", c.index);
-    env.Get().GetPrefs().SetInt("DisplayingLevel", c.displayed);
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("CurrentLevelIndex", c.index));
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("DisplayingLevel", c.displayed));
     auto* m = LevelManager::Instance();
     env.Get().RunFrames(2);
     engine::log::Capture log;

@@ -30,8 +30,8 @@ TEST_F(SavedValuesTest, SwitchesStartOnAndWriteNothingUntilFlipped) {
 
 TEST_F(SavedValuesTest, AnyNonZeroSwitchValueReadsAsOn) {
     Start();
-    env.Get().GetPrefs().SetInt("HapticsEnabled", 7);
-    env.Get().GetPrefs().SetInt("SoundsEnabled", 0);
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("HapticsEnabled", 7));
+    EXPECT_TRUE(env.Get().GetPrefs().SetInt("SoundsEnabled", 0));
     auto* p = PersistManager::Instance();
     env.Get().RunFrames(1);
     EXPECT_TRUE(p->HapticsEnabled());

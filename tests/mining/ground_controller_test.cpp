@@ -229,7 +229,7 @@ TEST_F(AreasTest, AHoleStepBoughtWidensTheCurrentHoleAtOnceAndThePreparedOneWhen
 TEST_F(AreasTest, StepsBoughtInAnEarlierRunWidenTheFirstHoleWhenItOpens) {
     WriteData({0});
     engine::Engine& e = env.Start();
-    e.GetPrefs().SetInt("HoleSizeunit", 3);
+    EXPECT_TRUE(e.GetPrefs().SetInt("HoleSizeunit", 3));
     ASSERT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
     ASSERT_TRUE(e.Start(0));
     Frames(1);

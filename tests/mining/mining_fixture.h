@@ -130,7 +130,9 @@ protected:
     // Starts scene "T"; a saved area index >= 0 is stored first, as an earlier run would have.
     engine::Engine& Launch(int savedIndex = -1) {
         engine::Engine& e = env.Start();
-        if (savedIndex >= 0) e.GetPrefs().SetInt("GroundControllerunit", savedIndex);
+        if (savedIndex >= 0) {
+            EXPECT_TRUE(e.GetPrefs().SetInt("GroundControllerunit", savedIndex));
+        }
         EXPECT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
         EXPECT_TRUE(e.Start(0));
         return e;

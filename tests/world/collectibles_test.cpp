@@ -166,7 +166,7 @@ TEST_F(CollectiblesTest, LoadingReadsTheStoredAmountsAndZeroWhereNoneIsStored) {
     Manager().AddAmount(8, Type::CollectibleType1);
     Manager().GetTotalCollectibleCount();
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), 0);
-    Prefs().SetInt("CollectibleType1", 31);
+    EXPECT_TRUE(Prefs().SetInt("CollectibleType1", 31));
     Manager().GetTotalCollectibleCount();
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), 31);
     EXPECT_EQ(refreshed, 2);

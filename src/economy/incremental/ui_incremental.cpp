@@ -19,7 +19,7 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 // Reached by its registered name, as Instance would reach it, so a purchase
 // shows the effect once that type exists and nothing before.
 void CreateZoneParticle() {
-    const auto* type = engine::reflect::Registry::Get().FindByName("ParticleManager");
+    const auto* type = engine::reflect::Registry::Get().FindByName("ParticleManager").ValueOr(nullptr);
     const auto* method = type ? type->FindMethod("CreateZoneParticle") : nullptr;
     if (!method) return;
     engine::World& world = engine::World::Current();

@@ -143,7 +143,7 @@ public:
     // SceneSource
     int SceneCount() const override { return static_cast<int>(buildList_.size()); }
     std::string SceneName(int buildIndex) const override;
-    bool Populate(World& world, Scene& scene, int buildIndex) override;
+    Result<void> Populate(World& world, Scene& scene, int buildIndex) override;
 
 private:
     friend class DataReader;

@@ -651,12 +651,12 @@ std::string Assets::SceneName(int buildIndex) const {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool Assets::Populate(World& world, Scene& scene, int buildIndex) {
+Result<void> Assets::Populate(World& world, Scene& scene, int buildIndex) {
     auto data = Load<SceneData>(buildList_.at(static_cast<size_t>(buildIndex)));
-    if (!data) return false;
+    if (!data) return Fail(data.Error());
     world.SetActiveScene(scene);
     world.InstantiateAll((*data)->roots);
-    return true;
+    return {};
 }
 
 namespace {

@@ -217,39 +217,44 @@ std::string Prefs::GetString(std::string_view key, std::string_view fallback) co
     return v ? *v : std::string(fallback);
 }
 
-bool Prefs::Accepts(std::string_view key, const std::string* text) const {
+Result<void> Prefs::Refuse(std::string message) const {
+    log::Error("prefs", "{}", message);
+    return Fail(std::move(message));
+}
+
+Result<void> Prefs::Accepts(std::string_view key, const std::string* text) const {
     if (!IsValidUtf8(key)) {
-        log::Error("prefs", "refused key {} for {}: keys must be valid UTF-8", Quoted(std::string(key)),
-                   path_.string());
-        return false;
+        return Refuse(fmt::format("refused key {} for {}: keys must be valid UTF-8", Quoted(std::string(key)),
+                                  path_.string()));
     }
     if (text && !IsValidUtf8(*text)) {
-        log::Error("prefs", "refused the string for key {} in {}: values must be valid UTF-8",
-                   Quoted(std::string(key)), path_.string());
-        return false;
+        return Refuse(fmt::format("refused the string for key {} in {}: values must be valid UTF-8",
+                                  Quoted(std::string(key)), path_.string()));
     }
-    return true;
+    return {};
 }
 
-void Prefs::SetInt(std::string_view key, std::int32_t value) {
-    if (!Accepts(key, nullptr)) return;
+Result<void> Prefs::SetInt(std::string_view key, std::int32_t value) {
+    if (auto accepted = Accepts(key, nullptr); !accepted) return accepted;
     values_.insert_or_assign(std::string(key), value);
+    return {};
 }
 
-void Prefs::SetFloat(std::string_view key, float value) {
-    if (!Accepts(key, nullptr)) return;
+Result<void> Prefs::SetFloat(std::string_view key, float value) {
+    if (auto accepted = Accepts(key, nullptr); !accepted) return accepted;
     if (!std::isfinite(value)) {
-        log::Error("prefs", "refused {} for key {} in {}: only finite floats can be stored", value,
-                   Quoted(std::string(key)), path_.string());
-        return;
+        return Refuse(fmt::format("refused {} for key {} in {}: only finite floats can be stored", value,
+                                  Quoted(std::string(key)), path_.string()));
     }
     values_.insert_or_assign(std::string(key), value);
+    return {};
 }
 
-void Prefs::SetString(std::string_view key, std::string_view value) {
+Result<void> Prefs::SetString(std::string_view key, std::string_view value) {
     std::string text(value);
-    if (!Accepts(key, &text)) return;
+    if (auto accepted = Accepts(key, &text); !accepted) return accepted;
     values_.insert_or_assign(std::string(key), std::move(text));
+    return {};
 }
 
 bool Prefs::HasKey(std::string_view key) const {

@@ -73,11 +73,11 @@ class Prefs {
 
     // Store a value, replacing whatever the key held, of any type. Keys and string
     // values must be valid UTF-8 and floats must be finite (JSON has no NaN or
-    // infinity); a value that breaks this is refused with a logged error and the
-    // store is left unchanged.
-    void SetInt(std::string_view key, std::int32_t value);
-    void SetFloat(std::string_view key, float value);
-    void SetString(std::string_view key, std::string_view value);
+    // infinity); a value that breaks this is refused: the store is left unchanged
+    // and the failure, which is logged too, says what was wrong (never the string).
+    Result<void> SetInt(std::string_view key, std::int32_t value);
+    Result<void> SetFloat(std::string_view key, float value);
+    Result<void> SetString(std::string_view key, std::string_view value);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
@@ -98,7 +98,9 @@ class Prefs {
     explicit Prefs(std::filesystem::path path) : path_(std::move(path)) {}
     void Load();
     void SetAside(std::string_view reason);
-    bool Accepts(std::string_view key, const std::string* text) const;
+    // Refuses a key or string value the file could not hold (logged, as the failure).
+    Result<void> Accepts(std::string_view key, const std::string* text) const;
+    Result<void> Refuse(std::string message) const;
     template <class T>
     const T* Find(std::string_view key) const;
 

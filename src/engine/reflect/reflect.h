@@ -275,9 +275,13 @@ public:
 
     TypeInfo& Add(std::string fullName, std::type_index type);
     const TypeInfo* Find(std::type_index type) const;
-    // By full name, or by short name when that is unique. `ambiguous` is set when
-    // a short name matches several types.
-    const TypeInfo* FindByName(std::string_view name, bool* ambiguous = nullptr) const;
+    // The type named `name`: its full name, or its short name when no other type
+    // has that short name. The failure says which it is not ("unknown type 'Prat'",
+    // "'Timer' names several types; give the full name with its namespaces").
+    Result<const TypeInfo*> FindByName(std::string_view name) const;
+    // As above, and the type must be of `kind` ("unknown component type 'Prat'",
+    // "'Gadget' is not a component type").
+    Result<const TypeInfo*> FindByName(std::string_view name, TypeKind kind) const;
     // The type data names `name` by, which must be of `kind` and creatable; the
     // failure says which of these it is not ("unknown component type 'Prat'").
     Result<const TypeInfo*> Resolve(std::string_view name, TypeKind kind) const;
@@ -287,6 +291,8 @@ public:
 
 private:
     void Link() const;
+    // FindByName, with `what` ("component ", "asset " or "") in the unknown-name failure.
+    Result<const TypeInfo*> Lookup(std::string_view name, std::string_view what) const;
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::type_index, TypeInfo*> byType_;
     mutable bool linked_ = false;

@@ -173,33 +173,52 @@ const TypeInfo* Registry::Find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
-const TypeInfo* Registry::FindByName(std::string_view name, bool* ambiguous) const {
+namespace {
+// The kind as a word before "type" in a message: "component ", "asset " or nothing.
+std::string_view KindWord(TypeKind kind) {
+    switch (kind) {
+        case TypeKind::Component:
+            return "component ";
+        case TypeKind::Asset:
+            return "asset ";
+        case TypeKind::Other:
+            break;
+    }
+    return "";
+}
+}  // namespace
+
+Result<const TypeInfo*> Registry::Lookup(std::string_view name, std::string_view what) const {
     Link();
-    if (ambiguous) *ambiguous = false;
-    const TypeInfo* found = nullptr;
     for (const auto& t : types_) {
         if (t->name == name) return t.get();
     }
+    const TypeInfo* found = nullptr;
     for (const auto& t : types_) {
-        if (t->shortName == name) {
-            if (found) {
-                if (ambiguous) *ambiguous = true;
-                return nullptr;
-            }
-            found = t.get();
+        if (t->shortName != name) continue;
+        if (found) {
+            return Fail(fmt::format("'{}' names several types; give the full name with its namespaces", name));
         }
+        found = t.get();
     }
+    if (!found) return Fail(fmt::format("unknown {}type '{}'", what, name));
     return found;
 }
 
+Result<const TypeInfo*> Registry::FindByName(std::string_view name) const {
+    return Lookup(name, "");
+}
+
+Result<const TypeInfo*> Registry::FindByName(std::string_view name, TypeKind kind) const {
+    auto type = Lookup(name, KindWord(kind));
+    if (type && (*type)->kind != kind) return Fail(fmt::format("'{}' is not a {}type", name, KindWord(kind)));
+    return type;
+}
+
 Result<const TypeInfo*> Registry::Resolve(std::string_view name, TypeKind kind) const {
-    const char* what = kind == TypeKind::Asset ? "asset" : kind == TypeKind::Component ? "component" : "";
-    bool ambiguous = false;
-    const TypeInfo* type = FindByName(name, &ambiguous);
-    if (ambiguous) return Fail(fmt::format("'{}' names several types; give the full name with its namespaces", name));
-    if (!type) return Fail(fmt::format("unknown {} type '{}'", what, name));
-    if (type->kind != kind || !type->create) {
-        return Fail(fmt::format("'{}' is not a {} type that data can create", name, what));
+    auto type = Lookup(name, KindWord(kind));
+    if (type && ((*type)->kind != kind || !(*type)->create)) {
+        return Fail(fmt::format("'{}' is not a {}type that data can create", name, KindWord(kind)));
     }
     return type;
 }

@@ -85,14 +85,9 @@ void ReadCalls(const Json& j, std::vector<ResponseCall>& calls, ParamKind payloa
             if (dot != std::string::npos) {
                 const std::string typeName = call.methodName.substr(0, dot);
                 method = call.methodName.substr(dot + 1);
-                bool ambiguous = false;
-                type = reflect::Registry::Get().FindByName(typeName, &ambiguous);
-                if (ambiguous)
-                    ctx.Fail(fmt::format("'{}' names several types; give its full name", typeName));
-                if (!type || type->kind != reflect::TypeKind::Component) {
-                    ctx.Fail(
-                        fmt::format("unknown component type '{}' in method '{}'", typeName, call.methodName));
-                }
+                auto found = reflect::Registry::Get().FindByName(typeName, reflect::TypeKind::Component);
+                if (!found) ctx.Fail(fmt::format("{} in method '{}'", found.Error(), call.methodName));
+                type = *found;
                 Component* component = object->GetComponent(*type);
                 if (!component) {
                     ctx.Fail(fmt::format("object '{}' has no {} component for method '{}'", object->Name(),

@@ -485,6 +485,8 @@ public:
     float Progress() const { return progress_; }
     bool IsDone() const { return done_; }
     bool Failed() const { return failed_; }
+    // Why the scene source could not fill the scene; empty unless Failed().
+    const std::string& Error() const { return error_; }
     int BuildIndex() const { return buildIndex_; }
     // Runs once when the load completes (or fails); at once if it already has.
     void OnCompleted(std::function<void(SceneLoad&)> fn) {
@@ -504,6 +506,7 @@ private:
     bool done_ = false;
     bool failed_ = false;
     bool async_ = false;
+    std::string error_;
     HandlerList<std::function<void(SceneLoad&)>> completed_;
 };
 
@@ -514,8 +517,9 @@ public:
     virtual int SceneCount() const = 0;
     virtual std::string SceneName(int buildIndex) const = 0;
     // Builds the scene's objects into `scene` (through World::Instantiate and
-    // CreateObject). Returns false with a logged error when it cannot.
-    virtual bool Populate(World& world, Scene& scene, int buildIndex) = 0;
+    // CreateObject), or says why it cannot. The source reports a failure itself
+    // (the assets log it as a data error); the world keeps it on the SceneLoad.
+    virtual Result<void> Populate(World& world, Scene& scene, int buildIndex) = 0;
 };
 
 // Names of tags and physics layers. Layer 0 is "Default"; tag "Untagged" always exists.

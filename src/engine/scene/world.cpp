@@ -124,7 +124,10 @@ void World::PerformSceneLoad(SceneLoad& load) {
     active_ = nullptr;
     Scene& scene = CreateScene(source_->SceneName(load.buildIndex_), load.buildIndex_);
     active_ = &scene;
-    load.failed_ = !source_->Populate(*this, scene, load.buildIndex_);
+    if (auto populated = source_->Populate(*this, scene, load.buildIndex_); !populated) {
+        load.failed_ = true;
+        load.error_ = populated.Error();
+    }
     load.done_ = true;
     load.progress_ = 1.0f;
     log::Info("scene", "loaded scene '{}' (build index {})", scene.Name(), scene.BuildIndex());

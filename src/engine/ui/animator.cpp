@@ -366,12 +366,9 @@ AnimationEvent ReadEvent(const Json& j, ReadContext& ctx) {
     }
     e.typeName = name.substr(0, dot);
     e.methodName = name.substr(dot + 1);
-    bool ambiguous = false;
-    e.type = Registry::Get().FindByName(e.typeName, &ambiguous);
-    if (ambiguous) ctx.Fail(fmt::format("'{}' names several types; give its full name", e.typeName));
-    if (!e.type || e.type->kind != TypeKind::Component) {
-        ctx.Fail(fmt::format("unknown component type '{}' in method '{}'", e.typeName, name));
-    }
+    auto type = Registry::Get().FindByName(e.typeName, TypeKind::Component);
+    if (!type) ctx.Fail(fmt::format("{} in method '{}'", type.Error(), name));
+    e.type = *type;
     e.method = e.type->FindMethod(e.methodName);
     if (!e.method) ctx.Fail(fmt::format("{} publishes no method '{}'", e.type->shortName, e.methodName));
     if (j.contains("argument")) {

@@ -15,8 +15,8 @@ int SaveSystem::GetUnitDegree(const std::string& id) const {
 }
 
 void SaveSystem::SetUnitDegree(const std::string& id, int value) {
-    Store().SetInt(id + "unit", value);
-    (void)Store().Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (Store().SetInt(id + "unit", value)) (void)Store().Save();
 }
 
 float SaveSystem::GetFloatPrice(const std::string& id) const {
@@ -24,8 +24,8 @@ float SaveSystem::GetFloatPrice(const std::string& id) const {
 }
 
 void SaveSystem::SetFloatPrice(const std::string& id, float value) {
-    Store().SetFloat(id + "price", value);
-    (void)Store().Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (Store().SetFloat(id + "price", value)) (void)Store().Save();
 }
 
 namespace {

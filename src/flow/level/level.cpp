@@ -34,7 +34,8 @@ void Level::OnFirstFrame() {
     // The player type belongs to the mining play; look it up by name so the
     // level works before and without it.
     _player = nullptr;
-    if (const auto* type = engine::reflect::Registry::Get().FindByName("Game::Scripts::Play::Player")) {
+    if (const auto* type =
+            engine::reflect::Registry::Get().FindByName("Game::Scripts::Play::Player").ValueOr(nullptr)) {
         Owner().VisitDepthFirst(false, [&](const engine::SceneObject& o) {
             if (engine::Component* c = o.GetComponent(*type)) {
                 _player = c;

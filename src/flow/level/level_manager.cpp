@@ -75,8 +75,8 @@ void LevelManager::LoadLevel(int levelIdx) {
         engine::log::Error("level", "level template '{}' has no Level component on its root", chosen->Path());
     }
     _currentLevelIdx = levelIdx;
-    Store().SetInt(CurrentLevelIndexKey, levelIdx);
-    (void)Store().Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (Store().SetInt(CurrentLevelIndexKey, levelIdx)) (void)Store().Save();
     engine::log::Info("level", "loaded level index {} from '{}' ({}), shown as level {}; stored {} = {}",
                       levelIdx, chosen->Path(), _isLevelRandomly ? "random" : "in order", _displayingLevelIdx,
                       CurrentLevelIndexKey, levelIdx);
@@ -91,10 +91,9 @@ void LevelManager::LoadNextLevel() {
     engine::Prefs& prefs = Store();
     const int d = CountOnFrom(DisplayingLevelKey, prefs.GetInt(DisplayingLevelKey, 1));
     _displayingLevelIdx = d;
-    prefs.SetInt(DisplayingLevelKey, d);
     const int c = CountOnFrom(CurrentLevelIndexKey, prefs.GetInt(CurrentLevelIndexKey, 0));
-    prefs.SetInt(CurrentLevelIndexKey, c);
-    (void)prefs.Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (prefs.SetInt(DisplayingLevelKey, d) && prefs.SetInt(CurrentLevelIndexKey, c)) (void)prefs.Save();
     LoadLevel(c);
 }
 

@@ -18,14 +18,14 @@ void PersistManager::OnFirstFrame() {
 
 void PersistManager::SoundsEnabled(bool value) {
     _soundsEnabled = value;
-    Store().SetInt(SoundsEnabledKey, value ? 1 : 0);
-    (void)Store().Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (Store().SetInt(SoundsEnabledKey, value ? 1 : 0)) (void)Store().Save();
 }
 
 void PersistManager::HapticsEnabled(bool value) {
     _hapticsEnabled = value;
-    Store().SetInt(HapticsEnabledKey, value ? 1 : 0);
-    (void)Store().Save();  // a failed save is logged by the store; play goes on
+    // A refused value and a failed save are logged by the store; play goes on.
+    if (Store().SetInt(HapticsEnabledKey, value ? 1 : 0)) (void)Store().Save();
 }
 
 namespace {

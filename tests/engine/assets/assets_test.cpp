@@ -213,6 +213,18 @@ TEST_F(AssetsTest, AFieldCalledTypeIsReadWhenTheTypeIsNamedUnderComponentOrAsset
     EXPECT_EQ(pickups[1]->type, Shape::Cube);  // "type" named the component here
 }
 
+TEST_F(AssetsTest, ASceneFileThatCannotBeReadFailsItsLoadWithTheReasonLoggedOnce) {
+    Write("Scenes/Main", R"({"scene": [{"name": "A", "components": [{"type": "Prat"}]}]})");
+    engine::log::Capture log;
+    auto load = world.LoadScene(0);
+    ASSERT_TRUE(load);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_TRUE(load->Failed());
+    EXPECT_THAT(load->Error(), testing::HasSubstr("unknown component type 'Prat'"));
+    EXPECT_THAT(log.Texts("assets"), testing::ElementsAre(load->Error()));
+    EXPECT_EQ(assets->ErrorCount(), 1);
+}
+
 TEST_F(AssetsTest, ListSortsNumbersNaturally) {
     for (int i : {10, 2, 0, 1}) Write("Levels/" + std::to_string(i), R"({"type": "Settingsish"})");
     EXPECT_THAT(assets->List("Levels"),

@@ -94,7 +94,7 @@ TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
 
     // Nothing half-read is kept, even the keys before the fault.
     EXPECT_FALSE(prefs.HasKey("good"));
-    prefs.SetInt("fresh", 1);
+    EXPECT_TRUE(prefs.SetInt("fresh", 1));
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(Prefs::Open(File()).GetInt("fresh"), 1);
     EXPECT_EQ(ReadText(aside), m.content);
@@ -182,7 +182,7 @@ TEST_F(PrefsLoadTest, UnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_THAT(errors[0], HasSubstr("could not move it aside"));
     EXPECT_THAT(errors[0], HasSubstr("File name too long"));
 
-    prefs.SetInt("a", 1);
+    EXPECT_TRUE(prefs.SetInt("a", 1));
     capture.Clear();
     EXPECT_FALSE(prefs.Save());
     EXPECT_THAT(Errors(capture), ::testing::Contains(HasSubstr("cannot be moved aside")));

@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using sinkhole::test::ReadText;
 using sinkhole::test::WriteText;
 
@@ -37,7 +38,8 @@ TEST_F(PrefsTest, IntsRoundTripThroughTheFileIncludingTheRangeEnds) {
         0, 1, -1, 42, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
     {
         Prefs prefs = Prefs::Open(File());
-        for (std::size_t i = 0; i < std::size(values); ++i) prefs.SetInt("i" + std::to_string(i), values[i]);
+        for (std::size_t i = 0; i < std::size(values); ++i)
+            EXPECT_TRUE(prefs.SetInt("i" + std::to_string(i), values[i]));
         ASSERT_TRUE(prefs.Save());
     }
     Prefs reread = Prefs::Open(File());
@@ -62,7 +64,7 @@ TEST_F(PrefsTest, FloatsRoundTripBitForBit) {
     {
         Prefs prefs = Prefs::Open(File());
         for (std::size_t i = 0; i < std::size(values); ++i)
-            prefs.SetFloat("f" + std::to_string(i), values[i]);
+            EXPECT_TRUE(prefs.SetFloat("f" + std::to_string(i), values[i]));
         ASSERT_TRUE(prefs.Save());
     }
     Prefs reread = Prefs::Open(File());
@@ -82,8 +84,8 @@ TEST_F(PrefsTest, UnicodeKeysAndStringsRoundTrip) {
     };
     {
         Prefs prefs = Prefs::Open(File());
-        for (const auto& [key, value] : entries) prefs.SetString(key, value);
-        prefs.SetInt("✓", 5);
+        for (const auto& [key, value] : entries) EXPECT_TRUE(prefs.SetString(key, value));
+        EXPECT_TRUE(prefs.SetInt("✓", 5));
         ASSERT_TRUE(prefs.Save());
     }
     Prefs reread = Prefs::Open(File());
@@ -94,10 +96,10 @@ TEST_F(PrefsTest, UnicodeKeysAndStringsRoundTrip) {
 
 TEST_F(PrefsTest, FileIsVersionedSortedAndReadable) {
     Prefs prefs = Prefs::Open(File());
-    prefs.SetFloat("volume", 0.1f);
-    prefs.SetInt("level", 3);
-    prefs.SetInt("coins", 12);
-    prefs.SetString("name", "Ana");
+    EXPECT_TRUE(prefs.SetFloat("volume", 0.1f));
+    EXPECT_TRUE(prefs.SetInt("level", 3));
+    EXPECT_TRUE(prefs.SetInt("coins", 12));
+    EXPECT_TRUE(prefs.SetString("name", "Ana"));
     ASSERT_TRUE(prefs.Save());
 
     const std::string text = ReadText(File());
@@ -111,11 +113,11 @@ TEST_F(PrefsTest, FileIsVersionedSortedAndReadable) {
 
 TEST_F(PrefsTest, SettingAnotherTypeReplacesTheValue) {
     Prefs prefs = Prefs::Open(File());
-    prefs.SetInt("k", 1);
-    prefs.SetString("k", "text");
+    EXPECT_TRUE(prefs.SetInt("k", 1));
+    EXPECT_TRUE(prefs.SetString("k", "text"));
     EXPECT_EQ(prefs.GetInt("k", -5), -5);
     EXPECT_EQ(prefs.GetString("k"), "text");
-    prefs.SetFloat("k", 2.5f);
+    EXPECT_TRUE(prefs.SetFloat("k", 2.5f));
     EXPECT_EQ(prefs.GetString("k", "none"), "none");
     EXPECT_EQ(prefs.GetFloat("k"), 2.5f);
     ASSERT_TRUE(prefs.Save());
@@ -132,9 +134,9 @@ TEST_F(PrefsTest, SettingAnotherTypeReplacesTheValue) {
 
 TEST_F(PrefsTest, MissingKeysAndWrongTypeReadsGiveTheDefault) {
     Prefs prefs = Prefs::Open(File());
-    prefs.SetInt("an int", 4);
-    prefs.SetFloat("a float", 4.5f);
-    prefs.SetString("a string", "4");
+    EXPECT_TRUE(prefs.SetInt("an int", 4));
+    EXPECT_TRUE(prefs.SetFloat("a float", 4.5f));
+    EXPECT_TRUE(prefs.SetString("a string", "4"));
 
     EXPECT_EQ(prefs.GetInt("absent", 11), 11);
     EXPECT_EQ(prefs.GetFloat("absent", 1.5f), 1.5f);
@@ -155,8 +157,8 @@ TEST_F(PrefsTest, MissingKeysAndWrongTypeReadsGiveTheDefault) {
 TEST_F(PrefsTest, DeletionsAreSavedToo) {
     {
         Prefs prefs = Prefs::Open(File());
-        prefs.SetInt("keep", 1);
-        prefs.SetInt("drop", 2);
+        EXPECT_TRUE(prefs.SetInt("keep", 1));
+        EXPECT_TRUE(prefs.SetInt("drop", 2));
         ASSERT_TRUE(prefs.Save());
     }
     {
@@ -181,9 +183,9 @@ TEST_F(PrefsTest, DeletionsAreSavedToo) {
 TEST_F(PrefsTest, ChangesStayInMemoryUntilSave) {
     {
         Prefs prefs = Prefs::Open(File());
-        prefs.SetInt("saved", 1);
+        EXPECT_TRUE(prefs.SetInt("saved", 1));
         ASSERT_TRUE(prefs.Save());
-        prefs.SetInt("unsaved", 2);
+        EXPECT_TRUE(prefs.SetInt("unsaved", 2));
     }
     Prefs reread = Prefs::Open(File());
     EXPECT_TRUE(reread.HasKey("saved"));
@@ -199,7 +201,7 @@ TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilSave) {
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "not"));
 
-    prefs.SetInt("a", 1);
+    EXPECT_TRUE(prefs.SetInt("a", 1));
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(Prefs::Open(file).GetInt("a"), 1);
     EXPECT_THAT(scratch.Listing(file.parent_path()), ElementsAre("prefs.json"));
@@ -207,22 +209,29 @@ TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilSave) {
 
 TEST_F(PrefsTest, ValuesJsonCannotHoldAreRefusedAndLogged) {
     Prefs prefs = Prefs::Open(File());
-    prefs.SetFloat("f", 1.0f);
-    prefs.SetString("s", "ok");
+    ASSERT_TRUE(prefs.SetFloat("f", 1.0f));
+    ASSERT_TRUE(prefs.SetString("s", "ok"));
     log::Capture capture;
 
-    prefs.SetFloat("f", std::nanf(""));
-    prefs.SetFloat("f", std::numeric_limits<float>::infinity());
-    prefs.SetString("s", "\xff\xfe not UTF-8");
-    prefs.SetInt("bad \xc3 key", 3);
+    const Result<void> refusals[] = {
+        prefs.SetFloat("f", std::nanf("")),
+        prefs.SetFloat("f", std::numeric_limits<float>::infinity()),
+        prefs.SetString("s", "\xff\xfe not UTF-8"),
+        prefs.SetInt("bad \xc3 key", 3),
+    };
 
     EXPECT_EQ(prefs.GetFloat("f"), 1.0f);
     EXPECT_EQ(prefs.GetString("s"), "ok");
     EXPECT_FALSE(prefs.HasKey("bad \xc3 key"));
     auto errors = capture.Texts("prefs");
-    ASSERT_EQ(errors.size(), 4u);
+    ASSERT_EQ(errors.size(), std::size(refusals));
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_FALSE(refusals[i]) << i;
+        EXPECT_EQ(refusals[i].Error(), errors[i]) << i;
+    }
     EXPECT_THAT(errors[0], HasSubstr("finite"));
     EXPECT_THAT(errors[2], HasSubstr("UTF-8"));
+    EXPECT_THAT(errors[2], Not(HasSubstr("not UTF-8")));  // the refused string stays out of the log
     EXPECT_THAT(errors[3], HasSubstr("UTF-8"));
     // The store is still saveable: nothing unwritable got in.
     EXPECT_TRUE(prefs.Save());

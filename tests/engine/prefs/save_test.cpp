@@ -44,7 +44,7 @@ class PrefsSaveTest : public ::testing::Test {
 TEST_F(PrefsSaveTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
     Prefs prefs = Prefs::Open(File());
     for (int i = 0; i < 3; ++i) {
-        prefs.SetInt("count", i);
+        EXPECT_TRUE(prefs.SetInt("count", i));
         ASSERT_TRUE(prefs.Save());
         EXPECT_THAT(scratch.Listing(), ElementsAre("prefs.json"));
         EXPECT_EQ(Prefs::Open(File()).GetInt("count", -1), i);
@@ -55,10 +55,10 @@ TEST_F(PrefsSaveTest, SavingAgainReplacesTheFileAndLeavesNoTemporaryFile) {
 // next start.
 TEST_F(PrefsSaveTest, AStoreBeyondTheFileSizeLimitIsNotWrittenAndTheOldFileStays) {
     Prefs prefs = Prefs::Open(File());
-    prefs.SetInt("kept", 1);
+    EXPECT_TRUE(prefs.SetInt("kept", 1));
     ASSERT_TRUE(prefs.Save());
     const auto before = Snapshot();
-    prefs.SetString("blob", std::string(Prefs::kMaxFileBytes, 'x'));
+    EXPECT_TRUE(prefs.SetString("blob", std::string(Prefs::kMaxFileBytes, 'x')));
     log::Capture capture;
     auto saved = prefs.Save();
     ASSERT_FALSE(saved.Ok());
@@ -70,7 +70,7 @@ TEST_F(PrefsSaveTest, AStoreBeyondTheFileSizeLimitIsNotWrittenAndTheOldFileStays
 TEST_F(PrefsSaveTest, MissingParentFoldersAreCreated) {
     const auto file = scratch.Path() / "a" / "b" / "c" / "prefs.json";
     Prefs prefs = Prefs::Open(file);
-    prefs.SetString("k", "v");
+    EXPECT_TRUE(prefs.SetString("k", "v"));
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(Prefs::Open(file).GetString("k"), "v");
 }
@@ -115,7 +115,7 @@ TEST_P(SaveFailureTest, ReturnsFalseLogsThePathAndReasonAndChangesNothingOnDisk)
     const fs::path file = f.arrange(scratch.Path());
     log::Capture capture;
     Prefs prefs = Prefs::Open(file);
-    prefs.SetString("big", std::string(100000, 'x'));
+    EXPECT_TRUE(prefs.SetString("big", std::string(100000, 'x')));
     auto sabotage = f.sabotage(file);
     const auto before = Snapshot();
 
@@ -132,7 +132,7 @@ TEST_P(SaveFailureTest, ReturnsFalseLogsThePathAndReasonAndChangesNothingOnDisk)
 
 fs::path SavedStore(const fs::path& dir) {
     Prefs old = Prefs::Open(dir / "prefs.json");
-    old.SetString("old", "content");
+    EXPECT_TRUE(old.SetString("old", "content"));
     EXPECT_TRUE(old.Save());
     return dir / "prefs.json";
 }
@@ -169,9 +169,10 @@ TEST_F(PrefsSaveTest, KilledMidSaveLeavesOneWholeVersion) {
         if (child == 0) {
             Prefs prefs = Prefs::Open(File());
             for (int generation = prefs.GetInt("generation") + 1;; ++generation) {
-                prefs.SetInt("generation", generation);
-                prefs.SetString("padding", padding(generation));
-                if (!prefs.Save()) ::_exit(1);
+                if (!prefs.SetInt("generation", generation) ||
+                    !prefs.SetString("padding", padding(generation)) || !prefs.Save()) {
+                    ::_exit(1);
+                }
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1500 * round));

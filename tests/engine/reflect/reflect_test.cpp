@@ -17,6 +17,9 @@ struct Gadget : Root {
 struct Inherits : Gadget {
     float extra = 0;
 };
+// Two types that share a short name.
+struct TwinA : engine::Object {};
+struct TwinB : engine::Object {};
 
 const bool g_registered = [] {
     reflect::Register<Inherits>("Tests::Deep::Inherits").Base<Gadget>().Field("extra", &Inherits::extra);
@@ -27,6 +30,8 @@ const bool g_registered = [] {
         .Method("Twice", &Gadget::Twice)
         .Method("Set", &Gadget::Set);
     reflect::Register<Root>("Tests::Root").Kind(reflect::TypeKind::Asset);
+    reflect::Register<TwinA>("Tests::A::Twin");
+    reflect::Register<TwinB>("Tests::B::Twin");
     return true;
 }();
 
@@ -39,8 +44,8 @@ TEST(RegistryTest, BasesLinkWhateverTheRegistrationOrder) {
     std::vector<std::string> names;
     for (const auto* f : t.AllFields()) names.push_back(f->name);
     EXPECT_THAT(names, testing::ElementsAre("level", "label", "extra"));
-    EXPECT_EQ(reflect::Registry::Get().FindByName("Inherits"), &t);
-    EXPECT_EQ(reflect::Registry::Get().FindByName("Tests::Deep::Inherits"), &t);
+    EXPECT_EQ(*reflect::Registry::Get().FindByName("Inherits"), &t);
+    EXPECT_EQ(*reflect::Registry::Get().FindByName("Tests::Deep::Inherits"), &t);
 }
 
 TEST(RegistryTest, FieldsCopyAndMethodsInvokeByName) {
@@ -200,6 +205,40 @@ TEST(FieldRuleTest, IndexIntoAListWithEntries) {
     ruled.value = 2;
     EXPECT_NO_THROW(reflect::CheckStored(reflect::TypeOf<Ruled>(), ruled, ctx));
 }
+
+TEST(RegistryTest, AShortNameTwoTypesShareNamesNeitherButTheFullNamesDo) {
+    auto& registry = reflect::Registry::Get();
+    EXPECT_EQ(*registry.FindByName("Tests::A::Twin"), &reflect::TypeOf<TwinA>());
+    EXPECT_EQ(*registry.FindByName("Tests::B::Twin"), &reflect::TypeOf<TwinB>());
+    EXPECT_EQ(registry.FindByName("Twin").Error(),
+              "'Twin' names several types; give the full name with its namespaces");
+    EXPECT_EQ(registry.Resolve("Twin", reflect::TypeKind::Other).Error(),
+              "'Twin' names several types; give the full name with its namespaces");
+}
+
+struct NameCase {
+    const char* label;
+    const char* name;
+    reflect::TypeKind kind;
+    const char* error;  // empty when the type is found
+};
+
+class FindByNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(FindByNameTest, SaysWhyANameGivesNoTypeOfTheKind) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(reflect::Registry::Get().FindByName(c.name, c.kind).Error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FindByNameTest,
+    testing::Values(
+        NameCase{"UnknownComponent", "Gizmo", reflect::TypeKind::Component, "unknown component type 'Gizmo'"},
+        NameCase{"UnknownOfAnyKind", "Gizmo", reflect::TypeKind::Other, "unknown type 'Gizmo'"},
+        NameCase{"OfAnotherKind", "Gadget", reflect::TypeKind::Component, "'Gadget' is not a component type"},
+        NameCase{"FullName", "Tests::Root", reflect::TypeKind::Asset, ""},
+        NameCase{"KindInheritedFromTheRoot", "Gadget", reflect::TypeKind::Asset, ""}),
+    [](const testing::TestParamInfo<NameCase>& p) { return std::string(p.param.label); });
 
 TEST(RegistryTest, ResolveSaysWhyANameGivesNoTypeDataCanCreate) {
     auto& registry = reflect::Registry::Get();

@@ -40,7 +40,7 @@ TEST(SceneLoadedTest, AListenerRemovedByAnEarlierOneDuringTheCallIsNotCalled) {
     struct Source : engine::SceneSource {
         int SceneCount() const override { return 1; }
         std::string SceneName(int) const override { return "Only"; }
-        bool Populate(engine::World&, engine::Scene&, int) override { return true; }
+        engine::Result<void> Populate(engine::World&, engine::Scene&, int) override { return {}; }
     } source;
     engine::World world;
     world.SetSceneSource(&source);

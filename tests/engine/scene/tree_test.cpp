@@ -212,9 +212,9 @@ TEST(SceneTest, SurvivorsOutliveSceneLoadsAndOthersGo) {
     struct Source : engine::SceneSource {
         int SceneCount() const override { return 2; }
         std::string SceneName(int i) const override { return i == 0 ? "First" : "Second"; }
-        bool Populate(World& w, engine::Scene&, int i) override {
+        engine::Result<void> Populate(World& w, engine::Scene&, int i) override {
             w.CreateObject(i == 0 ? "FromFirst" : "FromSecond");
-            return true;
+            return {};
         }
     } source;
     World world;
