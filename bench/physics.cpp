@@ -11,10 +11,14 @@
 //  (c) one 0.02 s step with 500 static triggers, 8 blade triggers turning on a
 //      kinematic hub (6 degrees a step, or one turn per 0.25 s, fast enough for
 //      the blades to jump over blocks between steps), and 0, 50 or 200 boxes
-//      falling onto the ground and through it; beside it the same bodies stepped
-//      by bare Bullet. The boxes are dropped again every 100 steps, so compare
-//      runs of a few seconds (--benchmark_min_time=2): short ones weigh the first
-//      drop differently.
+//      falling onto the ground and through its hole; beside it the same bodies
+//      stepped by bare Bullet. Both run whole cycles of kCycle steps, in which
+//      the boxes are dropped every kDropEvery steps from the same places at rest
+//      and the hub comes back to where it started, so every cycle repeats the
+//      same states and the two twins step the same ones: the figures do not
+//      depend on how many steps a run happens to take.
+#include <time.h>
+
 #include <cmath>
 #include <random>
 
@@ -260,136 +264,186 @@ protected:
     void OnCollisionEnter(const engine::Collision&) override { ++reports; }
 };
 
-void Step(benchmark::State& state) {
-    engine::World world;
-    engine::PhysicsWorld physics;
-    physics.SetGravity({0, -30, 0});
-    const GroundMesh g = MakeGround(10000, 64);
-    world.CreateObject("Ground").AddComponent<engine::MeshCollider>()->SetMesh(g.vertices, g.triangles);
+// The step benchmarks' cycle: the boxes are dropped at its start and again
+// every kDropEvery steps; kCycle steps are five turns at 1.2 s a turn and
+// twenty-four at 0.25 s.
+constexpr int kCycle = 300;
+constexpr int kDropEvery = 100;
 
-    // 500 living blocks: static triggers, 25 x 20 on the ground.
-    for (int i = 0; i < 500; ++i) {
-        auto& block = world.CreateObject("Block");
-        block.GetTransform().SetPosition(
-            {-12 + 1.0f * static_cast<float>(i % 25), 0.3f, -10 + 1.0f * static_cast<float>(i / 25)});
-        auto* box = block.AddComponent<engine::BoxCollider>();
-        box->SetSize(Vector3(0.6f));
-        box->SetTrigger(true);
-        block.AddComponent<Tally>();
-    }
-    // The blade ring: 8 trigger blades on a kinematic hub that turns every step.
-    auto& hub = world.CreateObject("Hub");
-    hub.AddComponent<engine::Rigidbody>()->SetKinematic(true);
-    for (int k = 0; k < 8; ++k) {
-        auto& holder = world.CreateObject("Holder");
-        holder.GetTransform().SetParent(&hub.GetTransform(), false);
-        holder.GetTransform().SetLocalEulerAngles({0, 45.0f * static_cast<float>(k), 0});
-        auto& blade = world.CreateObject("Blade");
-        blade.GetTransform().SetParent(&holder.GetTransform(), false);
-        blade.GetTransform().SetLocalPosition({0, 0.3f, 3});
-        auto* box = blade.AddComponent<engine::BoxCollider>();
-        box->SetSize({0.1f, 0.4f, 0.8f});
-        box->SetTrigger(true);
-        blade.AddComponent<Tally>();
-    }
-    // Dying blocks: falling boxes, dropped again from above once they are down.
+// Where the falling boxes start and are dropped again, the same for both twins.
+std::vector<Vector3> DropPlaces(std::int64_t count) {
     std::mt19937 random(1);
     std::uniform_real_distribution<float> across(-10, 10);
+    std::vector<Vector3> places;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const float x = across(random), z = across(random);
+        places.emplace_back(x, 2 + 0.6f * static_cast<float>(i % 10), z);
+    }
+    return places;
+}
+
+// The hub's turn at step `k` of the cycle, in degrees.
+float HubAngle(int k, std::int64_t turnMs) {
+    return 360.0f * 20 * static_cast<float>(k) / static_cast<float>(turnMs);
+}
+
+// The step scene, built of components and stepped by the physics world.
+struct EngineStepScene {
+    engine::World world;
+    engine::PhysicsWorld physics;
+    engine::SceneObject* hub = nullptr;
+    std::vector<Vector3> places;
     std::vector<engine::SceneObject*> boxes;
     std::vector<engine::Rigidbody*> bodies;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto& box = world.CreateObject("Falling");
-        box.GetTransform().SetPosition(
-            {across(random), 2 + 0.5f * static_cast<float>(i % 10), across(random)});
-        box.AddComponent<engine::BoxCollider>()->SetSize(Vector3(0.4f));
-        bodies.push_back(box.AddComponent<engine::Rigidbody>());
-        box.AddComponent<Tally>();
-        boxes.push_back(&box);
+    std::int64_t turnMs;
+
+    EngineStepScene(std::int64_t boxCount, std::int64_t turn) : places(DropPlaces(boxCount)), turnMs(turn) {
+        physics.SetGravity({0, -30, 0});
+        const GroundMesh g = MakeGround(10000, 64);
+        world.CreateObject("Ground").AddComponent<engine::MeshCollider>()->SetMesh(g.vertices, g.triangles);
+        // 500 living blocks: static triggers, 25 x 20 on the ground.
+        for (int i = 0; i < 500; ++i) {
+            auto& block = world.CreateObject("Block");
+            block.GetTransform().SetPosition(
+                {-12 + 1.0f * static_cast<float>(i % 25), 0.3f, -10 + 1.0f * static_cast<float>(i / 25)});
+            auto* box = block.AddComponent<engine::BoxCollider>();
+            box->SetSize(Vector3(0.6f));
+            box->SetTrigger(true);
+            block.AddComponent<Tally>();
+        }
+        // The blade ring: 8 trigger blades on a kinematic hub that turns every step.
+        hub = &world.CreateObject("Hub");
+        hub->AddComponent<engine::Rigidbody>()->SetKinematic(true);
+        for (int k = 0; k < 8; ++k) {
+            auto& holder = world.CreateObject("Holder");
+            holder.GetTransform().SetParent(&hub->GetTransform(), false);
+            holder.GetTransform().SetLocalEulerAngles({0, 45.0f * static_cast<float>(k), 0});
+            auto& blade = world.CreateObject("Blade");
+            blade.GetTransform().SetParent(&holder.GetTransform(), false);
+            blade.GetTransform().SetLocalPosition({0, 0.3f, 3});
+            auto* box = blade.AddComponent<engine::BoxCollider>();
+            box->SetSize({0.1f, 0.4f, 0.8f});
+            box->SetTrigger(true);
+            blade.AddComponent<Tally>();
+        }
+        // Dying blocks: falling boxes.
+        for (const Vector3& place : places) {
+            auto& box = world.CreateObject("Falling");
+            box.GetTransform().SetPosition(place);
+            box.AddComponent<engine::BoxCollider>()->SetSize(Vector3(0.4f));
+            bodies.push_back(box.AddComponent<engine::Rigidbody>());
+            box.AddComponent<Tally>();
+            boxes.push_back(&box);
+        }
+        physics.Step(0.02f);
     }
-    physics.Step(0.02f);
-    const float turn = 360.0f * 20 / static_cast<float>(state.range(1));  // degrees a step
-    float angle = 0;
-    std::int64_t step = 0, awake = 0;
-    for (auto _ : state) {
-        angle += turn;
-        hub.GetTransform().SetLocalEulerAngles({0, angle, 0});
-        if (++step % 100 == 0) {
-            for (auto* box : boxes) {
-                box->GetTransform().SetPosition(
-                    {across(random), 2 + 3 * across(random) / 10 + 3, across(random)});
+    // Step `k` of the cycle; returns how many boxes are awake after it.
+    std::int64_t Step(int k) {
+        hub->GetTransform().SetLocalEulerAngles({0, HubAngle(k + 1, turnMs), 0});
+        if (k % kDropEvery == 0) {
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                boxes[i]->GetTransform().SetPositionAndRotation(places[i], engine::Quaternion(1, 0, 0, 0));
+                bodies[i]->SetVelocity(Vector3(0));
+                bodies[i]->SetAngularVelocity(Vector3(0));
             }
         }
         physics.Step(0.02f);
+        std::int64_t awake = 0;
         for (const auto* body : bodies) awake += body->IsSleeping() ? 0 : 1;
+        return awake;
     }
-    state.counters["awake/step"] =
-        benchmark::Counter(static_cast<double>(awake) / static_cast<double>(state.iterations()));
-    state.counters["reports/step"] =
-        benchmark::Counter(static_cast<double>(Tally::reports) / static_cast<double>(state.iterations()));
-    Tally::reports = 0;
-    if (!physics.Validate().empty()) state.SkipWithError(physics.Validate().c_str());
-}
-BENCHMARK(Step)
-    ->ArgNames({"boxes", "turn_ms"})
-    ->ArgsProduct({{0, 50, 200}, {1200, 250}})
-    ->Unit(benchmark::kMicrosecond);
+};
 
-// The same bodies as Step, built and stepped by bare Bullet: what a step costs
-// without the components. Per step it moves the blades, steps, reads the poses
-// of the bodies that moved and finds the touching trigger pairs, which is the
-// least a game needs to know of a step.
-void StepBareBullet(benchmark::State& state) {
+// The same bodies built and stepped by bare Bullet: what a step costs without
+// the components. Per step it moves the blades, steps, reads the poses of the
+// bodies that moved and finds the touching trigger pairs, which is the least a
+// game needs to know of a step.
+struct BulletStepScene {
+    static constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+    static constexpr int kStaticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -30, 0));
-    world.setForceUpdateAllAabbs(false);
-    const int staticGroup = btBroadphaseProxy::StaticFilter;
-    const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-
-    const GroundMesh g = MakeGround(10000, 64);
-    BulletMesh groundMesh(g);
-    btBvhTriangleMeshShape groundShape(&groundMesh.array, true, true);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GroundMesh g = MakeGround(10000, 64);
+    BulletMesh groundMesh{g};
+    btBvhTriangleMeshShape groundShape{&groundMesh.array, true, true};
     btCollisionObject ground;
-    ground.setCollisionShape(&groundShape);
-    ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    world.addCollisionObject(&ground, staticGroup, staticMask);
-
-    btBoxShape blockShape(btVector3(0.3f, 0.3f, 0.3f));
-    blockShape.setMargin(0.04f);
+    btBoxShape blockShape{btVector3(0.3f, 0.3f, 0.3f)};
     std::vector<std::unique_ptr<btCollisionObject>> blocks;
-    for (int i = 0; i < 500; ++i) {
-        auto block = std::make_unique<btCollisionObject>();
-        block->setCollisionShape(&blockShape);
-        block->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        block->getWorldTransform().setOrigin(btVector3(-12 + 1.0f * static_cast<float>(i % 25), 0.3f,
-                                                       -10 + 1.0f * static_cast<float>(i / 25)));
-        world.addCollisionObject(block.get(), staticGroup, staticMask);
-        block->forceActivationState(ISLAND_SLEEPING);
-        blocks.push_back(std::move(block));
-    }
     // The hub: a kinematic body without solids, pairing with nothing.
-    btSphereShape hubShape(0.05f);
-    btRigidBody hub(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &hubShape));
-    hub.setCollisionFlags(hub.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    world.addRigidBody(&hub, btBroadphaseProxy::DefaultFilter, 0);
-    hub.forceActivationState(DISABLE_DEACTIVATION);
-    btBoxShape bladeShape(btVector3(0.05f, 0.2f, 0.4f));
-    bladeShape.setMargin(0.01f);
+    btSphereShape hubShape{0.05f};
+    btRigidBody hub{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &hubShape)};
+    btBoxShape bladeShape{btVector3(0.05f, 0.2f, 0.4f)};
     std::vector<std::unique_ptr<btCollisionObject>> blades;
-    for (int k = 0; k < 8; ++k) {
-        auto blade = std::make_unique<btCollisionObject>();
-        blade->setCollisionShape(&bladeShape);
-        blade->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        world.addCollisionObject(blade.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        blade->forceActivationState(DISABLE_DEACTIVATION);
-        blades.push_back(std::move(blade));
+    btBoxShape boxShape{btVector3(0.2f, 0.2f, 0.2f)};
+    std::vector<btTransform> places;
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
+    std::vector<btTransform> poses;
+    std::int64_t turnMs;
+    std::int64_t touching = 0;  // trigger pairs found touching, over all steps
+
+    BulletStepScene(std::int64_t boxCount, std::int64_t turn) : turnMs(turn) {
+        world.setGravity(btVector3(0, -30, 0));
+        world.setForceUpdateAllAabbs(false);
+        ground.setCollisionShape(&groundShape);
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(&ground, kStaticGroup, kStaticMask);
+
+        blockShape.setMargin(0.04f);
+        for (int i = 0; i < 500; ++i) {
+            auto block = std::make_unique<btCollisionObject>();
+            block->setCollisionShape(&blockShape);
+            block->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            block->getWorldTransform().setOrigin(btVector3(-12 + 1.0f * static_cast<float>(i % 25), 0.3f,
+                                                           -10 + 1.0f * static_cast<float>(i / 25)));
+            world.addCollisionObject(block.get(), kStaticGroup, kStaticMask);
+            block->forceActivationState(ISLAND_SLEEPING);
+            blocks.push_back(std::move(block));
+        }
+        hub.setCollisionFlags(hub.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        world.addRigidBody(&hub, btBroadphaseProxy::DefaultFilter, 0);
+        hub.forceActivationState(DISABLE_DEACTIVATION);
+        bladeShape.setMargin(0.01f);
+        for (int k = 0; k < 8; ++k) {
+            auto blade = std::make_unique<btCollisionObject>();
+            blade->setCollisionShape(&bladeShape);
+            blade->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            world.addCollisionObject(blade.get(), btBroadphaseProxy::DefaultFilter,
+                                     btBroadphaseProxy::AllFilter);
+            blade->forceActivationState(DISABLE_DEACTIVATION);
+            blades.push_back(std::move(blade));
+        }
+        PlaceBlades(0);
+
+        boxShape.setMargin(0.04f);
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1, inertia);
+        for (const Vector3& p : DropPlaces(boxCount))
+            places.emplace_back(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+        for (const btTransform& place : places) {
+            auto box = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &boxShape, inertia));
+            box->setWorldTransform(place);
+            box->setDamping(0, 0.05f);  // a Rigidbody's default angular drag
+            world.addRigidBody(box.get());
+            boxes.push_back(std::move(box));
+        }
+        poses.resize(boxes.size());
+        world.stepSimulation(0.02f, 0, 0.02f);
     }
-    const auto placeBlades = [&](float degrees) {
+    ~BulletStepScene() {
+        for (auto& box : boxes) world.removeRigidBody(box.get());
+        for (auto& blade : blades) world.removeCollisionObject(blade.get());
+        world.removeRigidBody(&hub);
+        for (auto& block : blocks) world.removeCollisionObject(block.get());
+        world.removeCollisionObject(&ground);
+    }
+    void PlaceBlades(float degrees) {
         for (int k = 0; k < 8; ++k) {
             const btQuaternion q(btVector3(0, 1, 0),
                                  engine::math::Deg2Rad * (degrees + 45.0f * static_cast<float>(k)));
@@ -397,46 +451,21 @@ void StepBareBullet(benchmark::State& state) {
                 btTransform(q, quatRotate(q, btVector3(0, 0.3f, 3))));
         }
         hub.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), engine::math::Deg2Rad * degrees)));
-    };
-    placeBlades(0);
-
-    std::mt19937 random(1);
-    std::uniform_real_distribution<float> across(-10, 10);
-    btBoxShape boxShape(btVector3(0.2f, 0.2f, 0.2f));
-    boxShape.setMargin(0.04f);
-    btVector3 inertia;
-    boxShape.calculateLocalInertia(1, inertia);
-    std::vector<std::unique_ptr<btRigidBody>> boxes;
-    for (int i = 0; i < state.range(0); ++i) {
-        auto box = std::make_unique<btRigidBody>(
-            btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &boxShape, inertia));
-        // As Step draws them: x first, then z.
-        const float x = across(random), z = across(random);
-        box->setWorldTransform(
-            btTransform(btQuaternion::getIdentity(), btVector3(x, 2 + 0.5f * static_cast<float>(i % 10), z)));
-        box->setDamping(0, 0.05f);  // a Rigidbody's default angular drag
-        world.addRigidBody(box.get());
-        boxes.push_back(std::move(box));
     }
-    std::vector<btTransform> poses(boxes.size());
-    world.stepSimulation(0.02f, 0, 0.02f);
-
-    const float turn = 360.0f * 20 / static_cast<float>(state.range(1));
-    float angle = 0;
-    std::int64_t step = 0, touching = 0, awake = 0;
-    for (auto _ : state) {
-        angle += turn;
-        placeBlades(angle);
-        if (++step % 100 == 0) {
-            for (auto& box : boxes) {
-                const float x = across(random), y = 2 + 3 * across(random) / 10 + 3, z = across(random);
-                const btTransform pose(btQuaternion::getIdentity(), btVector3(x, y, z));
-                box->setWorldTransform(pose);
-                box->setInterpolationWorldTransform(pose);
-                box->activate(true);
+    std::int64_t Step(int k) {
+        PlaceBlades(HubAngle(k + 1, turnMs));
+        if (k % kDropEvery == 0) {
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                btRigidBody& box = *boxes[i];
+                box.setWorldTransform(places[i]);
+                box.setInterpolationWorldTransform(places[i]);
+                box.setLinearVelocity(btVector3(0, 0, 0));
+                box.setAngularVelocity(btVector3(0, 0, 0));
+                box.activate(true);
             }
         }
         world.stepSimulation(0.02f, 0, 0.02f);
+        std::int64_t awake = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             if (boxes[i]->isActive()) poses[i] = boxes[i]->getWorldTransform(), ++awake;
         }
@@ -451,18 +480,77 @@ void StepBareBullet(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(poses.data());
+        return awake;
     }
-    state.counters["awake/step"] =
-        benchmark::Counter(static_cast<double>(awake) / static_cast<double>(state.iterations()));
-    state.counters["touching/step"] =
-        benchmark::Counter(static_cast<double>(touching) / static_cast<double>(state.iterations()));
-    for (auto& box : boxes) world.removeRigidBody(box.get());
-    for (auto& blade : blades) world.removeCollisionObject(blade.get());
-    world.removeRigidBody(&hub);
-    for (auto& block : blocks) world.removeCollisionObject(block.get());
-    world.removeCollisionObject(&ground);
+};
+
+void PerStep(benchmark::State& state, const char* name, std::int64_t count) {
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(count) / static_cast<double>(state.iterations()));
+}
+
+void Step(benchmark::State& state) {
+    EngineStepScene scene(state.range(0), state.range(1));
+    std::int64_t awake = 0;
+    while (state.KeepRunningBatch(kCycle)) {
+        for (int k = 0; k < kCycle; ++k) awake += scene.Step(k);
+    }
+    PerStep(state, "awake/step", awake);
+    PerStep(state, "reports/step", Tally::reports);
+    Tally::reports = 0;
+    if (!scene.physics.Validate().empty()) state.SkipWithError(scene.physics.Validate().c_str());
+}
+BENCHMARK(Step)
+    ->ArgNames({"boxes", "turn_ms"})
+    ->ArgsProduct({{0, 50, 200}, {1200, 250}})
+    ->Unit(benchmark::kMicrosecond);
+
+void StepBareBullet(benchmark::State& state) {
+    BulletStepScene scene(state.range(0), state.range(1));
+    std::int64_t awake = 0;
+    while (state.KeepRunningBatch(kCycle)) {
+        for (int k = 0; k < kCycle; ++k) awake += scene.Step(k);
+    }
+    PerStep(state, "awake/step", awake);
+    PerStep(state, "touching/step", scene.touching);
 }
 BENCHMARK(StepBareBullet)
+    ->ArgNames({"boxes", "turn_ms"})
+    ->ArgsProduct({{0, 50, 200}, {1200, 250}})
+    ->Unit(benchmark::kMicrosecond);
+
+std::int64_t ThreadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Both twins in one loop, step by step in turn, each step's thread CPU time
+// summed on its own side: whatever else the machine runs weighs on both alike,
+// so the ratio holds where the separate figures wander. The time column is the
+// pair of steps; the counters are each twin's mean step and their ratio.
+void StepTwins(benchmark::State& state) {
+    EngineStepScene engineScene(state.range(0), state.range(1));
+    BulletStepScene bulletScene(state.range(0), state.range(1));
+    std::int64_t engineNs = 0, bulletNs = 0;
+    while (state.KeepRunningBatch(kCycle)) {
+        for (int k = 0; k < kCycle; ++k) {
+            const std::int64_t t0 = ThreadNanoseconds();
+            engineScene.Step(k);
+            const std::int64_t t1 = ThreadNanoseconds();
+            bulletScene.Step(k);
+            const std::int64_t t2 = ThreadNanoseconds();
+            engineNs += t1 - t0;
+            bulletNs += t2 - t1;
+        }
+    }
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["engine_us"] = static_cast<double>(engineNs) / steps / 1e3;
+    state.counters["bullet_us"] = static_cast<double>(bulletNs) / steps / 1e3;
+    state.counters["ratio"] = bulletNs > 0 ? static_cast<double>(engineNs) / static_cast<double>(bulletNs) : 0;
+    Tally::reports = 0;
+}
+BENCHMARK(StepTwins)
     ->ArgNames({"boxes", "turn_ms"})
     ->ArgsProduct({{0, 50, 200}, {1200, 250}})
     ->Unit(benchmark::kMicrosecond);
