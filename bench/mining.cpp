@@ -19,10 +19,12 @@
 #include "engine/physics/ground_mesh.h"
 #include "mining/ground_controller.h"
 #include "support/test_engine.h"
+#include "thread_clock.h"
 
 namespace {
 
 using engine::Vector3;
+using Game::Scripts::Play::MineIdle::Ground;
 using Game::Scripts::Play::MineIdle::GroundController;
 using Game::Scripts::Play::MineIdle::HoleMovement;
 
@@ -30,7 +32,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // The game scene in small: the managers, a level with the character, and the
 // thirteen areas, each a 40 x 40 ground of 100 x 100 vertices with a `rim`-vertex
-// opening and `blocks` blocks (static triggers, as living blocks are).
+// opening and `blocks` blocks in stacks of four (static triggers, as living blocks are).
 struct MiningScene {
     sinkhole::test::TestEngine env{"bench-mining"};
     engine::Engine* engine = nullptr;
@@ -67,13 +69,20 @@ struct MiningScene {
             "children": [{"name": "BlackArea"}]}]}})");
         env.Write("LevelSettings", R"({"type": "LevelSettings", "allLevelTemplates": ["LevelTemplates/L"],
             "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
+        // The blocks in stacks of four, as the areas have them.
         std::string lattice;
-        for (int b = 0; b < blocks; ++b) {
-            lattice += fmt::format(R"(, {{"name": "B{}", "position": [{}, 0.5, {}], "components": [
-                {{"type": "MeshRenderer", "primitive": "Cube"}}, {{"type": "BoxCollider", "isTrigger": true}},
-                {{"type": "DemoBlock", "relatedGround": "."}}]}})",
-                                   b, -14.25f + 1.5f * static_cast<float>(b % 20),
-                                   -14.25f + 1.5f * static_cast<float>(b / 20));
+        for (int k = 0; k < blocks / 4; ++k) {
+            std::string stack;
+            for (int b = 0; b < 4; ++b) {
+                stack += fmt::format(R"({}{{"name": "Block{}", "position": [0, {}, 0], "scale": 0.55, "components": [
+                    {{"type": "MeshRenderer", "primitive": "Cube"}}, {{"type": "BoxCollider", "isTrigger": true}},
+                    {{"type": "Blocks", "relatedGround": ".", "moneyAmount": 7}}]}})",
+                                     b ? ", " : "", b, 0.275f + 0.55f * static_cast<float>(b));
+            }
+            lattice += fmt::format(R"(, {{"name": "Stack{}", "position": [{}, 0, {}],
+                "components": [{{"type": "StackParent"}}], "children": [{}]}})",
+                                   k, -13.5f + 3.0f * static_cast<float>(k % 10),
+                                   -13.5f + 3.0f * static_cast<float>(k / 10), stack);
         }
         const std::string area = R"({"template": {"name": "Area", "components": [{"type": "Ground",
             "holeMovemment": "Hole", "instantiatePoint": "NextArea", "startPoint": "Start", "nextLevelPoint": "Pad",
@@ -194,40 +203,75 @@ BENCHMARK(HoleRimNormals)->ArgName("rim")->Arg(150)->Arg(300)->Unit(benchmark::k
 
 // (b) One area change, timed over the frame that ends the walk and the next,
 // once the cycle has gone round (every area template loaded and its ground's
-// tree built once); the first round's mean is the counter first_round_ms.
-double TimedChange(MiningScene& s, double* ordinary) {
+// tree built once); the first round's mean is the counter first_round_ms. The
+// time is the thread's CPU time, which the machine's other work does not
+// inflate; wall_ms is the wall clock's mean for the same frames.
+struct Timed {
+    double cpu = 0, wall = 0;  // seconds; negative when the walk did not end
+};
+
+// Steps frames from the one expected to end the walk until it has ended, and
+// one more; the time runs from the frame that ended it. The measured changes
+// have their own copy, so that a profiler can be told to record their frames
+// alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*ChangeFrames<true>*').
+template <bool kMeasured>
+[[gnu::noinline]] Timed ChangeFrames(MiningScene& s, const Ground* before, int& frame) {
     using Clock = std::chrono::steady_clock;
-    auto& controller = *GroundController::Instance();
-    const auto* before = controller.CurrentGround();
-    controller.OnSetNewLevels();
-    for (int frames = 0; frames < 400; ++frames) {
+    using sinkhole::bench::ThreadNanoseconds;
+    if constexpr (kMeasured) benchmark::ClobberMemory();  // keeps the two copies apart
+    for (; frame < 400; ++frame) {
         const auto t0 = Clock::now();
+        const std::int64_t c0 = ThreadNanoseconds();
         s.engine->Step(kFrame);
-        if (frames == 100 && ordinary) *ordinary = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (controller.CurrentGround() != before) {
+        if (GroundController::Instance()->CurrentGround() != before) {
             s.engine->Step(kFrame);
-            return std::chrono::duration<double>(Clock::now() - t0).count();
+            return {static_cast<double>(ThreadNanoseconds() - c0) * 1e-9,
+                    std::chrono::duration<double>(Clock::now() - t0).count()};
         }
     }
-    return -1;
+    return {-1, -1};
+}
+
+// One walk to the next area. `walk` is the number of frames before the one
+// that ends it, learnt by the first walk (0: not known yet); `ordinary` is
+// given for the measured changes and receives the CPU time of a frame in mid-walk.
+Timed TimedChange(MiningScene& s, int& walk, double* ordinary) {
+    auto& controller = *GroundController::Instance();
+    const Ground* before = controller.CurrentGround();
+    controller.OnSetNewLevels();
+    int frame = 0;
+    for (; frame < walk; ++frame) {
+        const std::int64_t c0 = sinkhole::bench::ThreadNanoseconds();
+        s.engine->Step(kFrame);
+        if (frame == 100 && ordinary)
+            *ordinary = static_cast<double>(sinkhole::bench::ThreadNanoseconds() - c0) * 1e-9;
+        if (controller.CurrentGround() != before) return {-1, -1};  // ended before its time
+    }
+    const Timed t = ordinary ? ChangeFrames<true>(s, before, frame) : ChangeFrames<false>(s, before, frame);
+    if (walk == 0) walk = frame;
+    return t;
 }
 
 void AreaChange(benchmark::State& state) {
     MiningScene s(200, 400);
     if (!s.ok) return state.SkipWithError("the scene did not start");
-    double firstRound = 0, ordinary = 0;
+    double firstRound = 0, ordinary = 0, wall = 0;
+    int walk = 0;
     for (int k = 0; k < GroundController::kAreaCount; ++k) {
-        const double t = TimedChange(s, nullptr);
-        if (t < 0) return state.SkipWithError("the walk did not end");
-        firstRound += t / GroundController::kAreaCount;
+        const Timed t = TimedChange(s, walk, nullptr);
+        if (t.cpu < 0) return state.SkipWithError("the walk did not end as the first one did");
+        firstRound += t.cpu / GroundController::kAreaCount;
     }
     for (auto _ : state) {
-        const double t = TimedChange(s, &ordinary);
-        if (t < 0) return state.SkipWithError("the walk did not end");
-        state.SetIterationTime(t);
+        const Timed t = TimedChange(s, walk, &ordinary);
+        if (t.cpu < 0) return state.SkipWithError("the walk did not end as the first one did");
+        state.SetIterationTime(t.cpu);
+        wall += t.wall;
     }
     state.counters["first_round_ms"] = firstRound * 1e3;
     state.counters["ordinary_frame_us"] = ordinary * 1e6;
+    state.counters["wall_ms"] = wall * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(AreaChange)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

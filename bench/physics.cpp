@@ -17,8 +17,6 @@
 //      and the hub comes back to where it started, so every cycle repeats the
 //      same states and the two twins step the same ones: the figures do not
 //      depend on how many steps a run happens to take.
-#include <time.h>
-
 #include <cmath>
 #include <random>
 
@@ -29,10 +27,12 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
+#include "thread_clock.h"
 
 namespace {
 
 using engine::Vector3;
+using sinkhole::bench::ThreadNanoseconds;
 using sinkhole::test::GroundMesh;
 
 // 45 x 45 = 2025 and 100 x 100 = 10000 vertices.
@@ -518,12 +518,6 @@ BENCHMARK(StepBareBullet)
     ->ArgNames({"boxes", "turn_ms"})
     ->ArgsProduct({{0, 50, 200}, {1200, 250}})
     ->Unit(benchmark::kMicrosecond);
-
-std::int64_t ThreadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
 
 // Both twins in one loop, step by step in turn, each step's thread CPU time
 // summed on its own side: whatever else the machine runs weighs on both alike,
