@@ -20,14 +20,20 @@ void DamageableSkills::StartCooldown(const engine::Ref<Idle::UIIncremental>& tra
 // -- Drill
 
 void DrillController::OnFirstFrame() {
-    _incrementalController = Idle::IncrementalController::Instance();
-    if (!instantiateRelatedObject) {
+    if (!Ready()) {
         engine::log::Error("mining", "drill skill '{}' has no instantiateRelatedObject: it never fires",
                            Owner().Path());
         return;
     }
-    instantiateRelatedObject->SetActive(false);
-    AddDrillToList(*instantiateRelatedObject);
+    // A step that came before this frame has shown the holder already.
+    if (_step == 0) instantiateRelatedObject->SetActive(false);
+}
+
+bool DrillController::Ready() {
+    if (!_incrementalController) _incrementalController = Idle::IncrementalController::Instance();
+    if (!instantiateRelatedObject) return false;
+    if (drillParentList.empty()) AddDrillToList(*instantiateRelatedObject);
+    return true;
 }
 
 void DrillController::AddDrillToList(engine::SceneObject& holder) {
@@ -38,7 +44,8 @@ void DrillController::AddDrillToList(engine::SceneObject& holder) {
 }
 
 void DrillController::OnIncreaseRelatedEvent() {
-    if (!instantiateRelatedObject) return;
+    // The track's event can come before this skill's first frame.
+    if (!Ready()) return;
     if (_step == 0) {
         _step = 1;
         instantiateRelatedObject->SetActive(true);
@@ -107,8 +114,7 @@ const bool g_registered = [] {
         .Method("OnIncreaseRelatedEvent", &DamageableSkills::OnIncreaseRelatedEvent);
     engine::reflect::Register<DrillController>("Game::Scripts::Play::MineIdle::DrillController")
         .Base<DamageableSkills>()
-        .Field("centerTransform", &DrillController::centerTransform)
-        .Field("drillParentList", &DrillController::drillParentList);
+        .Field("centerTransform", &DrillController::centerTransform);
     engine::reflect::Register<ExplosionController>("Game::Scripts::Play::MineIdle::ExplosionController")
         .Base<DamageableSkills>()
         .Field("isShockWave", &ExplosionController::isShockWave);

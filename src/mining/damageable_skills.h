@@ -41,7 +41,8 @@ public:
 
     // The parent of the holders added after the first.
     engine::Ref<engine::Transform> centerTransform;
-    std::vector<engine::Ref<engine::SceneObject>> drillParentList;  // the holders, the first one first
+    // The holders, the first one first; run-time state, not data.
+    std::vector<engine::Ref<engine::SceneObject>> drillParentList;
 
     // The first step shows the first holder and starts firing; each later step
     // adds a holder and spreads all of them evenly round centerTransform.
@@ -55,6 +56,8 @@ protected:
     void OnFirstFrame() override;
 
 private:
+    // Takes the tracks and registers the first holder, once; false without a holder.
+    bool Ready();
     void AddDrillToList(engine::SceneObject& holder);
     void SetDrillPosition();
     engine::time::Routine ThrowDrill();

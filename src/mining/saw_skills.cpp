@@ -136,8 +136,6 @@ const bool g_registered = [] {
         .Base<engine::Component>()
         .Field("centerTransform", &SawSkills::centerTransform)
         .Field("mainTemplate", &SawSkills::mainTemplate)
-        .Field("knifesParentList", &SawSkills::knifesParentList)
-        .Field("knifelist", &SawSkills::knifelist)
         .Method("IncreaseSpeed", &SawSkills::IncreaseSpeed)
         .Method("OnIncreasePower", &SawSkills::OnIncreasePower)
         .Method("OnExtendHole", &SawSkills::OnExtendHole)

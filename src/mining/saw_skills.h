@@ -29,6 +29,7 @@ public:
 
     engine::Ref<engine::Transform> centerTransform;
     engine::Ref<engine::SceneObject> mainTemplate;
+    // Run-time state from the first frame on (not data: a copy of the ring starts without them).
     std::vector<engine::Ref<engine::SceneObject>> knifesParentList;  // the holders, mainTemplate first
     std::vector<engine::Ref<Bullet>> knifelist;                      // each holder's Bullet, index-parallel
 

@@ -51,9 +51,7 @@ void StackParent::RemoveElement(Blocks& block) {
 
 namespace {
 const bool g_registered = engine::reflect::Register<StackParent>("Game::Scripts::Play::MineIdle::StackParent")
-                              .Base<engine::Component>()
-                              .Field("blocksList", &StackParent::blocksList)
-                              .Field("positions", &StackParent::positions);
+                              .Base<engine::Component>();
 }
 
 }  // namespace Game::Scripts::Play::MineIdle

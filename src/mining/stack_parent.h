@@ -17,6 +17,7 @@ public:
     static constexpr float kSettleDelay = 0.2f;    // seconds before the blocks move
     static constexpr float kSettleSeconds = 0.5f;  // length of each move
 
+    // Run-time state from the first frame on (not data: a copy of a stack starts without them).
     std::vector<engine::Ref<Blocks>> blocksList;   // the living blocks, lowest first
     std::vector<engine::Vector3> positions;        // slots' local positions, lowest first; never shortened
 

@@ -21,7 +21,7 @@ namespace {
 
 // One area that has never been current (its deaths count on the area itself),
 // loose blocks at x = 0, 2, 4, ..., a stack of three authored out of height
-// order (the middle block carries a decoration), a trigger tagged "Player"
+// order (the middle block carries a decoration), a pair at one height, a trigger tagged "Player"
 // under the loose blocks and the "Destroyer" volume far below, with the pool,
 // its texts and the wallet.
 class BlocksTest : public GameTest {
@@ -53,7 +53,9 @@ protected:
               blocks + R"(
               {"name": "Stack", "position": [-10, 0, 0], "components": [{"type": "StackParent"}], "children": [)" +
               Block("Mid", Vector3(0, 1.5f, 0), R"({"name": "Cap", "position": [0, 0.5, 0]})") + ", " +
-              Block("Low", Vector3(0, 0.5f, 0)) + ", " + Block("Top", Vector3(0, 2.5f, 0)) + "]}]}]");
+              Block("Low", Vector3(0, 0.5f, 0)) + ", " + Block("Top", Vector3(0, 2.5f, 0)) + R"(]},
+              {"name": "Pair", "position": [-14, 0, 0], "components": [{"type": "StackParent"}], "children": [)" +
+              Block("A", Vector3(0, 0.5f, 0)) + ", " + Block("B", Vector3(0, 0.5f, 0)) + "]}]}]");
         Frames(1);
     }
     Blocks& B(const std::string& path) { return *Get<Blocks>("Area/" + path); }
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Hits, BlockDamage,
 TEST_F(BlocksTest, ADeathMakesASolidFallingBodyOnTheDeadLayerThatShrinksAndCounts) {
     Launch();
     Blocks& block = B("B0");
-    ASSERT_EQ(Area().Score(), 4);  // three stacked, one loose
+    ASSERT_EQ(Area().Score(), 6);  // three stacked, a pair, one loose
     ASSERT_NE(block.OwnCollider(), nullptr);
     EXPECT_TRUE(block.OwnCollider()->IsTrigger());
     EXPECT_EQ(block.GetComponent<engine::Rigidbody>(), nullptr);
@@ -108,7 +110,7 @@ TEST_F(BlocksTest, ADeathMakesASolidFallingBodyOnTheDeadLayerThatShrinksAndCount
     EXPECT_EQ(block.Owner().Layer(), E().GetWorld().Names().LayerIndex("Untouched"));
     EXPECT_FALSE(block.OwnCollider()->IsTrigger());
     EXPECT_NE(block.GetComponent<engine::Rigidbody>(), nullptr);
-    EXPECT_EQ(Area().Score(), 3);  // the area was never current: its own count
+    EXPECT_EQ(Area().Score(), 5);  // the area was never current: its own count
     const float y = block.GetTransform().Position().y;
     Seconds(0.35);
     EXPECT_NEAR(block.GetTransform().LocalScale().x, 1 / 1.3f, 1e-5f);
@@ -206,6 +208,11 @@ TEST_F(BlocksTest, ThreeStackedMinusTheLowestSettleIntoSlotsZeroAndOneAfterTheDe
     EXPECT_EQ(&stack.blocksList[0]->Owner(), Find("Area/Stack/Low"));
     EXPECT_EQ(&stack.blocksList[1]->Owner(), Find("Area/Stack/Mid"));
     EXPECT_EQ(&stack.blocksList[2]->Owner(), Find("Area/Stack/Top"));
+    // Equal heights keep the child order.
+    StackParent& pair = *Get<StackParent>("Area/Pair");
+    ASSERT_EQ(pair.blocksList.size(), 2u);
+    EXPECT_EQ(&pair.blocksList[0]->Owner(), Find("Area/Pair/A"));
+    EXPECT_EQ(&pair.blocksList[1]->Owner(), Find("Area/Pair/B"));
     ASSERT_EQ(stack.positions.size(), 3u);
     EXPECT_EQ(stack.positions[0].y, 0.5f);
     EXPECT_EQ(stack.positions[2].y, 2.5f);

@@ -114,6 +114,19 @@ TEST_F(RingTest, ASpeedStepOfTwoReturnsTheRingToZeroInHalfASecondThenTurnsOncePe
     EXPECT_NEAR(std::fmod(Yaw(Hub()) - from + 360, 360.0f), 0, 1);
 }
 
+TEST_F(RingTest, ASpeedValueOfZeroIsReportedAndTheRingKeepsItsSpeed) {
+    values[1] = "[1, 0]";
+    Launch();
+    engine::log::Capture log;
+    Buy("speedIncremental");
+    EXPECT_TRUE(log.Contains("the blade-ring speed track gave 0"));
+    EXPECT_EQ(Ring().KnifeTurnSpeed(), 1);
+    Seconds(0.6);  // the return, then turning on at a turn per 3 s
+    const float from = Yaw(Hub());
+    Seconds(1.5);
+    EXPECT_NEAR(Yaw(Hub()) - from, 180, 1);
+}
+
 TEST_F(RingTest, TwoSpeedStepsInsideTheReturnLeaveOneTurnRunning) {
     values[1] = "[1, 2, 3]";
     Launch();

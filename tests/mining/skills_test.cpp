@@ -89,6 +89,18 @@ TEST_P(DrillHolders, EachStepAfterTheFirstAddsAHolderAndEveryHolderFiresAtTheNex
 INSTANTIATE_TEST_SUITE_P(Steps, DrillHolders,
                          testing::Values(DrillSteps{1, {0}}, DrillSteps{2, {0, 180}}, DrillSteps{3, {0, 120, 240}}));
 
+TEST_F(SkillsTest, RegressionADrillStepBeforeTheSkillsFirstFrameFiresAndKeepsItsHolderShown) {
+    engine::SceneObject& copy = E().GetWorld().Instantiate(*Find("DrillSkill"));
+    DrillController& skill = *copy.GetComponent<DrillController>();
+    skill.OnIncreaseRelatedEvent();  // its first frame is still to come
+    EXPECT_EQ(Live("Flying"), 1);
+    Frames(2);
+    EXPECT_TRUE(skill.instantiateRelatedObject->ActiveSelf());
+    ASSERT_EQ(skill.Drills().size(), 1u);
+    EXPECT_TRUE(skill.Drills()[0]);
+    EXPECT_EQ(skill.Step(), 1);
+}
+
 TEST_F(SkillsTest, EachFiringRunsTheCooldownFillOverExactlyTheWaitThatFollows) {
     Buy("drillIncremental");
     Buy("bombIncremental");
