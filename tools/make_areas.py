@@ -50,7 +50,6 @@ START_Z = -4.0  # the start point of every area, where the level template's char
 # area's blocks are counted.
 PAD_CLEAR, START_CLEAR = 1.5, RIM_RADIUS * 1.2 ** WIDENINGS + 0.5
 PROP_DARK, PROP_BRIGHT = [0.22, 0.22, 0.26, 1], [0.92, 0.30, 0.26, 1]
-COIN_COLOUR = [1.0, 0.82, 0.18, 1]
 BLOCK_GAP = 0.06  # between neighbouring stacks of a pile
 STACK_OVERHANG = 1.0  # how far past the play rectangle a stack may stand: the hole still takes it
 SWING_ARM, SLIDER = 1.85, 0.8  # the hammer's reach below its pivot; the slider's edge
@@ -475,22 +474,10 @@ def obstacle_nodes(area, shift):
 
 
 def coin_nodes(area, shift):
-    """Coins of the first currency: a trigger the character walks into, and a
-    disc that keeps turning."""
-    out = []
-    for i, c in enumerate(area["pickups"]):
-        name = f"Coin{i}"
-        out.append({"name": name, "position": [r3(c["x"]), 0.55, r3(c["z"] + shift)], "components": [
-            {"type": "SphereCollider", "isTrigger": True, "radius": 0.45},
-            {"component": "Collectible", "type": "CollectibleType1", "factorType": "Positive",
-             "valueOfCollectible": c["value"]},
-            {"component": "Obstacle", "type": "Rotating", "easeType": "Linear", "speed": 0.8,
-             "model": f"{name}/Disc", "rotating": {"angles": "Y"}}],
-            "children": [{"name": "Disc", "children": [
-                {"name": "Face", "rotation": [90, 0, 0], "scale": [0.5, 0.05, 0.5], "components": [
-                    {"type": "MeshRenderer", "primitive": "Cylinder", "material": "Materials/Block",
-                     "colour": COIN_COLOUR}]}]}]})
-    return out
+    """Coins of the first currency (Pickups/Coin: a trigger the character walks
+    into, and a disc that keeps turning), each with its value."""
+    return [{"instance": "Pickups/Coin", "name": f"Coin{i}", "position": [r3(c["x"]), 0.55, r3(c["z"] + shift)],
+             "set": {"Collectible.valueOfCollectible": c["value"]}} for i, c in enumerate(area["pickups"])]
 
 
 def template(area, next_area):
