@@ -125,7 +125,14 @@ struct Font::Data {
         Rect uv;
     };
     std::unordered_map<int, Glyph> glyphs;
+    // Baking every field costs a few hundred ms, and most runs (tests, headless
+    // runs without a picture) only measure: the atlas is made at the first draw.
+    std::vector<int> outlined;  // the codepoints whose glyphs have outlines
+    bool baked = false;
     Bitmap atlas;  // single channel stored in .rgba as one byte per texel
+
+    // Makes the atlas and the glyphs' quads, once; `path` names the font in errors.
+    void Bake(const std::string& path);
 
     ~Data() {
         if (face) FT_Done_Face(face);
@@ -223,6 +230,7 @@ const Font& Font::Default() {
         f->data_->descent = 0.2f;
         f->data_->unitsToEm = 1;
         f->data_->atlas = {1, 1, {0}};
+        f->data_->baked = true;
         return f;
     }();
     return *(last = blank.get());
@@ -255,13 +263,8 @@ Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, 
     d.lineGap = std::max(0.0f, static_cast<float>(face->height - face->ascender + face->descender));
     d.unitsToEm = 1.0f / static_cast<float>(face->units_per_EM);
 
-    // Bake the distance fields, then pack them into one atlas.
-    struct Baked {
-        int cp, w, h, left, top;
-        std::vector<unsigned char> pixels;
-    };
-    std::vector<Baked> baked;
-    std::vector<stbrp_rect> rects;
+    // Every glyph the atlas will hold is loaded now, so that a broken file is
+    // refused here; its distance field is baked when the font is first drawn.
     for (int cp : AtlasCodepoints()) {
         const unsigned index = FT_Get_Char_Index(face, static_cast<FT_ULong>(cp));
         if (index == 0 && cp != '?') continue;
@@ -280,30 +283,51 @@ Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, 
             const double ems = static_cast<double>(std::max(box.xMax - box.xMin, box.yMax - box.yMin)) / 64 / kBakeSize;
             if (ems > kMaxGlyphEms)
                 return refuse(fmt::format("glyph {} is {:.0f} em across, more than {}", Codepoint(cp), ems, kMaxGlyphEms));
-            if (const FT_Error e = RenderDistanceField(face, index)) return glyphError(e);
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
-            Baked b{cp, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), face->glyph->bitmap_left,
-                    face->glyph->bitmap_top, {}};
-            if (b.w > 0 && b.h > 0 && b.w < kAtlasWidth) {
-                const int pitch = bitmap.pitch;
-                b.pixels.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
-                for (int y = 0; y < b.h; ++y) {
-                    // A negative pitch means the rows run bottom up.
-                    const unsigned char* row =
-                        pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (b.h - 1 - y) * -pitch;
-                    std::copy_n(row, b.w, &b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)]);
-                }
-                stbrp_rect r{};
-                r.id = static_cast<int>(baked.size());
-                r.w = b.w + 1;
-                r.h = b.h + 1;
-                rects.push_back(r);
-                baked.push_back(std::move(b));
-            }
+            d.outlined.push_back(cp);
         }
         d.glyphs[cp] = g;
     }
     if (!d.glyphs.count('?')) return refuse("it has no '?' glyph");
+    return font;
+}
+
+void Font::Data::Bake(const std::string& path) {
+    if (baked) return;
+    baked = true;
+    // Distance fields first, then one atlas that packs them all.
+    struct Baked {
+        int cp, w, h, left, top;
+        std::vector<unsigned char> pixels;
+    };
+    std::vector<Baked> fields;
+    std::vector<stbrp_rect> rects;
+    for (int cp : outlined) {
+        const unsigned index = glyphs.at(cp).index;
+        FT_Error e = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+        if (!e) e = RenderDistanceField(face, index);
+        if (e) {
+            // It loaded at Load(): only the renderer can have given up. The glyph stays blank.
+            log::Error("render", "font {}: glyph {} cannot be drawn: {}", path, Codepoint(cp), FreeTypeError(e));
+            continue;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        Baked b{cp, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), face->glyph->bitmap_left,
+                face->glyph->bitmap_top, {}};
+        if (b.w <= 0 || b.h <= 0 || b.w >= kAtlasWidth) continue;
+        const int pitch = bitmap.pitch;
+        b.pixels.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+        for (int y = 0; y < b.h; ++y) {
+            // A negative pitch means the rows run bottom up.
+            const unsigned char* row = pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (b.h - 1 - y) * -pitch;
+            std::copy_n(row, b.w, &b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)]);
+        }
+        stbrp_rect r{};
+        r.id = static_cast<int>(fields.size());
+        r.w = b.w + 1;
+        r.h = b.h + 1;
+        rects.push_back(r);
+        fields.push_back(std::move(b));
+    }
     int height = 64;
     for (;; height *= 2) {
         stbrp_context ctx;
@@ -311,16 +335,16 @@ Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, 
         stbrp_init_target(&ctx, kAtlasWidth, height, nodes.data(), static_cast<int>(nodes.size()));
         if (stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()))) break;
     }
-    d.atlas.width = kAtlasWidth;
-    d.atlas.height = height;
-    d.atlas.rgba.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(height), 0);
+    atlas.width = kAtlasWidth;
+    atlas.height = height;
+    atlas.rgba.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(height), 0);
     for (const stbrp_rect& r : rects) {
-        const Baked& b = baked[static_cast<size_t>(r.id)];
+        const Baked& b = fields[static_cast<size_t>(r.id)];
         for (int y = 0; y < b.h; ++y) {
             std::copy_n(&b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)], b.w,
-                        &d.atlas.rgba[static_cast<size_t>(r.y + y) * kAtlasWidth + static_cast<size_t>(r.x)]);
+                        &atlas.rgba[static_cast<size_t>(r.y + y) * kAtlasWidth + static_cast<size_t>(r.x)]);
         }
-        Data::Glyph& g = d.glyphs[b.cp];
+        Glyph& g = glyphs[b.cp];
         g.baked = true;
         const float toEm = 1.0f / kBakeSize;
         // FreeType's offsets: from the pen to the bitmap's left edge, and up from
@@ -329,7 +353,6 @@ Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, 
         const float W = static_cast<float>(kAtlasWidth), H = static_cast<float>(height);
         g.uv = {{r.x / W, 1.0f - (r.y + b.h) / H}, {b.w / W, b.h / H}};
     }
-    return font;
 }
 
 float Font::Ascent(float size) const {
@@ -354,6 +377,7 @@ float Font::Measure(std::string_view utf8, float size) const {
 }
 
 std::vector<GlyphQuad> Font::Layout(std::string_view utf8, float size) const {
+    data_->Bake(path_);
     std::vector<GlyphQuad> out;
     float pen = 0;
     unsigned previous = 0;
@@ -403,6 +427,7 @@ std::vector<std::string> Font::BreakLines(std::string_view utf8, float size, flo
 }
 
 const Bitmap& Font::Atlas() const {
+    data_->Bake(path_);
     return data_->atlas;
 }
 
