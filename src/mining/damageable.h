@@ -20,6 +20,10 @@ public:
     virtual void GetDamage(float damageAmount);
     virtual void GetDamageFeedBack() {}
     virtual void Kill() { isKilled = true; }
+
+protected:
+    // Only its kinds (Blocks) are made.
+    Damageable() = default;
 };
 
 }  // namespace Game::Scripts::Play::MineIdle

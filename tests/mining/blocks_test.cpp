@@ -154,6 +154,17 @@ TEST_F(BlocksTest, ABlockDestroyedDuringItsShrinkLeavesNoFragment) {
     EXPECT_TRUE(Fragments().empty());
 }
 
+TEST_F(BlocksTest, ABlockWithoutItsAreaIsReportedAtItsFirstFrameAndStillDies) {
+    engine::log::Capture log;
+    Start(R"([{"name": "Lost", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Blocks"}]}])");
+    Frames(1);
+    EXPECT_TRUE(log.Contains("block 'Lost' has no relatedGround"));
+    Blocks& block = *Get<Blocks>("Lost");
+    block.GetDamage(2);
+    EXPECT_TRUE(block.isKilled);
+    Seconds(0.5);
+}
+
 TEST_F(BlocksTest, TheDestroyerShowsTheRewardAndRemovesTheBlockWhileOtherTriggersAreIgnored) {
     Launch();
     const int balance = Game::Scripts::Play::MineIdle::MoneyController::Instance()->MoneyAmount();
