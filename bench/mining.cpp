@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "engine/physics/ground_mesh.h"
+#include "ground_asset.h"
 #include "mining/ground_controller.h"
 #include "support/test_engine.h"
 #include "thread_clock.h"
@@ -105,11 +106,7 @@ struct MiningScene {
             {"name": "LevelManager", "components": [{"type": "LevelManager"}]},
             {"name": "GroundController", "components": [{"type": "GroundController"}]}]})");
         engine = &env.Start();
-        auto mesh = std::make_unique<engine::Mesh>();
-        std::vector<engine::Vertex> vertices(g.vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = g.vertices[i];
-        mesh->Set(std::move(vertices), std::vector<std::uint32_t>(g.triangles));
-        engine->GetAssets().Add("Grounds/Bench", std::move(mesh));
+        sinkhole::bench::AddGroundMesh(*engine, "Grounds/Bench", g);
         ok = engine->GetAssets().LoadProject(engine->GetWorld()).Ok() && engine->Start(0);
         Frames(60);  // the first area open and followed, the next prepared
     }

@@ -6,7 +6,8 @@
 //      texts alive; beside it, from the same frames, the physics step's share
 //      (timed from the last physics-step hook to the end of the physics stage:
 //      the module's pick-up of changes, Bullet's simulation, the pose write-back
-//      and the contact reports with the game's handlers) and the rest of the frame;
+//      and the contact reports with the game's handlers) and the rest of the frame,
+//      both in the thread's CPU time;
 //  (b) 1,000 block deaths in a row, in 10 cycles of an area of 100 blocks that
 //      is instantiated, worn down at once (kill, shrink, fragment, fall into the
 //      Destroyer, text, destroy) and removed: the cost per death above an empty
@@ -14,7 +15,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numeric>
 
@@ -23,9 +23,11 @@
 
 #include "economy/pool/particle_manager.h"
 #include "engine/physics/ground_mesh.h"
+#include "ground_asset.h"
 #include "mining/blocks.h"
 #include "mining/saw_skills.h"
 #include "support/test_engine.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -34,19 +36,22 @@ using Game::Scripts::Play::MineIdle::Blocks;
 using Game::Scripts::Play::MineIdle::Ground;
 using Game::Scripts::Play::MineIdle::ParticleManager;
 using Game::Scripts::Play::MineIdle::SawSkills;
-using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60;
 
 // Marks the end of the physics-step hooks: created last, it runs last.
 struct StepMark : engine::Component {
-    Clock::time_point at;
-    void OnPhysicsStep() override { at = Clock::now(); }
+    std::int64_t at = 0;
+    void OnPhysicsStep() override { at = sinkhole::bench::ThreadNanoseconds(); }
 };
 const bool g_registered = engine::reflect::Register<StepMark>("Bench::StepMark").Base<engine::Component>();
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+// The calling thread's CPU time: other programs on a shared machine slow the wall clock, not this.
+std::int64_t Now() {
+    return sinkhole::bench::ThreadNanoseconds();
+}
+double Seconds(std::int64_t a, std::int64_t b) {
+    return static_cast<double>(b - a) * 1e-9;
 }
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -96,7 +101,6 @@ struct FullArea {
     sinkhole::test::TestEngine env{"bench-play"};
     engine::Engine* engine = nullptr;
     bool ok = false;
-    Clock::time_point markAt;
     double physicsSeconds = 0;
     int steps = 0;
     StepMark* mark = nullptr;
@@ -150,11 +154,7 @@ struct FullArea {
                                      fmt::format("{}", inside + 0.05f) + R"(, "holeCenter": "Area/Hole"}]})" +
                                      blocks + "]}]}");
         engine = &env.Start();
-        auto mesh = std::make_unique<engine::Mesh>();
-        std::vector<engine::Vertex> vertices(g.vertices.size());
-        for (size_t i = 0; i < vertices.size(); ++i) vertices[i].position = g.vertices[i];
-        mesh->Set(std::move(vertices), std::vector<std::uint32_t>(g.triangles));
-        engine->GetAssets().Add("Grounds/Bench", std::move(mesh));
+        sinkhole::bench::AddGroundMesh(*engine, "Grounds/Bench", g);
         ok = engine->GetAssets().LoadProject(engine->GetWorld()).Ok() && engine->Start(0);
         if (!ok) return;
         engine->RunFrames(1);
@@ -177,7 +177,7 @@ struct FullArea {
         }
         mark = world.CreateObject("StepMark").AddComponent<StepMark>();
         engine->AddStage(engine::Stage::Physics, [this] {
-            physicsSeconds += Seconds(mark->at, Clock::now());
+            physicsSeconds += Seconds(mark->at, Now());
             ++steps;
         });
         for (int i = 0; i < 120; ++i) Frame();
@@ -213,9 +213,9 @@ void FullAreaFrame(benchmark::State& state) {
     for (auto _ : state) {
         s.physicsSeconds = 0;
         s.steps = 0;
-        const auto t0 = Clock::now();
+        const auto t0 = Now();
         s.Frame();
-        const double t = Seconds(t0, Clock::now());
+        const double t = Seconds(t0, Now());
         state.SetIterationTime(t);
         frames.push_back(t);
         if (s.steps == 1) {
@@ -278,9 +278,9 @@ void BlockDeaths(benchmark::State& state) {
     // An empty frame of the same scene.
     std::vector<double> empty;
     for (int i = 0; i < 120; ++i) {
-        const auto t0 = Clock::now();
+        const auto t0 = Now();
         e.Step(kFrame);
-        empty.push_back(Seconds(t0, Clock::now()));
+        empty.push_back(Seconds(t0, Now()));
     }
     const double base = Median(empty);
     std::vector<double> heap, objects;
@@ -290,7 +290,7 @@ void BlockDeaths(benchmark::State& state) {
         for (int cycle = 0; cycle < 10; ++cycle) {
             engine::SceneObject& made = world.Instantiate((*area)->Root());
             e.RunFrames(2);
-            const auto t0 = Clock::now();
+            const auto t0 = Now();
             int frames = 0;
             for (Blocks* b : made.GetComponentsInChildren<Blocks>()) {
                 b->GetDamage(2);
@@ -300,7 +300,7 @@ void BlockDeaths(benchmark::State& state) {
                 e.Step(kFrame);
                 ++frames;
             }
-            deathSeconds += Seconds(t0, Clock::now()) - frames * base;
+            deathSeconds += Seconds(t0, Now()) - frames * base;
             world.Destroy(made);
             e.RunFrames(60);  // the texts back in their pool
             heap.push_back(static_cast<double>(mallinfo2().uordblks));
