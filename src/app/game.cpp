@@ -39,12 +39,14 @@ constexpr int kScreenHeight = 1280;
 
 // The loop of one run: fixed frame times headless, real ones paced to the
 // target frame rate in a window; the screenshot taken after the first frame
-// whose game time reaches its time.
+// whose game time (or, with screenshotAtReal, real time) reaches its time.
 struct Run {
     engine::Engine& engine;
     bool headless;
     std::string screenshot;
     double screenshotAt;
+    // Real (frame) time goes on while the game is paused; game time stands still.
+    bool screenshotAtReal = false;
     bool screenshotTaken = false;
     bool screenshotFailed = false;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -60,10 +62,13 @@ struct Run {
     bool autoplay = false;
 
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
-    // Game time is read at the start of a frame: the first frame at or past --at
-    // shows that moment.
+    // Times are read at the start of a frame: the first frame at or past --at
+    // (or --at-real) shows that moment.
     bool WantsScreenshot() const {
-        return !screenshot.empty() && !screenshotTaken && engine.GetClock().Time() + 1e-6 >= screenshotAt;
+        return !screenshot.empty() && !screenshotTaken && ScreenshotClock() + 1e-6 >= screenshotAt;
+    }
+    double ScreenshotClock() const {
+        return screenshotAtReal ? engine.GetClock().RealTime() : engine.GetClock().Time();
     }
 
     void ScriptedInput() {
@@ -157,6 +162,7 @@ struct CommandLine {
     std::string dataDir, prefsPath, sceneName, logLevel = "info";
     std::string screenshot;
     double screenshotAt = 0;
+    bool screenshotAtReal = false;  // --at-real rather than --at
     std::optional<std::vector<double>> taps;
     bool noTaps = false;
     bool autoplay = false;
@@ -180,9 +186,17 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
     auto* screenshotOpt = cli.add_option("--screenshot", c.screenshot,
                                          "Write a PNG of the frame at --at seconds of game time, then stop "
                                          "(unless --seconds or --frames says how long to run)");
-    cli.add_option("--at", c.screenshotAt, "Game time of the --screenshot frame (default 0: the first frame)")
-        ->check(CLI::NonNegativeNumber)
-        ->needs(screenshotOpt);
+    auto* atOpt =
+        cli.add_option("--at", c.screenshotAt, "Game time of the --screenshot frame (default 0: the first frame)")
+            ->check(CLI::NonNegativeNumber)
+            ->needs(screenshotOpt);
+    double atReal = 0;
+    auto* atRealOpt = cli.add_option("--at-real", atReal,
+                                     "Real (frame) time of the --screenshot frame instead: it runs on while the "
+                                     "game is paused")
+                          ->check(CLI::NonNegativeNumber)
+                          ->needs(screenshotOpt)
+                          ->excludes(atOpt);
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source (default: from the clock)");
     auto* tapsOpt = cli.add_option("--taps", taps,
                                    "Game times (seconds) of scripted taps in the middle of the screen; "
@@ -211,6 +225,10 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
         return c;
     }
     if (seedOpt->count()) c.seed = seed;
+    if (atRealOpt->count()) {
+        c.screenshotAt = atReal;
+        c.screenshotAtReal = true;
+    }
     if (tapsOpt->count()) c.taps = std::move(taps);
     return c;
 }
@@ -314,7 +332,8 @@ int RunGame(int argc, const char* const* argv) {
     }
     if (!engine.Start(buildIndex)) return kBadData;
 
-    Run run{engine, headless, screenshot, screenshotAt, false, false, std::chrono::steady_clock::now(), {}, 0, false};
+    Run run{engine,      headless, screenshot, screenshotAt, c.screenshotAtReal, false, false,
+            std::chrono::steady_clock::now(), {}, 0, false};
     run.autoplay = c.autoplay;
     // The pilot makes its own first touch.
     if (!c.noTaps) {
@@ -339,8 +358,9 @@ int RunGame(int argc, const char* const* argv) {
     }
     if (!screenshot.empty() && !run.screenshotTaken) {
         engine::log::Error("app",
-                           "the run ended at {:.3f} s of game time, before --at {} s: no {} was written",
-                           engine.GetClock().Time(), screenshotAt, screenshot);
+                           "the run ended at {:.3f} s of {} time, before {} {} s: no {} was written",
+                           run.ScreenshotClock(), c.screenshotAtReal ? "real" : "game",
+                           c.screenshotAtReal ? "--at-real" : "--at", screenshotAt, screenshot);
         return 1;
     }
     if (run.screenshotFailed) return 1;

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "economy/buffs/buff_opener.h"
 #include "engine/time/time.h"
 #include "flow/idle/save_system.h"
+#include "flow/managers/game_manager.h"
+#include "services/ads/ad_manager.h"
 #include "services/feedback/feedback_manager.h"
 
 namespace Game::Scripts::Play::Idle {
@@ -115,6 +118,26 @@ void UIIncremental::OnClickButton() {
     SaveSystem::Instance()->SetUnitDegree(_uniqueId, _settedLoop);
     SetLevelText(false);
     SetPriceText();
+    if (_upgradeType == UpgradeType::Buffs) {
+        const auto& offer = BuffOpener::GamePanelOffer();
+        if (BuffOpener* opener = offer ? offer() : nullptr) opener->OpenAdsBuffer(*this);
+        if (auto* animator = GetComponent<engine::Animator>()) animator->SetTrigger("Exit");
+    }
+}
+
+void UIIncremental::OnClickAddButton() {
+    ADManager* ads = ADManager::instance.Get();
+    if (ads && ads->ReadyForShow()) {
+        // The step is granted at once, whether or not the advertisement is watched to its end.
+        ads->ShowRewardedAd({}, {}, {});
+        OnClickButton();
+    } else if (ads) {
+        ads->LoadRewardedAd();
+    } else {
+        engine::log::Warning("economy", "'{}': no ADManager to show a rewarded advertisement; no step granted",
+                             Owner().Path());
+    }
+    VantorGame::Managers::GameManager::Instance()->ContinueGame();
 }
 
 struct UIIncrementalRegistration {
@@ -137,6 +160,7 @@ struct UIIncrementalRegistration {
             .Field("standartIncremental", &UIIncremental::standartIncremental)
             .Field("_upgradeType", &UIIncremental::_upgradeType)
             .Method("OnClickButton", &UIIncremental::OnClickButton)
+            .Method("OnClickAddButton", &UIIncremental::OnClickAddButton)
             .Method("OnChangeMoneyAmount", &UIIncremental::OnChangeMoneyAmount)
             .Method("OpenAdsUI", &UIIncremental::OpenAdsUI)
             .Method("CloseAdsUI", &UIIncremental::CloseAdsUI)

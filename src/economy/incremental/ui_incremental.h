@@ -51,8 +51,14 @@ public:
     // Steps whose value was applied in this run.
     int SettedLoop() const { return _settedLoop; }
 
-    // Buys one step (the buy button's action); nothing once finished.
+    // Buys one step (the buy button's action); nothing once finished. A Buffs
+    // item then hands itself to the game panel's offer and plays its "Exit".
     void OnClickButton();
+    // The advertisement control's action: with an interstitial ready, shows a
+    // rewarded advertisement and grants the step at once; otherwise asks for a
+    // rewarded one to load and grants nothing. Either way play resumes
+    // (GameManager.ContinueGame), which closes the offer.
+    void OnClickAddButton();
     // Re-opens the buy button unless the track is finished (no money is looked at).
     void OnChangeMoneyAmount();
     // The advertisement control instead of the buy button, and back (the buff offer).

@@ -2,6 +2,8 @@
 // frame loop, drawn over the game, and handed the frame's taps from Input.
 #include "engine/sdk/platform.h"
 
+#include <utility>
+
 #include "engine/input/input.h"
 
 namespace engine {
@@ -77,6 +79,10 @@ void Platform::PointerMoved(Vector2 point) {
 void Platform::PointerDown(Vector2 point) {
     auto* console = DebugConsole::TryCurrent();
     pressOnConsole_ = console && console->PointerButton(true);
+    // A tap on the ad must begin on it: the release of a press that asked for the
+    // ad (a button under it) would otherwise click the ad that just appeared.
+    const auto* ads = AdMediation::TryCurrent();
+    pressOnAd_ = !pressOnConsole_ && ads && ads->IsShowing();
 }
 
 void Platform::PointerUp(Vector2 point, Vector2 canvasSize) {
@@ -85,6 +91,7 @@ void Platform::PointerUp(Vector2 point, Vector2 canvasSize) {
         pressOnConsole_ = false;
         return;
     }
+    if (!std::exchange(pressOnAd_, false)) return;
     if (auto* ads = AdMediation::TryCurrent()) ads->Tap(point, canvasSize);
 }
 

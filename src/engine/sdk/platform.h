@@ -38,7 +38,8 @@ public:
     void Update(float realSeconds);
 
     // Pointer input in canvas pixels: the console takes presses over its
-    // window, an ad on screen takes the rest (a tap is a press and a release).
+    // window, an ad on screen takes the rest (a tap is a press and a release,
+    // and the press must begin while the ad is on screen).
     void PointerMoved(Vector2 point);
     void PointerDown(Vector2 point);
     void PointerUp(Vector2 point, Vector2 canvasSize);
@@ -56,6 +57,7 @@ private:
     Graphics::HandlerId adOverlay_ = 0;
     Graphics::HandlerId consoleOverlay_ = 0;
     bool pressOnConsole_ = false;
+    bool pressOnAd_ = false;  // the press began while an ad was on screen
 };
 
 }  // namespace engine

@@ -76,6 +76,40 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
                                              "rewarded revenue", "rewarded hidden"));
 }
 
+// Regression: the release of the press that asked for an ad (a button under
+// it) clicked the ad that had just appeared.
+TEST(PlatformTest, AReleaseWhosePressBeganBeforeTheAdShowedIsNoTapOnIt) {
+    testing_support::TestEngine env(sdk_test::TestDir("PlatformEarlyPress"));
+    auto& e = env.Start();
+    auto& ads = e.GetPlatform().Ads();
+    auto b = engine::DesktopAdNetwork::Behaviour();
+    b.loadSeconds = 0;
+    b.initialiseSeconds = 0;
+    ads.SetBehaviour(b);
+    AdRecorder recorder(ads);
+    ads.SetSdkKey(sdk_test::ValidKey());
+    ads.InitialiseSdk();
+    e.RunFrames(1);
+    ads.LoadRewardedAd(kRewarded);
+    e.RunFrames(1);
+    const engine::Vector2 middle{360, 640};  // on the advertisement itself once it shows
+    e.GetInput().InjectMouseMove(middle);
+    e.GetInput().InjectMouseButton(0, true);
+    e.RunFrames(1);
+    ads.ShowRewardedAd(kRewarded);
+    e.GetInput().InjectMouseButton(0, false);
+    e.RunFrames(2);
+    ASSERT_TRUE(ads.IsShowing());
+    EXPECT_THAT(recorder.Take(),
+                ElementsAre("sdk initialised", "rewarded loaded", "rewarded displayed", "rewarded revenue"));
+    // A tap that begins on the ad still clicks it.
+    e.GetInput().InjectMouseButton(0, true);
+    e.RunFrames(1);
+    e.GetInput().InjectMouseButton(0, false);
+    e.RunFrames(2);
+    EXPECT_THAT(recorder.Take(), ElementsAre("rewarded clicked"));
+}
+
 TEST(PlatformTest, TheConsoleTakesPressesOverItsWindowAndTheAdTheRest) {
     sinkhole::test::TestEngine env("PlatformRouting");
     auto& e = env.Start();

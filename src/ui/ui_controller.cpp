@@ -1,0 +1,89 @@
+#include "ui/ui_controller.h"
+
+#include <fmt/format.h>
+
+#include "flow/level/level_manager.h"
+#include "flow/managers/game_manager.h"
+#include "ui/menu_manager.h"
+
+namespace Game::Scripts::UI {
+
+namespace {
+
+using Play::Idle::BuffOpener;
+
+// MenuManager.GamePanel.buffsOpener, reported when the scene lacks it.
+BuffOpener* Offer() {
+    UI::GamePanel* panel = MenuManager::Instance()->GamePanel();
+    BuffOpener* offer = panel ? panel->buffsOpener.Get() : nullptr;
+    if (!offer) engine::log::Error("ui", "the game panel has no buffsOpener: no buff offer can open or close");
+    return offer;
+}
+
+}  // namespace
+
+void UIController::OnFirstFrame() {
+    engine::time::Start(*this, CreateCanvas());
+}
+
+void UIController::OnLevelLoad() {
+    UpdateLevelIndex(LevelManagement::LevelManager::Instance()->DisplayingLevelIdx());
+}
+
+void UIController::UpdateLevelIndex(int displayingLevelIndex) {
+    const std::string text = fmt::format("LEVEL {}", displayingLevelIndex);
+    if (UI::GamePanel* panel = MenuManager::Instance()->GamePanel()) panel->UpdateLevelIndex(text, displayingLevelIndex);
+}
+
+void UIController::StartContdown() {
+    if (isFinished) {
+        if (BuffOpener* offer = Offer()) offer->Owner().SetActive(false);
+        return;
+    }
+    engine::time::Start(*this, CreateCanvas());
+}
+
+engine::time::Routine UIController::CreateCanvas() {
+    // The bar's tween is not kept: a later countdown's tween writes over it.
+    if (xPImage) xPImage->SetFillAmount(0);
+    const int seconds = engine::random::Range(30, 50);
+    if (xPImage) {
+        const engine::Ref<engine::Image> bar = xPImage;
+        engine::tween::To([bar] { return bar ? bar->FillAmount() : 0.0f; },
+                          [bar](float v) {
+                              if (bar) bar->SetFillAmount(v);
+                          },
+                          1.0f, static_cast<float>(seconds))
+            ->SetTarget(&bar->Owner())
+            .SetLink(bar->Owner());
+    }
+    if (BuffOpener* offer = Offer()) offer->CloseBuffers();
+    co_await engine::time::WaitSeconds(static_cast<float>(seconds));
+    if (BuffOpener* offer = Offer()) {
+        offer->Owner().SetActive(true);
+        offer->SetBuffers(3, false);
+    }
+}
+
+namespace {
+const bool g_registered = [] {
+    engine::reflect::Register<UIController>("Game::Scripts::UI::UIController")
+        .Base<engine::Component>()
+        .Field("dontDestroy", &UIController::dontDestroy)
+        .Field("isFinished", &UIController::isFinished)
+        .Field("xPImage", &UIController::xPImage)
+        .Method("OnLevelLoad", &UIController::OnLevelLoad)
+        .Method("UpdateLevelIndex", &UIController::UpdateLevelIndex)
+        .Method("StartContdown", &UIController::StartContdown);
+    // Resuming play after the offer (the flow's GameManager.ContinueGame) starts
+    // the next countdown and closes the offer.
+    auto& steps = VantorGame::Managers::GameManager::Steps();
+    steps.startCountdown = [] { UIController::Instance()->StartContdown(); };
+    steps.closeOffer = [] {
+        if (BuffOpener* offer = Offer()) offer->CloseBuffers();
+    };
+    return true;
+}();
+}  // namespace
+
+}  // namespace Game::Scripts::UI

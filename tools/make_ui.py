@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""Writes the game's user interface data files from the description below.
+
+    tools/make_ui.py            write them under data/
+    tools/make_ui.py --check    exit 1 when a written file differs from what this makes
+
+Outputs: data/UI/GameCanvas.json (the canvas with every panel, the buff offer
+and the managers of the menu flow), data/UI/TrackItem.json (one upgrade-track
+item), the animator controllers under data/Animations/ and the seven track
+events under data/Events/Tracks/. Canvas units: 1080 x 1920, bottom-left origin.
+"""
+import json
+import pathlib
+import sys
+
+DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
+
+# Colours
+INK = [0.17, 0.19, 0.24, 1]
+WHITE = [1, 1, 1, 1]
+BLUE = [0.25, 0.52, 0.95, 1]
+GREEN = [0.3, 0.74, 0.42, 1]
+YELLOW = [0.98, 0.76, 0.25, 1]
+PURPLE = [0.56, 0.36, 0.9, 1]
+RED = [0.9, 0.33, 0.3, 1]
+ORANGE = [0.97, 0.56, 0.22, 1]
+GREY = [0.7, 0.73, 0.78, 1]
+DIM = [0.05, 0.07, 0.12, 0.62]
+
+# The seven tracks: scene-object name (their save key), title, emblem, colour,
+# the values their steps apply, and how many prices (N: N - 1 purchases).
+TRACKS = [
+    ("SawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [1, 1.15, 1.3, 1.45, 1.6, 1.8], 6),
+    ("SawSpeed", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.4, 1.8, 2.2, 2.6, 3], 6),
+    ("HoleSize", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 2, 3, 4, 5, 6], 6),
+    ("SawPower", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1], [100, 140, 180, 230, 290, 360], 6),
+    ("Bomb", "BOMB", "!", [0.6, 0.32, 0.85, 1], [60, 90, 120, 160, 200, 250], 6),
+    ("Drill", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5], 5),
+    ("ShockWave", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [60, 90, 120, 160, 200, 250], 6),
+]
+CARD = (310, 480)
+
+
+def rect(size, pos=(0, 0), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def stretch(inset=0):
+    return rect((-2 * inset, -2 * inset), anchor=(0, 0), anchor_max=(1, 1))
+
+
+def image(colour, shape="Rectangle", radius=None, raycast=True, **fill):
+    c = {"type": "Image", "colour": colour, "shape": shape, "raycastTarget": raycast}
+    if radius is not None:
+        c["cornerRadius"] = radius
+    c.update(fill)
+    return c
+
+
+def text(s, size, colour=INK, align="Centre", valign="Middle"):
+    return {"type": "Text", "text": s, "size": size, "colour": colour, "align": align, "valign": valign,
+            "raycastTarget": False}
+
+
+def node(name, *components, children=(), active=True):
+    n = {"name": name, "components": list(components)}
+    if children:
+        n["children"] = list(children)
+    if not active:
+        n["active"] = False
+    return n
+
+
+def label(name, s, size, rt, colour=INK, **kw):
+    return node(name, rt, text(s, size, colour, **kw))
+
+
+def button(name, rt, colour, caption, size, target, method, radius=None, shape="Rounded", caption_colour=WHITE,
+           active=True):
+    return node(name, rt, image(colour, shape, radius if radius is not None else rt["sizeDelta"][1] / 2),
+                {"type": "Button", "onClick": [{"target": target, "method": method}]},
+                children=[label("Caption", caption, size, stretch(), caption_colour)], active=active)
+
+
+# ---------------------------------------------------------------------------
+# One upgrade-track item
+
+def track_item():
+    w, h = CARD
+    return {"template": node(
+        "Track",
+        rect(CARD),
+        {"type": "Animator", "controller": "Animations/TrackItem", "updateMode": "RealTime"},
+        {"type": "UIIncremental", "levelText": "Level", "openSprite": "Open", "firstOpenSprite": "First",
+         "secondOpenSprite": "Second", "bottomBufferImage": "Badge", "buyButton": "Buy", "adsUI": "Ads",
+         "isCountType": True, "priceAmountList": [0, 0, 0, 0, 0, 0],
+         "standartIncremental": {"valueList": [1, 2, 3, 4, 5, 6], "relatedGameEvent": None},
+         "_upgradeType": "Buffs"},
+        children=[
+            node("Card", stretch(), image(WHITE, "Rounded", 40)),
+            node("Band", rect((0, 196), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+                 image(BLUE, "Rounded", 40, raycast=False)),
+            node("Icon", rect((150, 150), (0, -112), anchor=(0.5, 1)), image(WHITE, "Circle", raycast=False),
+                 children=[label("Glyph", "\u2605", 96, stretch(), BLUE)]),
+            label("First", "\u2605", 44, rect((64, 56), (14, -10), anchor=(0, 1), pivot=(0, 1)), WHITE,
+                  align="Left"),
+            label("Second", "\u2605\u2605", 44, rect((110, 56), (14, -10), anchor=(0, 1), pivot=(0, 1)), WHITE,
+                  align="Left"),
+            node("Badge", rect((76, 76), (-12, -12), anchor=(1, 1), pivot=(1, 1)),
+                 {"type": "FillImage", "openImage": "Badge/On", "closeImage": "Badge/Off",
+                  "fillImage": "Badge/Fill", "stepText": "Badge/Steps"},
+                 children=[
+                     node("Off", stretch(), image([1, 1, 1, 0.45], "Circle", raycast=False)),
+                     node("On", stretch(), image(INK, "Circle", raycast=False)),
+                     node("Fill", stretch(), image([0, 0, 0, 0.4], "Circle", raycast=False, fillMethod="Radial",
+                                                   fillAmount=0)),
+                     label("Steps", "0", 40, stretch(), WHITE),
+                 ]),
+            label("Title", "TRACK", 34, rect((w - 20, 56), (0, -8))),
+            label("Level", "LVL1", 50, rect((190, 64), (-10, -70)), BLUE),
+            label("Open", "\u2191", 54, rect((48, 64), (102, -68)), GREEN),
+            button("Buy", rect((260, 104), (0, 22), anchor=(0.5, 0), pivot=(0.5, 0)), GREEN, "FREE", 50, ".",
+                   "UIIncremental.OnClickButton"),
+            button("Ads", rect((260, 104), (0, 22), anchor=(0.5, 0), pivot=(0.5, 0)), PURPLE, "WATCH AD", 38, ".",
+                   "UIIncremental.OnClickAddButton", active=False),
+        ])}
+
+
+def track_instance(name, title, glyph, colour, values, prices):
+    return {"instance": "UI/TrackItem", "name": name, "set": {
+        "UIIncremental.priceAmountList": [0] * prices,
+        "UIIncremental.standartIncremental": {"valueList": values, "relatedGameEvent": "Events/Tracks/" + name},
+        "Band:Image.colour": colour,
+        "Icon/Glyph:Text.text": glyph,
+        "Icon/Glyph:Text.colour": colour,
+        "Title:Text.text": title,
+        "Level:Text.colour": colour,
+    }}
+
+
+# ---------------------------------------------------------------------------
+# The panels
+
+def switch_row(name, y, method):
+    # The switch's image is a clear hit area whose first child, the off mark,
+    # covers the "on" look drawn behind it.
+    right = (250, y)
+    return node(name, rect((760, 120), (0, y)), children=[
+        label("Label", name.upper(), 52, rect((400, 110), (-170, 0)), align="Left"),
+        node("SwitchBack", rect((230, 104), (250, 0)), image(GREEN, "Rounded", 52, raycast=False), children=[
+            node("Knob", rect((84, 84), (-10, 0), anchor=(1, 0.5), pivot=(1, 0.5)), image(WHITE, "Circle", raycast=False)),
+            label("On", "ON", 40, rect((120, 104), (16, 0), anchor=(0, 0.5), pivot=(0, 0.5)), WHITE, align="Left"),
+        ]),
+        node("Switch", rect((230, 104), (250, 0)), image([1, 1, 1, 0], "Rounded", 52),
+             {"type": "Button", "pressedColour": [0.85, 0.85, 0.85, 1], "onClick": [
+                 {"target": "Settings", "method": "SettingsPanel." + method}]},
+             children=[node("OffMark", stretch(), image(GREY, "Rounded", 52, raycast=False), children=[
+                 node("Knob", rect((84, 84), (10, 0), anchor=(0, 0.5), pivot=(0, 0.5)),
+                      image(WHITE, "Circle", raycast=False)),
+                 label("Off", "OFF", 40, rect((120, 104), (-16, 0), anchor=(1, 0.5), pivot=(1, 0.5)), WHITE,
+                       align="Right"),
+             ], active=False)]),
+    ])
+
+
+def dialog(name, panel, window_size, children, active=False, pop="Animations/PanelPop"):
+    return node(name, stretch(), panel,
+                {"type": "Animator", "controller": pop, "updateMode": "RealTime"},
+                children=[node("Dim", stretch(), image(DIM)),
+                          node("Window", rect(window_size), image(WHITE, "Rounded", 56), children=children)],
+                active=active)
+
+
+def game_panel():
+    top_h = 230
+    items = [track_instance(*t) for t in TRACKS]
+    return node("Game", stretch(), {
+        "type": "GamePanel", "settingsButton": "Game/TopBar/Settings", "levelIndexText": "Game/TopBar/Caption",
+        "levelProgressBar": "Game/TopBar/Progress", "deviceTest": "Game/TopBar/Developer",
+        "buffsOpener": "Game/Offer"}, children=[
+        node("TopBar", rect((-48, top_h), (0, -36), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+             image(WHITE, "Rounded", 48), children=[
+            button("Developer", rect((112, 112), (24, -20), anchor=(0, 1), pivot=(0, 1)), ORANGE, "DEV", 34,
+                   "Game", "GamePanel.EditorButtonTapped", shape="Circle"),
+            label("Caption", "LEVEL 1", 66, rect((560, 112), (0, -20), anchor=(0.5, 1), pivot=(0.5, 1))),
+            node("Settings", rect((112, 112), (-24, -20), anchor=(1, 1), pivot=(1, 1)), image(BLUE, "Circle"),
+                 {"type": "Button", "onClick": [{"target": "Game", "method": "GamePanel.SettingsButtonTapped"}]},
+                 children=[node("Bar" + str(i), rect((54, 10), (0, 18 - 18 * i)),
+                                image(WHITE, "Rounded", 5, raycast=False)) for i in range(3)]),
+            node("Progress", rect((-48, 72), (0, 20), anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                 {"type": "LevelProgressBar", "currentLevelIndexText": "Game/TopBar/Progress/Current/Number",
+                  "nextLevelIndexText": "Game/TopBar/Progress/Next/Number", "slider": "Game/TopBar/Progress/Bar"},
+                 children=[
+                node("Bar", rect((-180, 30), anchor=(0, 0.5), anchor_max=(1, 0.5)),
+                     {"type": "Slider", "value": 0.06, "interactable": False, "disabledColour": WHITE,
+                      "fillRect": "Game/TopBar/Progress/Bar/Fill"},
+                     children=[node("Track", stretch(), image([0.86, 0.88, 0.92, 1], "Rounded", 15, raycast=False)),
+                               node("Fill", stretch(), image(GREEN, "Rounded", 15, raycast=False))]),
+                node("Current", rect((72, 72), anchor=(0, 0.5), pivot=(0, 0.5)), image(GREEN, "Circle", raycast=False),
+                     children=[label("Number", "1", 38, stretch(), WHITE)]),
+                node("Next", rect((72, 72), anchor=(1, 0.5), pivot=(1, 0.5)), image(GREY, "Circle", raycast=False),
+                     children=[label("Number", "2", 38, stretch(), WHITE)]),
+            ]),
+        ]),
+        node("Countdown", rect((-260, 52), (0, -36 - top_h - 26), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+             image([1, 1, 1, 0.88], "Rounded", 26, raycast=False), children=[
+            node("Fill", stretch(6), image(YELLOW, "Rounded", 20, raycast=False, fillMethod="Horizontal",
+                                           fillAmount=0)),
+            label("Label", "NEXT BOOST", 30, stretch()),
+        ]),
+        node("OfferBackdrop", stretch(), image(DIM), children=[
+            label("Title", "CHOOSE A BOOST", 72, rect((960, 110), (0, 420)), WHITE),
+            label("Hint", "one is free, more with an ad", 38, rect((960, 70), (0, 340)), [1, 1, 1, 0.8]),
+        ], active=False),
+        node("Offer", rect((1040, CARD[1] + 20), (0, 40)),
+             {"type": "HorizontalLayoutGroup", "spacing": 30, "childAlignment": "MiddleCentre"},
+             {"type": "BuffOpener", "buffList": ["Game/Offer/" + t[0] for t in TRACKS],
+              "noThanksButton": "Game/NoThanks", "backGround": "Game/OfferBackdrop",
+              "pointsList": ["Game/Point0", "Game/Point1"]},
+             children=items),
+        node("NoThanks", rect((460, 112), (0, -330)), image([1, 1, 1, 0.95], "Rounded", 56),
+             {"type": "Animator", "controller": "Animations/NoThanks", "updateMode": "RealTime"},
+             {"type": "Button", "onClick": []},
+             children=[label("Caption", "NO, THANKS", 44, stretch())], active=False),
+        node("Point0", rect((10, 10), (-(CARD[0] + 30) / 2, 40))),
+        node("Point1", rect((10, 10), ((CARD[0] + 30) / 2, 40))),
+    ])
+
+
+def settings_panel():
+    return dialog("Settings", {
+        "type": "SettingsPanel", "hapticButtonImage": "Settings/Window/Haptics/Switch",
+        "soundButtonImage": "Settings/Window/Sound/Switch", "animator": "Settings"}, (880, 700), [
+        label("Title", "SETTINGS", 66, rect((700, 110), (0, -40), anchor=(0.5, 1), pivot=(0.5, 1))),
+        button("Close", rect((104, 104), (-28, -28), anchor=(1, 1), pivot=(1, 1)), RED, "\u2715", 52, "Settings",
+               "SettingsPanel.CloseButtonTapped", shape="Circle"),
+        switch_row("Sound", 40, "SoundButtonTapped"),
+        switch_row("Haptics", -150, "HapticButtonTapped"),
+    ], pop="Animations/SettingsPanel")
+
+
+def result_panel(name, panel_type, caption, glyph, glyph_size, glyph_colour, action, method, colour):
+    return dialog(name, {"type": panel_type, "levelText": name + "/Window/Caption"}, (880, 640), [
+        label("Glyph", glyph, glyph_size, rect((700, 200), (0, -30), anchor=(0.5, 1), pivot=(0.5, 1)), glyph_colour),
+        label("Caption", caption, 64, rect((820, 110), (0, 30))),
+        button("Action", rect((460, 130), (0, 60), anchor=(0.5, 0), pivot=(0.5, 0)), colour, action, 58, name,
+               panel_type + "." + method),
+    ])
+
+
+def tutorial_panel():
+    return node("Tutorial", rect((0, 420), (0, 150), anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                {"type": "TutorialPanel"}, {"type": "CanvasGroup", "blocksRaycasts": False}, children=[
+        label("Arrows", "\u2190          \u2192", 110, rect((800, 140), (0, 70), anchor=(0.5, 1), pivot=(0.5, 1)),
+              WHITE),
+        node("Pill", rect((720, 120), (0, 60), anchor=(0.5, 0), pivot=(0.5, 0)), image([0, 0, 0, 0.45], "Rounded", 60),
+             children=[label("Text", "DRAG TO MOVE", 56, stretch(), WHITE)]),
+    ], active=False)
+
+
+def listener(event, *calls):
+    return {"type": "GameEventListener", "gameEvent": "Events/" + event,
+            "eventResponse": [{"target": ".", "method": m} for m in calls]}
+
+
+def game_canvas():
+    tracks = {field: "Game/Offer/" + name for field, name in [
+        ("sawSize", "SawSize"), ("speedIncremental", "SawSpeed"), ("holeSizeAmount", "HoleSize"),
+        ("powerIncremental", "SawPower"), ("bombIncremental", "Bomb"), ("drillIncremental", "Drill"),
+        ("shockwaveIncremental", "ShockWave")]}
+    return {"template": {
+        "name": "GameCanvas", "layer": "UI",
+        "components": [
+            {"type": "Canvas", "sortOrder": 0},
+            {"type": "MenuManager", "gamePanel": "Game", "settingsPanel": "Settings", "levelFailedPanel": "Failed",
+             "levelSucceededPanel": "Succeeded", "tutorialPanel": "Tutorial"},
+            {"type": "UIController", "xPImage": "Game/Countdown/Fill"},
+            dict({"type": "IncrementalController"}, **tracks),
+            listener("OnLevelLoad", "MenuManager.OnLevelLoad", "UIController.OnLevelLoad"),
+            listener("OnLevelStart", "MenuManager.OnLevelStart"),
+            listener("OnLevelSuccess", "MenuManager.OnLevelSuccess"),
+            listener("OnLevelFail", "MenuManager.OnLevelFail"),
+        ],
+        "children": [
+            game_panel(),
+            tutorial_panel(),
+            settings_panel(),
+            result_panel("Succeeded", "LevelSucceededPanel", "LEVEL COMPLETE!", "\u2605\u2605\u2605", 150, YELLOW,
+                         "NEXT", "NextButtonTapped", GREEN),
+            result_panel("Failed", "LevelFailedPanel", "LEVEL FAILED", "\u2715", 230, RED, "TRY AGAIN",
+                         "TryAgainButtonTapped", ORANGE),
+        ]}}
+
+
+# ---------------------------------------------------------------------------
+# Animations
+
+def key(t, v, ease=None):
+    k = {"time": t, "value": v}
+    if ease:
+        k["ease"] = ease
+    return k
+
+
+def pose(name, tracks=()):
+    s = {"name": name}
+    if tracks:
+        s["clip"] = {"tracks": list(tracks)}
+    return s
+
+
+def controller(entry, states, transitions):
+    return {"type": "AnimatorController", "machine": {"entry": entry, "states": states, "transitions": transitions}}
+
+
+def animations():
+    scale = lambda keys, target=None: dict({"property": "scale", "keys": keys}, **({"target": target} if target else {}))
+    alpha = lambda keys, target=None: dict({"property": "alpha", "keys": keys}, **({"target": target} if target else {}))
+    return {
+        "TrackItem": controller("Idle", [
+            pose("Idle", [scale([key(0, 1)])]),
+            {"name": "Enter", "clip": {"length": 0.3, "tracks": [scale([key(0, 0.6, "OutBack"), key(0.3, 1)])]}},
+            {"name": "Exit", "clip": {"length": 0.3, "tracks": [scale([key(0, 1, "InBack"), key(0.3, 0)])]}},
+            pose("Gone", [scale([key(0, 0)])]),
+        ], [{"from": "Any", "to": "Enter", "trigger": "Enter"}, {"from": "Any", "to": "Exit", "trigger": "Exit"},
+            {"from": "Enter", "to": "Idle"}, {"from": "Exit", "to": "Gone"}]),
+        # Shown at scale 0 by the offer; its "Enter" brings it into view.
+        "NoThanks": controller("Hidden", [
+            pose("Hidden", [scale([key(0, 0)])]),
+            {"name": "Enter", "clip": {"length": 0.35, "tracks": [scale([key(0, 0, "OutBack"), key(0.35, 1)])]}},
+            pose("Shown", [scale([key(0, 1)])]),
+        ], [{"from": "Any", "to": "Enter", "trigger": "Enter"}, {"from": "Enter", "to": "Shown"}]),
+        # The panel opens on being shown; "Close" plays the closing animation,
+        # whose end reports the close to the menu flow.
+        "SettingsPanel": controller("Open", [
+            {"name": "Open", "clip": {"length": 0.25, "tracks": [
+                scale([key(0, 0.8, "OutBack"), key(0.25, 1)], "Window"), alpha([key(0, 0), key(0.2, 1)], "Dim")]}},
+            pose("Shown", [scale([key(0, 1)], "Window")]),
+            {"name": "Close", "clip": {"length": 0.2, "tracks": [
+                scale([key(0, 1, "InQuad"), key(0.2, 0.8)], "Window"), alpha([key(0, 1), key(0.2, 0)], "Window"),
+                alpha([key(0, 1), key(0.2, 0)], "Dim")],
+                "events": [{"time": 0.2, "method": "SettingsPanel.IsFinishAnimation"}]}},
+        ], [{"from": "Open", "to": "Shown"}, {"from": "Any", "to": "Close", "trigger": "Close"},
+            {"from": "Any", "to": "Open", "trigger": "Open"}]),
+        "PanelPop": controller("Open", [
+            {"name": "Open", "clip": {"length": 0.3, "tracks": [
+                scale([key(0, 0.7, "OutBack"), key(0.3, 1)], "Window"), alpha([key(0, 0), key(0.2, 1)], "Dim")]}},
+            pose("Shown"),
+        ], [{"from": "Open", "to": "Shown"}]),
+    }
+
+
+# ---------------------------------------------------------------------------
+
+def outputs():
+    files = {"UI/TrackItem": track_item(), "UI/GameCanvas": game_canvas()}
+    for name, c in animations().items():
+        files["Animations/" + name] = c
+    for t in TRACKS:
+        files["Events/Tracks/" + t[0]] = {"type": "GameEvent"}
+    return {DATA / (path + ".json"): json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+            for path, doc in files.items()}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    stale = []
+    for path, content in outputs().items():
+        if check:
+            if not path.exists() or path.read_text(encoding="utf-8") != content:
+                stale.append(path)
+        else:
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(content, encoding="utf-8")
+    for path in stale:
+        print(f"{path.relative_to(DATA.parent)} is not what tools/make_ui.py makes; run it", file=sys.stderr)
+    return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
