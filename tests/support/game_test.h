@@ -43,10 +43,16 @@ protected:
         EXPECT_TRUE(e.GetAssets().LoadProject(e.GetWorld()));
         haptics = std::make_unique<engine::RecordingHaptics>();
         if (scriptedAds) ads = std::make_unique<engine::ScriptedAdNetwork>();
+        if (scriptedSocial) {
+            analytics = std::make_unique<engine::ScriptedAnalytics>();
+            social = std::make_unique<engine::ScriptedSocial>();
+        }
         EXPECT_TRUE(e.Start(0));
         return e;
     }
     void StopEngine() {
+        social.reset();
+        analytics.reset();
         ads.reset();
         haptics.reset();
         env.Stop();
@@ -67,9 +73,12 @@ protected:
     GameEvent* Event(const std::string& path) { return E().GetAssets().Load<GameEvent>(path).ValueOr(nullptr); }
 
     sinkhole::test::TestEngine env;
-    bool scriptedAds = false;  // set before Start
+    bool scriptedAds = false;     // set before Start
+    bool scriptedSocial = false;  // the analytics and social doubles; set before Start
     std::unique_ptr<engine::RecordingHaptics> haptics;
     std::unique_ptr<engine::ScriptedAdNetwork> ads;
+    std::unique_ptr<engine::ScriptedAnalytics> analytics;
+    std::unique_ptr<engine::ScriptedSocial> social;
 };
 
 }  // namespace sinkhole::test

@@ -79,7 +79,7 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
 // Regression: the release of the press that asked for an ad (a button under
 // it) clicked the ad that had just appeared.
 TEST(PlatformTest, AReleaseWhosePressBeganBeforeTheAdShowedIsNoTapOnIt) {
-    testing_support::TestEngine env(sdk_test::TestDir("PlatformEarlyPress"));
+    sinkhole::test::TestEngine env("PlatformEarlyPress");
     auto& e = env.Start();
     auto& ads = e.GetPlatform().Ads();
     auto b = engine::DesktopAdNetwork::Behaviour();
