@@ -62,39 +62,34 @@ void ADManager::OnFirstFrame() {
     sdk->InitialiseSdk();
 }
 
+// The SDK keeps its handlers for good: each one checks that this manager still
+// lives. The notifications' ad and error information is not read.
+auto ADManager::On(void (ADManager::*handler)()) {
+    return [self = engine::Ref<ADManager>(this), handler](auto&&...) {
+        if (self) (self.Get()->*handler)();
+    };
+}
+
 void ADManager::InitializeInterstitialAds() {
     engine::AdEvents& events = Sdk()->Interstitial();
-    const engine::Ref<ADManager> self(this);
-    // Every handler checks that this manager still lives: the SDK keeps them for good.
-    auto on = [self](void (ADManager::*handler)()) {
-        return [self, handler](auto&&...) {
-            if (self) (self.Get()->*handler)();
-        };
-    };
-    events.loaded.Add(on(&ADManager::OnInterstitialLoaded));
-    events.loadFailed.Add(on(&ADManager::OnInterstitialLoadFailed));
-    events.displayFailed.Add(on(&ADManager::OnInterstitialDisplayFailed));
-    events.hidden.Add(on(&ADManager::OnInterstitialHidden));
-    events.revenuePaid.Add(on(&ADManager::OnInterstitialRevenuePaid));
+    events.loaded.Add(On(&ADManager::OnInterstitialLoaded));
+    events.loadFailed.Add(On(&ADManager::OnInterstitialLoadFailed));
+    events.displayFailed.Add(On(&ADManager::OnInterstitialDisplayFailed));
+    events.hidden.Add(On(&ADManager::OnInterstitialHidden));
+    events.revenuePaid.Add(On(&ADManager::OnInterstitialRevenuePaid));
     LoadInterstitial();
 }
 
 void ADManager::InitializeRewardedAds() {
     engine::AdEvents& events = Sdk()->Rewarded();
-    const engine::Ref<ADManager> self(this);
-    auto on = [self](void (ADManager::*handler)()) {
-        return [self, handler](auto&&...) {
-            if (self) (self.Get()->*handler)();
-        };
-    };
-    events.loaded.Add(on(&ADManager::OnRewardedLoaded));
-    events.loadFailed.Add(on(&ADManager::OnRewardedLoadFailed));
-    events.displayFailed.Add(on(&ADManager::OnRewardedDisplayFailed));
-    events.displayed.Add(on(&ADManager::OnRewardedDisplayed));
-    events.clicked.Add(on(&ADManager::OnRewardedClicked));
-    events.hidden.Add(on(&ADManager::OnRewardedHidden));
-    events.rewardReceived.Add(on(&ADManager::OnRewardedRewardReceived));
-    events.revenuePaid.Add(on(&ADManager::OnRewardedRevenuePaid));
+    events.loaded.Add(On(&ADManager::OnRewardedLoaded));
+    events.loadFailed.Add(On(&ADManager::OnRewardedLoadFailed));
+    events.displayFailed.Add(On(&ADManager::OnRewardedDisplayFailed));
+    events.displayed.Add(On(&ADManager::OnRewardedDisplayed));
+    events.clicked.Add(On(&ADManager::OnRewardedClicked));
+    events.hidden.Add(On(&ADManager::OnRewardedHidden));
+    events.rewardReceived.Add(On(&ADManager::OnRewardedRewardReceived));
+    events.revenuePaid.Add(On(&ADManager::OnRewardedRevenuePaid));
     LoadRewardedAd();
 }
 

@@ -76,6 +76,8 @@ private:
     static void ClearAction(CallbackList& list);
     static void Invoke(CallbackList& list);
 
+    // A notification handler that runs `handler` while this manager lives.
+    auto On(void (ADManager::*handler)());
     void InitializeInterstitialAds();
     void InitializeRewardedAds();
     engine::AdMediation* Sdk() const;

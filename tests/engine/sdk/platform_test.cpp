@@ -46,20 +46,31 @@ TEST(PlatformTest, TheFrameLoopDeliversNotificationsWhileTheGameIsPaused) {
     EXPECT_EQ(e.GetClock().Time(), 0);
 }
 
+// The desktop network of the engine, started at once with a rewarded ad
+// loaded, its notifications recorded.
+struct LoadedDesktopAds {
+    explicit LoadedDesktopAds(engine::Engine& engine) : e(engine), ads(e.GetPlatform().Ads()), recorder(ads) {
+        auto b = engine::DesktopAdNetwork::Behaviour();
+        b.loadSeconds = 0;
+        b.initialiseSeconds = 0;
+        ads.SetBehaviour(b);
+        EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
+        ads.InitialiseSdk();
+        e.RunFrames(1);
+        ads.LoadRewardedAd(kRewarded);
+        e.RunFrames(1);
+    }
+    engine::Engine& e;
+    engine::DesktopAdNetwork& ads;
+    AdRecorder recorder;
+};
+
 TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
     sinkhole::test::TestEngine env("PlatformTap");
     auto& e = env.Start();
-    auto& ads = e.GetPlatform().Ads();
-    auto b = engine::DesktopAdNetwork::Behaviour();
-    b.loadSeconds = 0;
-    b.initialiseSeconds = 0;
-    ads.SetBehaviour(b);
-    AdRecorder recorder(ads);
-    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
-    ads.InitialiseSdk();
-    e.RunFrames(1);
-    ads.LoadRewardedAd(kRewarded);
-    e.RunFrames(1);
+    LoadedDesktopAds loaded(e);
+    auto& ads = loaded.ads;
+    auto& recorder = loaded.recorder;
     ads.ShowRewardedAd(kRewarded);
     e.RunFrames(2);
     ASSERT_TRUE(ads.IsShowing());
@@ -81,17 +92,9 @@ TEST(PlatformTest, ATapOnTheCloseButtonClosesTheAd) {
 TEST(PlatformTest, AReleaseWhosePressBeganBeforeTheAdShowedIsNoTapOnIt) {
     sinkhole::test::TestEngine env("PlatformEarlyPress");
     auto& e = env.Start();
-    auto& ads = e.GetPlatform().Ads();
-    auto b = engine::DesktopAdNetwork::Behaviour();
-    b.loadSeconds = 0;
-    b.initialiseSeconds = 0;
-    ads.SetBehaviour(b);
-    AdRecorder recorder(ads);
-    ads.SetSdkKey(sdk_test::ValidKey());
-    ads.InitialiseSdk();
-    e.RunFrames(1);
-    ads.LoadRewardedAd(kRewarded);
-    e.RunFrames(1);
+    LoadedDesktopAds loaded(e);
+    auto& ads = loaded.ads;
+    auto& recorder = loaded.recorder;
     const engine::Vector2 middle{360, 640};  // on the advertisement itself once it shows
     e.GetInput().InjectMouseMove(middle);
     e.GetInput().InjectMouseButton(0, true);
@@ -142,16 +145,8 @@ protected:
 };
 
 TEST_F(PlatformPictureTest, TheAdCoversTheScreenAndTheConsoleItsLowerHalf) {
-    auto& ads = e.GetPlatform().Ads();
-    auto b = engine::DesktopAdNetwork::Behaviour();
-    b.loadSeconds = 0;
-    b.initialiseSeconds = 0;
-    ads.SetBehaviour(b);
-    EXPECT_TRUE(ads.SetSdkKey(sdk_test::ValidKey()));
-    ads.InitialiseSdk();
-    e.RunFrames(1);
-    ads.LoadRewardedAd(kRewarded);
-    e.RunFrames(1);
+    LoadedDesktopAds loaded(e);
+    auto& ads = loaded.ads;
     ads.ShowRewardedAd(kRewarded);
     e.RunFrames(2);
     engine::log::Error("test", "a red line for the console");
