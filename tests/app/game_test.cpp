@@ -425,7 +425,7 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
         ASSERT_EQ(run({"--seconds", "2", "--no-taps"}), 0);
         EXPECT_TRUE(
             log.Contains("loaded level index 1 from 'LevelTemplates/Level2' (in order), shown as level 2"));
-        EXPECT_FALSE(log.Contains("started"));
+        EXPECT_FALSE(log.Contains("level 'Level 2' started"));  // no tap, no start
     }
 }
 

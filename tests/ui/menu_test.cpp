@@ -181,6 +181,32 @@ TEST_F(MenuFlowTest, TheSwitchesShowTheStoredStateWhenThePanelOpens) {
 }
 
 // ---------------------------------------------------------------------------
+// The developer panel: built with the developer tools, reached here as a Panel.
+
+class DeveloperPanelStandIn : public Game::Scripts::UI::ListenedPanel<Game::Scripts::UI::IEditorPanel> {};
+
+TEST_F(MenuFlowTest, TheDeveloperButtonShowsTheDeveloperPanelWhichTheNextLoadHides) {
+    engine::SceneObject& object = E().GetWorld().CreateObject("Developer");
+    auto* developer = object.AddComponent<DeveloperPanelStandIn>();
+    object.SetActive(false);
+    MenuManager* menu = MenuManager::Instance();
+    menu->editorPanel = developer;
+    menu->GamePanel()->EditorButtonTapped();
+    EXPECT_TRUE(object.ActiveSelf());
+    menu->OnLevelLoad();
+    EXPECT_FALSE(object.ActiveSelf());
+}
+
+TEST_F(MenuStartTest, TheMenuListensToTheDeveloperPanelItKnowsOnlyAsAPanel) {
+    StartMenu();
+    engine::SceneObject& object = E().GetWorld().CreateObject("Developer");
+    auto* developer = object.AddComponent<DeveloperPanelStandIn>();
+    MenuManager::Instance()->editorPanel = developer;
+    Frames(1);  // the menu's first frame
+    EXPECT_EQ(developer->listener.Get(), static_cast<Game::Scripts::UI::IEditorPanel*>(MenuManager::Instance()));
+}
+
+// ---------------------------------------------------------------------------
 // The developer-device control
 
 TEST_F(MenuFlowTest, TheDeveloperControlShowsOnlyOnListedDevices) {
