@@ -7,7 +7,8 @@
 Outputs: data/UI/GameCanvas.json (the canvas with every panel, the buff offer
 and the managers of the menu flow), data/UI/TrackItem.json (one upgrade-track
 item), the animator controllers under data/Animations/ and the seven track
-events under data/Events/Tracks/. Canvas units: 1080 x 1920, bottom-left origin.
+events (data/Events/SawSize ... ShockwaveIncremental, named after the
+IncrementalController fields). Canvas units: 1080 x 1920, bottom-left origin.
 """
 import json
 import pathlib
@@ -27,17 +28,24 @@ ORANGE = [0.97, 0.56, 0.22, 1]
 GREY = [0.7, 0.73, 0.78, 1]
 DIM = [0.05, 0.07, 0.12, 0.62]
 
-# The seven tracks: scene-object name (their save key), title, emblem, colour,
-# the values their steps apply, and how many prices (N: N - 1 purchases).
+# The seven tracks: scene-object name (their save key), the IncrementalController
+# field that holds them (their event is named after it: Events/HoleSizeAmount
+# for holeSizeAmount), title, emblem, colour, the values their steps apply, and
+# how many prices (N: N - 1 purchases).
 TRACKS = [
-    ("SawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [1, 1.15, 1.3, 1.45, 1.6, 1.8], 6),
-    ("SawSpeed", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.4, 1.8, 2.2, 2.6, 3], 6),
-    ("HoleSize", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 2, 3, 4, 5, 6], 6),
-    ("SawPower", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1], [100, 140, 180, 230, 290, 360], 6),
-    ("Bomb", "BOMB", "!", [0.6, 0.32, 0.85, 1], [60, 90, 120, 160, 200, 250], 6),
-    ("Drill", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5], 5),
-    ("ShockWave", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [60, 90, 120, 160, 200, 250], 6),
+    ("SawSize", "sawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [1, 1.15, 1.3, 1.45, 1.6, 1.8], 6),
+    ("SawSpeed", "speedIncremental", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.4, 1.8, 2.2, 2.6, 3], 6),
+    ("HoleSize", "holeSizeAmount", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 2, 3, 4, 5, 6], 6),
+    ("SawPower", "powerIncremental", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1],
+     [100, 140, 180, 230, 290, 360], 6),
+    ("Bomb", "bombIncremental", "BOMB", "!", [0.6, 0.32, 0.85, 1], [60, 90, 120, 160, 200, 250], 6),
+    ("Drill", "drillIncremental", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5], 5),
+    ("ShockWave", "shockwaveIncremental", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [60, 90, 120, 160, 200, 250], 6),
 ]
+
+
+def event_of(field):
+    return "Events/" + field[0].upper() + field[1:]
 CARD = (310, 480)
 
 
@@ -127,10 +135,10 @@ def track_item():
         ])}
 
 
-def track_instance(name, title, glyph, colour, values, prices):
+def track_instance(name, field, title, glyph, colour, values, prices):
     return {"instance": "UI/TrackItem", "name": name, "set": {
         "UIIncremental.priceAmountList": [0] * prices,
-        "UIIncremental.standartIncremental": {"valueList": values, "relatedGameEvent": "Events/Tracks/" + name},
+        "UIIncremental.standartIncremental": {"valueList": values, "relatedGameEvent": event_of(field)},
         "Band:Image.colour": colour,
         "Icon/Glyph:Text.text": glyph,
         "Icon/Glyph:Text.colour": colour,
@@ -265,10 +273,7 @@ def listener(event, *calls):
 
 
 def game_canvas():
-    tracks = {field: "Game/Offer/" + name for field, name in [
-        ("sawSize", "SawSize"), ("speedIncremental", "SawSpeed"), ("holeSizeAmount", "HoleSize"),
-        ("powerIncremental", "SawPower"), ("bombIncremental", "Bomb"), ("drillIncremental", "Drill"),
-        ("shockwaveIncremental", "ShockWave")]}
+    tracks = {t[1]: "Game/Offer/" + t[0] for t in TRACKS}
     return {"template": {
         "name": "GameCanvas", "layer": "UI",
         "components": [
@@ -357,10 +362,12 @@ def outputs():
     files = {"UI/TrackItem": track_item(), "UI/GameCanvas": game_canvas()}
     for name, c in animations().items():
         files["Animations/" + name] = c
+    out = {DATA / (path + ".json"): json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+           for path, doc in files.items()}
+    # The tracks' events, in the one-line form the other generators write too.
     for t in TRACKS:
-        files["Events/Tracks/" + t[0]] = {"type": "GameEvent"}
-    return {DATA / (path + ".json"): json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
-            for path, doc in files.items()}
+        out[DATA / (event_of(t[1]) + ".json")] = '{"type": "GameEvent"}\n'
+    return out
 
 
 def main():

@@ -62,13 +62,15 @@ TEST_F(UiDemoTest, APictureAtARealTimeShowsThePausedOffer) {
     {
         engine::log::Capture quiet;
         engine::Graphics probe;
-        if (!probe.OpenOffscreen(8, 8)) GTEST_SKIP() << "no GL context can be made here";
+        if (!probe.OpenOffscreen(8, 8).Ok()) GTEST_SKIP() << "no GL context can be made here";
     }
     const auto png = dir / "offer.png";
     ASSERT_EQ(Run({"--screenshot", png.string(), "--at-real", "47"}), 0);
     // Game time stood still at the offer while real time ran on to the picture.
     EXPECT_THAT(out, testing::HasSubstr("45.0"));
-    const engine::Bitmap picture = engine::Bitmap::ReadPng(png);
+    auto read = engine::Bitmap::ReadPng(png);
+    ASSERT_TRUE(read.Ok()) << read.Error();
+    const engine::Bitmap& picture = *read;
     ASSERT_EQ(picture.width, 720);
     ASSERT_EQ(picture.height, 1280);
     // The middle card's white face, rows counted from the top.

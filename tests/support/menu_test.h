@@ -1,7 +1,7 @@
 // The game's shipped user interface (data/UI/GameCanvas: every panel, the buff
 // offer with its seven tracks, the menu flow's managers) in a scene with the
 // managers of the flow and the services, over a temporary data folder that
-// links the shipped UI, animations, events, level catalogue and settings.
+// links everything shipped but the build list and the scenes.
 // The scripted ad network decides every advertising outcome.
 #pragma once
 
@@ -33,10 +33,12 @@ protected:
         const char* shipped = std::getenv("SINKHOLE_DATA");
         const std::filesystem::path data = std::filesystem::absolute(shipped ? shipped : "data");
         const auto here = env.Dir() / "data";
-        for (const char* folder : {"UI", "Animations", "Events", "LevelTemplates", "fonts", "sounds"})
-            std::filesystem::create_directory_symlink(data / folder, here / folder);
-        for (const char* file : {"DeveloperSettings.json", "AdSettings.json", "LevelSettings.json"})
-            std::filesystem::create_symlink(data / file, here / file);
+        // Everything shipped but the build list and the scenes, which are the test's.
+        for (const auto& entry : std::filesystem::directory_iterator(data)) {
+            const auto name = entry.path().filename();
+            if (name == "project.json" || name == "Scenes") continue;
+            std::filesystem::create_symlink(entry.path(), here / name);
+        }
         env.Write("project", R"({"tags": ["Player", "Destroyer", "MainCamera"],
             "layers": ["Default", "TransparentFX", "Ignore Raycast", "Untouched", "Water", "UI"],
             "scenes": ["Scenes/Test"]})");
