@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "economy/buffs/buff_opener.h"
+#include "economy/pool/particle_manager.h"
 #include "engine/time/time.h"
 #include "flow/idle/save_system.h"
 #include "flow/managers/game_manager.h"
@@ -15,26 +16,6 @@ namespace {
 
 void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
     if (object) object->SetActive(active);
-}
-
-// The zone effect of a purchase belongs to the pool and effects
-// (ParticleManager.CreateZoneParticle), which come with the blocks and skills.
-// Reached by its registered name, as Instance would reach it, so a purchase
-// shows the effect once that type exists and nothing before.
-void CreateZoneParticle() {
-    const auto* type = engine::reflect::Registry::Get().FindByName("ParticleManager").ValueOr(nullptr);
-    const auto* method = type ? type->FindMethod("CreateZoneParticle") : nullptr;
-    if (!method) return;
-    engine::World& world = engine::World::Current();
-    engine::Component* manager = nullptr;
-    for (engine::Component* c : world.AllComponents()) {
-        if (type->isInstance(*c) && c->Owner().ActiveInHierarchy()) {
-            manager = c;
-            break;
-        }
-    }
-    if (!manager) manager = world.CreateObject(type->shortName).AddComponent(*type);
-    if (manager) method->invoke(*manager, {});
 }
 
 }  // namespace
@@ -114,7 +95,7 @@ void UIIncremental::OnClickButton() {
     ++_currentStep;
     ++_settedLoop;
     Services::FeedbackManager::Instance()->GenerateHaptic(Services::HapticType::MediumImpact);
-    CreateZoneParticle();
+    Game::Scripts::Play::MineIdle::ParticleManager::Instance()->CreateZoneParticle();
     SaveSystem::Instance()->SetUnitDegree(_uniqueId, _settedLoop);
     SetLevelText(false);
     SetPriceText();
