@@ -58,7 +58,9 @@ void ADManager::OnFirstFrame() {
         self->InitializeInterstitialAds();
         self->InitializeRewardedAds();
     });
-    sdk->SetSdkKey(settings.sdkKey);
+    // The service logs a refused key, and its start-up then fails: play goes
+    // on without advertisements.
+    (void)sdk->SetSdkKey(settings.sdkKey);
     sdk->InitialiseSdk();
 }
 

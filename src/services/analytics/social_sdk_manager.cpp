@@ -13,8 +13,9 @@ void SocialSdkManager::OnCreate() {
         engine::log::Error("services", "'{}': no social service to start", Owner().Path());
         return;
     }
+    // Activation is refused only before start-up has finished, which was tested.
     if (social->IsInitialised()) {
-        social->ActivateApp();
+        (void)social->ActivateApp();
         return;
     }
     // The service keeps its handlers for good; they check that this component still lives.
@@ -31,7 +32,7 @@ void SocialSdkManager::OnCreate() {
 void SocialSdkManager::InitCallback() {
     engine::Social* social = engine::Social::TryCurrent();
     if (social && social->IsInitialised()) {
-        social->ActivateApp();
+        (void)social->ActivateApp();
     } else {
         engine::log::Info("services", "Failed to Initialize the Social SDK");
     }
