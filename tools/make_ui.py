@@ -36,8 +36,8 @@ TRACKS = [
     ("SawSize", "sawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [1, 1.15, 1.3, 1.45, 1.6, 1.8], 6),
     ("SawSpeed", "speedIncremental", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.4, 1.8, 2.2, 2.6, 3], 6),
     ("HoleSize", "holeSizeAmount", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 2, 3, 4, 5, 6], 6),
-    ("SawPower", "powerIncremental", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1],
-     [100, 140, 180, 230, 290, 360], 6),
+    # Blade power has one step per blade model the character's saws carry (four).
+    ("SawPower", "powerIncremental", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1], [100, 150, 220, 300], 4),
     ("Bomb", "bombIncremental", "BOMB", "!", [0.6, 0.32, 0.85, 1], [60, 90, 120, 160, 200, 250], 6),
     ("Drill", "drillIncremental", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5], 5),
     ("ShockWave", "shockwaveIncremental", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [60, 90, 120, 160, 200, 250], 6),
