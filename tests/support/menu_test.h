@@ -33,10 +33,11 @@ protected:
         const char* shipped = std::getenv("SINKHOLE_DATA");
         const std::filesystem::path data = std::filesystem::absolute(shipped ? shipped : "data");
         const auto here = env.Dir() / "data";
-        // Everything shipped but the build list and the scenes, which are the test's.
+        // Everything shipped but the build list and the scenes, which are the
+        // test's, and what the scratch folder links already (the fonts).
         for (const auto& entry : std::filesystem::directory_iterator(data)) {
             const auto name = entry.path().filename();
-            if (name == "project.json" || name == "Scenes") continue;
+            if (name == "project.json" || name == "Scenes" || std::filesystem::exists(here / name)) continue;
             std::filesystem::create_symlink(entry.path(), here / name);
         }
         env.Write("project", R"({"tags": ["Player", "Destroyer", "MainCamera"],
