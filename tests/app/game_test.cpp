@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/game.h"
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "support/scratch.h"
 
 namespace {
@@ -248,30 +250,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadProjectFile{"EmptyBuildList", R"({"scenes": []})", "/scenes: the build list names no scene"}),
     [](const testing::TestParamInfo<BadProjectFile>& p) { return std::string(p.param.name); });
 
-// Fonts are data too: the shipped one missing, cut short or garbage, or a text
-// naming a broken one, stops the run at start with exit code 2 and one line
-// naming the font file and what is wrong with it.
-struct BrokenFontRun {
+// Fonts and pictures are data too: the shipped font missing, cut short or
+// garbage, or a text or an image naming a broken file, stops the run at start
+// with exit code 2 and one line naming the file and what is wrong with it.
+struct Shipped {
+    std::string font;  // the shipped font's bytes
+    std::string png;   // a small valid PNG
+};
+
+struct BrokenFileRun {
     const char* name;
-    const char* scene;    // the Main scene
-    const char* file;     // written broken, under data/
-    int bytes;            // how much of the shipped font it keeps; -1: garbage instead
+    const char* scene;  // the Main scene
+    const char* file;   // written broken, under data/
+    // Its bytes, made from good ones; nullptr: the file is absent.
+    std::string (*make)(const Shipped&);
     const char* message;  // part of the one error line, %DATA% standing for the data folder
 };
 
-class BrokenFontRunTest : public GameRunTest, public testing::WithParamInterface<BrokenFontRun> {};
+class BrokenFileRunTest : public GameRunTest, public testing::WithParamInterface<BrokenFileRun> {
+protected:
+    static Shipped Files(const std::filesystem::path& scratch) {
+        const char* data = std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data";
+        Shipped out;
+        out.font = sinkhole::test::ReadText(std::filesystem::path(data) / engine::Font::kDefaultPath);
+        const engine::Bitmap picture{4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 200)};
+        if (auto written = picture.WritePng(scratch / "good.png"); !written) ADD_FAILURE() << written.Error();
+        out.png = sinkhole::test::ReadText(scratch / "good.png");
+        return out;
+    }
+};
 
-TEST_P(BrokenFontRunTest, StopsAtStartWithOneMessageAndExitCodeTwo) {
-    const char* shipped = std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data";
-    const std::string font = sinkhole::test::ReadText(std::filesystem::path(shipped) / "fonts" / "DejaVuSans.ttf");
-    ASSERT_FALSE(font.empty());
+TEST_P(BrokenFileRunTest, StopsAtStartWithOneMessageAndExitCodeTwo) {
+    const Shipped shipped = Files(dir);
+    ASSERT_FALSE(shipped.font.empty());
+    ASSERT_FALSE(shipped.png.empty());
     const std::string_view file = GetParam().file;
     if (file.starts_with("fonts/")) std::filesystem::remove(dir / "data" / "fonts");  // the link to the shipped ones
-    if (GetParam().bytes != 0) {
-        sinkhole::test::WriteText(dir / "data" / file, GetParam().bytes > 0
-                                                           ? font.substr(0, static_cast<size_t>(GetParam().bytes))
-                                                           : sinkhole::test::GarbageBytes(font.size()));
-    }
+    if (GetParam().make) sinkhole::test::WriteText(dir / "data" / file, GetParam().make(shipped));
     Write("Main", GetParam().scene);
     engine::log::Capture log;
     EXPECT_EQ(RunQuietly(), 2);
@@ -286,24 +301,51 @@ TEST_P(BrokenFontRunTest, StopsAtStartWithOneMessageAndExitCodeTwo) {
     }
 }
 
+// A PNG whose header promises `side` x `side` pixels.
+std::string PngOfSide(std::string png, std::uint32_t side) {
+    for (int at : {16, 20}) {
+        for (int i = 0; i < 4; ++i) png[static_cast<size_t>(at + i)] = static_cast<char>(side >> (24 - 8 * i));
+    }
+    return png;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenFontRunTest,
+    Cases, BrokenFileRunTest,
     testing::Values(
-        BrokenFontRun{"ShippedFontMissing", R"({"scene": []})", "fonts/DejaVuSans.ttf", 0,
+        BrokenFileRun{"ShippedFontMissing", R"({"scene": []})", "fonts/DejaVuSans.ttf", nullptr,
                       "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: no such file"},
-        BrokenFontRun{"ShippedFontCutShort", R"({"scene": []})", "fonts/DejaVuSans.ttf", 400000,
+        BrokenFileRun{"ShippedFontCutShort", R"({"scene": []})", "fonts/DejaVuSans.ttf",
+                      [](const Shipped& s) { return s.font.substr(0, 400000); },
                       "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: the file is cut short"},
-        BrokenFontRun{"ShippedFontOfGarbage", R"({"scene": []})", "fonts/DejaVuSans.ttf", -1,
+        BrokenFileRun{"ShippedFontOfGarbage", R"({"scene": []})", "fonts/DejaVuSans.ttf",
+                      [](const Shipped& s) { return sinkhole::test::GarbageBytes(s.font.size()); },
                       "[render] cannot read font %DATA%/fonts/DejaVuSans.ttf: not a font FreeType can read"},
-        BrokenFontRun{"TextFontCutShort",
+        BrokenFileRun{"TextFontCutShort",
                       R"({"scene": [{"name": "Label", "components": [{"type": "Text", "font": "broken/Cut.ttf"}]}]})",
-                      "broken/Cut.ttf", 1000,
+                      "broken/Cut.ttf", [](const Shipped& s) { return s.font.substr(0, 1000); },
                       "/font (object 'Label'): cannot read font %DATA%/broken/Cut.ttf: the file is cut short"},
-        BrokenFontRun{"WorldTextFontOfGarbage",
+        BrokenFileRun{"WorldTextFontOfGarbage",
                       R"({"scene": [{"name": "Sign", "components": [{"type": "WorldText", "font": "broken/Bad.ttf"}]}]})",
-                      "broken/Bad.ttf", -1,
-                      "/font (object 'Sign'): cannot read font %DATA%/broken/Bad.ttf: not a font FreeType can read"}),
-    [](const testing::TestParamInfo<BrokenFontRun>& p) { return std::string(p.param.name); });
+                      "broken/Bad.ttf", [](const Shipped& s) { return sinkhole::test::GarbageBytes(s.font.size()); },
+                      "/font (object 'Sign'): cannot read font %DATA%/broken/Bad.ttf: not a font FreeType can read"},
+        BrokenFileRun{"ImageTextureMissing",
+                      R"({"scene": [{"name": "Icon", "components": [{"type": "Image", "texture": "icons/None.png"}]}]})",
+                      "icons/None.png", nullptr,
+                      "/texture (object 'Icon'): cannot read %DATA%/icons/None.png: no such file"},
+        BrokenFileRun{"ImageTextureCutShort",
+                      R"({"scene": [{"name": "Icon", "components": [{"type": "Image", "texture": "icons/Cut.png"}]}]})",
+                      "icons/Cut.png", [](const Shipped& s) { return s.png.substr(0, s.png.size() / 2); },
+                      "/texture (object 'Icon'): cannot read %DATA%/icons/Cut.png: not a PNG image that can be decoded"},
+        BrokenFileRun{"ImageTextureOfGarbage",
+                      R"({"scene": [{"name": "Icon", "components": [{"type": "Image", "texture": "Bad.png"}]}]})",
+                      "Bad.png", [](const Shipped& s) { return sinkhole::test::GarbageBytes(s.png.size()); },
+                      "/texture (object 'Icon'): cannot read %DATA%/Bad.png: not a PNG image that can be decoded"},
+        BrokenFileRun{"ImageTextureTooLarge",
+                      R"({"scene": [{"name": "Icon", "components": [{"type": "Image", "texture": "icons/Huge.png"}]}]})",
+                      "icons/Huge.png", [](const Shipped& s) { return PngOfSide(s.png, 5000); },
+                      "/texture (object 'Icon'): cannot read %DATA%/icons/Huge.png: 5000x5000 pixels, more than 4096 "
+                      "along a side"}),
+    [](const testing::TestParamInfo<BrokenFileRun>& p) { return std::string(p.param.name); });
 
 TEST_F(GameRunTest, ChildrenNestedFarTooDeepAreRefusedNotRecursedInto) {
     std::string scene = R"({"scene": [)";

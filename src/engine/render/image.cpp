@@ -45,14 +45,16 @@ Result<Bitmap> Bitmap::ReadPng(const std::filesystem::path& file) {
     const std::string& bytes = **read;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int size = static_cast<int>(bytes.size());
+    // stb_image's own reasons can be as terse as one letter.
+    const auto undecodable = [&] { return refuse(fmt::format("not a PNG image that can be decoded ({})", stbi_failure_reason())); };
     Bitmap out;
     int w = 0, h = 0, channels = 0;
     // The size first: a small file can promise an image too large to hold.
-    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return refuse(stbi_failure_reason());
+    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return undecodable();
     if (w > Texture::kMaxSide || h > Texture::kMaxSide)
         return refuse(fmt::format("{}x{} pixels, more than {} along a side", w, h, Texture::kMaxSide));
     stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-    if (!pixels) return refuse(stbi_failure_reason());
+    if (!pixels) return undecodable();
     out.width = w;
     out.height = h;
     out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
