@@ -37,6 +37,9 @@ constexpr float kThere = 0.2f;
 constexpr float kSlowDown = 1.0f;
 // Half the width of the ring of places from which the blades reach a block.
 constexpr float kBand = 0.2f;
+// How far past the area's edge a dead block may lie and still be swallowed by
+// the opening round a character standing at the edge.
+constexpr float kSwallow = 0.9f;
 // Where it stands off a living block when the character has no blades.
 constexpr float kNoBlades = 1.5f;
 // A dead block higher than this (its centre) has not gone into the opening yet.
@@ -150,8 +153,8 @@ Vector2 Autopilot::Decide() {
             living += block->isKilled ? 0 : 1;
             const Vector3 p = block->GetTransform().Position();
             // A dead one is worth a detour only where the character can stand on it.
-            const bool reachable = p.x >= area->clampX.x - kBand && p.x <= area->clampX.y + kBand &&
-                                   p.z >= area->clampZ.x - kBand && p.z <= area->clampZ.y + kBand;
+            const bool reachable = p.x >= area->clampX.x - kSwallow && p.x <= area->clampX.y + kSwallow &&
+                                   p.z >= area->clampZ.x - kSwallow && p.z <= area->clampZ.y + kSwallow;
             if (!block->isKilled || (p.y > kOnTheGround && reachable)) blocks.push_back(block);
         }
         if (!blocks.empty()) {
@@ -162,6 +165,11 @@ Vector2 Autopilot::Decide() {
                                         Across(b->GetTransform().Position(), at);
                              });
             target = blocks[pick]->GetTransform().Position();
+            // The character stops at the area's edge; the opening round it still takes a dead block past it.
+            if (blocks[pick]->isKilled) {
+                target->x = std::clamp(target->x, area->clampX.x, area->clampX.y);
+                target->z = std::clamp(target->z, area->clampZ.x, area->clampZ.y);
+            }
             targetId = blocks[pick]->Id();
             if (!blocks[pick]->isKilled) standOff = BladeReach(*player);
         }
