@@ -186,7 +186,7 @@ def game_panel():
     return node("Game", stretch(), {
         "type": "GamePanel", "settingsButton": "Game/TopBar/Settings", "levelIndexText": "Game/TopBar/Caption",
         "levelProgressBar": "Game/TopBar/Progress", "deviceTest": "Game/TopBar/Developer",
-        "buffsOpener": "Game/Offer"}, children=[
+        "buffsOpener": "Game/Offer", "collectibleBarText": "Game/Coins/Amount"}, children=[
         node("TopBar", rect((-48, top_h), (0, -36), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
              image(WHITE, "Rounded", 48), children=[
             button("Developer", rect((112, 112), (24, -20), anchor=(0, 1), pivot=(0, 1)), ORANGE, "DEV", 34,
@@ -216,6 +216,12 @@ def game_panel():
             node("Fill", stretch(6), image(YELLOW, "Rounded", 20, raycast=False, fillMethod="Horizontal",
                                            fillAmount=0)),
             label("Label", "NEXT BOOST", 30, stretch()),
+        ]),
+        # The currency counter (the first currency's amount), under the top bar's left end.
+        node("Coins", rect((220, 76), (24, -36 - top_h - 26 - 52 - 24), anchor=(0, 1), pivot=(0, 1)),
+             image([1, 1, 1, 0.88], "Rounded", 38, raycast=False), children=[
+            node("Coin", rect((52, 52), (12, 0), anchor=(0, 0.5), pivot=(0, 0.5)), image(YELLOW, "Circle", raycast=False)),
+            label("Amount", "0", 42, rect((-88, 0), (36, 0), anchor=(0, 0), anchor_max=(1, 1)), INK),
         ]),
         node("OfferBackdrop", stretch(), image(DIM), children=[
             label("Title", "CHOOSE A BOOST", 72, rect((960, 110), (0, 420)), WHITE),
@@ -279,7 +285,7 @@ def game_canvas():
         "components": [
             {"type": "Canvas", "sortOrder": 0},
             {"type": "MenuManager", "gamePanel": "Game", "settingsPanel": "Settings", "levelFailedPanel": "Failed",
-             "levelSucceededPanel": "Succeeded", "tutorialPanel": "Tutorial"},
+             "levelSucceededPanel": "Succeeded", "tutorialPanel": "Tutorial", "editorPanel": "Editor"},
             {"type": "UIController", "xPImage": "Game/Countdown/Fill"},
             dict({"type": "IncrementalController"}, **tracks),
             listener("OnLevelLoad", "MenuManager.OnLevelLoad", "UIController.OnLevelLoad"),
@@ -295,6 +301,8 @@ def game_canvas():
                          "NEXT", "NextButtonTapped", GREEN),
             result_panel("Failed", "LevelFailedPanel", "LEVEL FAILED", "\u2715", 230, RED, "TRY AGAIN",
                          "TryAgainButtonTapped", ORANGE),
+            # The developer panel (tools/make_devtools_ui.py writes it).
+            {"instance": "UI/EditorPanel", "name": "Editor"},
         ]}}
 
 
@@ -370,10 +378,11 @@ def outputs():
     return out
 
 
-def main():
+def write_or_check(files, tool):
+    """Writes `files` (path: text), or with --check lists those that differ; 1 when any does."""
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, content in outputs().items():
+    for path, content in files.items():
         if check:
             if not path.exists() or path.read_text(encoding="utf-8") != content:
                 stale.append(path)
@@ -381,8 +390,12 @@ def main():
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_text(content, encoding="utf-8")
     for path in stale:
-        print(f"{path.relative_to(DATA.parent)} is not what tools/make_ui.py makes; run it", file=sys.stderr)
+        print(f"{path.relative_to(DATA.parent)} is not what {tool} makes; run it", file=sys.stderr)
     return 1 if stale else 0
+
+
+def main():
+    return write_or_check(outputs(), "tools/make_ui.py")
 
 
 if __name__ == "__main__":

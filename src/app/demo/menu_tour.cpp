@@ -1,5 +1,6 @@
 #include "app/demo/menu_tour.h"
 
+#include "app/demo/taps.h"
 #include "economy/buffs/buff_opener.h"
 #include "engine/app/app.h"
 #include "flow/level/level_manager.h"
@@ -41,21 +42,6 @@ void MenuTour::OnFirstFrame() {
 void MenuTour::Say(const std::string& what) const {
     const engine::Clock& clock = engine::Clock::Current();
     engine::log::Info("demo", "real {:.2f} s, game {:.2f} s: {}", clock.RealTime(), clock.Time(), what);
-}
-
-engine::time::Routine MenuTour::Tap(std::string path) {
-    engine::SceneObject* object = engine::World::Current().FindObject(path);
-    auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect) {
-        engine::log::Error("demo", "nothing to tap at '{}'", path);
-        co_return;
-    }
-    engine::Input& input = engine::Input::Current();
-    input.InjectMouseMove(rect->ScreenRect().Centre());
-    input.InjectMouseButton(0, true);
-    co_await engine::time::NextFrame();
-    input.InjectMouseButton(0, false);
-    co_await engine::time::NextFrame();
 }
 
 engine::time::Routine MenuTour::Tour() {

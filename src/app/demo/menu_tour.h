@@ -30,8 +30,6 @@ protected:
 
 private:
     engine::time::Routine Tour();
-    // Presses and releases the mouse over the middle of the widget at `path`.
-    engine::time::Routine Tap(std::string path);
     void Say(const std::string& what) const;
 };
 

@@ -1,10 +1,15 @@
 #include "ui/panels/game_panel.h"
 
 #include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/sdk/device.h"
 #include "services/feedback/feedback_manager.h"
+#include "ui/menu_manager.h"
 #include "ui/settings/developer_settings.h"
+#include "world/collectible_manager.h"
 
 namespace Game::Scripts::UI {
 
@@ -42,6 +47,17 @@ void GamePanel::DisplaySettingsButton(bool display) {
     if (settingsButton) settingsButton->Owner().SetActive(display);
 }
 
+void GamePanel::UpdateCollectibleBar() {
+    // A whole amount held in a float, written in plain digits.
+    const float amount = Play::Collectibles::CollectibleManager::Instance()->GetCollectibleType1Amount();
+    if (collectibleBarText) collectibleBarText->text = fmt::format("{:.0f}", amount);
+}
+
+void GamePanel::OnCoinCollect() {
+    ++coinIndex;
+    if (collectibleBarText) collectibleBarText->text = std::to_string(coinIndex);
+}
+
 void GamePanel::OpenSkillArea() {
     if (buffsOpener) buffsOpener->Owner().SetActive(true);
 }
@@ -54,11 +70,24 @@ const bool g_registered = engine::reflect::Register<GamePanel>("Game::Scripts::U
                               .Field("levelProgressBar", &GamePanel::levelProgressBar)
                               .Field("deviceTest", &GamePanel::deviceTest)
                               .Field("buffsOpener", &GamePanel::buffsOpener)
+                              .Field("collectibleBarText", &GamePanel::collectibleBarText)
+                              .Field("coinIndex", &GamePanel::coinIndex)
                               .Method("SettingsButtonTapped", &GamePanel::SettingsButtonTapped)
                               .Method("EditorButtonTapped", &GamePanel::EditorButtonTapped)
                               .Method("UpdateProgressBar", &GamePanel::UpdateProgressBar)
                               .Method("DisplaySettingsButton", &GamePanel::DisplaySettingsButton)
-                              .Method("OpenSkillArea", &GamePanel::OpenSkillArea);
+                              .Method("OpenSkillArea", &GamePanel::OpenSkillArea)
+                              .Method("UpdateCollectibleBar", &GamePanel::UpdateCollectibleBar)
+                              .Method("OnCoinCollect", &GamePanel::OnCoinCollect);
+
+// The currency manager sits below the menu flow: its refresh of the counter is
+// a step installed here.
+const bool g_currencyDisplay = [] {
+    Play::Collectibles::CollectibleManager::CurrencyDisplay() = [] {
+        if (GamePanel* panel = MenuManager::Instance()->GamePanel()) panel->UpdateCollectibleBar();
+    };
+    return true;
+}();
 }
 
 }  // namespace Game::Scripts::UI
