@@ -1,4 +1,5 @@
 #include "devtools/editors/editor_login.h"
+#include "devtools/editors/editor_panel.h"
 #include "flow/level/level_settings.h"
 #include "support/menu_test.h"
 
@@ -48,6 +49,19 @@ TEST_F(ShippedDeveloperPanelTest, EveryKeyTypesItsDigitAndTheEntryIsClearedByAWr
 
 TEST_F(ShippedDeveloperPanelTest, TheCloseButtonHidesThePanelAndResumesTheGame) {
     Tap("Canvas/Editor/Login/Window/Close");
+    EXPECT_FALSE(Active("Canvas/Editor"));
+    EXPECT_EQ(TimeScale(), 1);
+}
+
+TEST_F(ShippedDeveloperPanelTest, TheLoadButtonLoadsTheChosenLevelWhoseLoadClosesThePanel) {
+    Get<Game::Scripts::UI::Editors::EditorPanel>("Canvas/Editor")->TogglePage();  // as the right password does
+    Frames(2);
+    auto* chooser = Get<engine::Dropdown>("Canvas/Editor/Home/Window/Pages/Levels/Choice");
+    ASSERT_GE(chooser->Options().size(), 2u);
+    chooser->SetValue(1);
+    Tap("Canvas/Editor/Home/Window/Pages/Levels/Load");
+    Frames(2);
+    EXPECT_EQ(LevelManager::Instance()->CurrentLevelIdx(), 1);
     EXPECT_FALSE(Active("Canvas/Editor"));
     EXPECT_EQ(TimeScale(), 1);
 }
