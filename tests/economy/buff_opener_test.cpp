@@ -160,3 +160,22 @@ TEST_F(BuffOfferTest, OpenSkillAreaShowsTheOfferPanelWithoutDrawing) {
 }
 
 }  // namespace
+
+// The offer hides its items before their first frame, so a badge that reset at
+// its first frame came back empty when first offered after a restore.
+TEST_F(BuffOfferTest, ARestoredTrackShowsItsCountedStepsWhenFirstOffered) {
+    ASSERT_TRUE(E().GetPrefs().SetInt("SawSizeunit", 2).Ok());
+    ASSERT_TRUE(E().GetPrefs().Save().Ok());
+    Launch();
+    E().GetUi().SetScreenSize(engine::Vector2(720, 1280));
+    Seconds(0.5);
+    for (const char* name : kTrackNames)
+        if (std::string(name) != "SawSize") Finish(name);
+    OpenOffer();
+    ASSERT_THAT(Offered(), testing::ElementsAre("SawSize"));
+    Frames(1);
+    EXPECT_TRUE(Active("Canvas/Game/Offer/SawSize/Badge/On"));
+    EXPECT_FALSE(Active("Canvas/Game/Offer/SawSize/Badge/Off"));
+    EXPECT_EQ(Get<engine::Text>("Canvas/Game/Offer/SawSize/Badge/Steps")->text, "2");
+    EXPECT_EQ(Get<engine::Text>("Canvas/Game/Offer/SawSize/Level")->text, "LVL3");
+}

@@ -8,7 +8,7 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 }
 }  // namespace
 
-void FillImage::OnFirstFrame() {
+void FillImage::OnCreate() {
     _step = 0;
     if (stepText) stepText->Owner().SetActive(false);
     SetActive(openImage, false);

@@ -19,13 +19,16 @@ public:
     // so the new one starts from `startAmount`.
     void StartFiiling(int startAmount, int finishAmount, float time);
 
-    // Steps counted since the badge's first frame.
+    // Steps counted since the badge was created.
     int Step() const { return _step; }
     // The fill running now, or none.
     const engine::tween::TweenHandle& FillTween() const { return _fillTween; }
 
 protected:
-    void OnFirstFrame() override;
+    // Starts closed at creation, not at the first frame: the buff offer hides
+    // its items before their first frame, and the restore counts the saved
+    // steps meanwhile (a first-frame reset would forget them).
+    void OnCreate() override;
 
 private:
     engine::tween::TweenHandle _fillTween;
