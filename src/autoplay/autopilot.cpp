@@ -6,8 +6,11 @@
 #include <fmt/format.h>
 
 #include "core/settings/game_settings.h"
+#include "economy/buffs/buff_opener.h"
 #include "economy/incremental/incremental_controller.h"
 #include "engine/input/input.h"
+#include "engine/sdk/ads.h"
+#include "engine/sdk/platform.h"
 #include "engine/time/time.h"
 #include "engine/ui/ui.h"
 #include "flow/level/level_manager.h"
@@ -29,8 +32,8 @@ namespace {
 // Finger ids of the pilot's two fingers: one taps to start, one holds the stick.
 constexpr std::int64_t kTapFinger = 901;
 constexpr std::int64_t kStickFinger = 902;
-// The level is given this long to load before the first tap.
-constexpr double kFirstTapAt = 0.3;
+// Real seconds between two taps (a button that did not take one is tried again).
+constexpr double kTapEvery = 0.5;
 // Closer than this to its target (in x-z) the character stands still.
 constexpr float kThere = 0.2f;
 // Closer than this it eases off the stick, so it does not overshoot.
@@ -114,7 +117,11 @@ std::string Summary(const Tally& t) {
 
 Autopilot* Autopilot::Find() { return FirstLive<Autopilot>(); }
 
-void Autopilot::OnFirstFrame() { nextLog_ = engine::Clock::Current().Time(); }
+void Autopilot::OnFirstFrame() {
+    nextLog_ = engine::Clock::Current().Time();
+    // It plays as on a phone: its fingers are touches, not a mouse.
+    engine::Input::Current().SetTouchSupported(true);
+}
 
 void Autopilot::OnFrame() {
     Observe();
@@ -124,6 +131,7 @@ void Autopilot::OnFrame() {
 
 void Autopilot::OnDisable() {
     engine::Input& input = engine::Input::Current();
+    lastTap_ = -kTapEvery;
     if (finger_ == Finger::Tapping) input.InjectTouchUp(kTapFinger);
     if (finger_ == Finger::OnStick) input.InjectTouchUp(kStickFinger);
     finger_ = Finger::Up;
@@ -201,19 +209,102 @@ Vector2 Autopilot::Decide() {
     return {0, 0};
 }
 
+// One line of what the pilot does, not repeated while it keeps trying the same.
+void Autopilot::Say(const std::string& what) {
+    if (what == lastSaid_) return;
+    lastSaid_ = what;
+    engine::log::Info("autoplay", "{:.2f} s: {}", engine::Clock::Current().Time(), what);
+}
+
+std::optional<Vector2> Autopilot::WhatToTap(bool& hold) {
+    hold = false;
+    Vector2 screen = engine::Input::Current().ScreenSize();
+    if (screen.x <= 0 || screen.y <= 0) screen = {720, 1280};
+
+    // An advertisement covers everything: closed once its countdown is over.
+    if (auto* platform = engine::Platform::TryCurrent(); platform && platform->Ads().IsShowing()) {
+        hold = true;
+        if (!platform->Ads().CountdownEnded()) return std::nullopt;
+        Say("closes the advertisement");
+        return engine::DesktopAdNetwork::LayoutFor(screen).close.Centre();
+    }
+    // The first touch, away from the stick and the panels, starts a loaded level.
+    auto* levels = FirstLive<Game::Scripts::LevelManagement::LevelManager>();
+    auto* level = levels ? levels->CurrentLevel() : nullptr;
+    if (level && level->state == Game::Scripts::LevelManagement::Level::State::Loaded) {
+        hold = true;
+        return Vector2(screen.x * 0.5f, screen.y * 0.7f);
+    }
+    // The buff offer: one item for free, then an advertisement for another or the decline.
+    using Game::Scripts::Play::Idle::BuffOpener;
+    BuffOpener* offer = FirstLive<BuffOpener>();
+    const bool open = offer && offer->backGround && offer->backGround->ActiveInHierarchy();
+    if (!open) {
+        offerStage_ = OfferStage::None;
+        return std::nullopt;
+    }
+    hold = true;
+    if (offerStage_ == OfferStage::None) {
+        offerStage_ = OfferStage::Pick;
+        watchAd_ = engine::random::Range(0, 2) == 1;
+        pickIndex_ = engine::random::Range(0, 3);
+        stepsAtOffer_ = StepsOnTracks();
+    }
+    std::vector<engine::Button*> buy, ads;
+    for (const auto& item : offer->SelectedList()) {
+        if (!item) continue;
+        if (item->buyButton && item->buyButton->IsInteractable()) buy.push_back(item->buyButton.Get());
+        if (item->adsUI && item->adsUI->ActiveInHierarchy())
+            if (auto* b = item->adsUI->GetComponent<engine::Button>(); b && b->IsInteractable()) ads.push_back(b);
+    }
+    auto centre = [](engine::Component& widget) -> std::optional<Vector2> {
+        auto* rect = widget.GetComponent<engine::RectTransform>();
+        if (!rect) return std::nullopt;
+        return rect->ScreenRect().Centre();
+    };
+    // The pick counts once a track has gained its step; until then it is tapped again.
+    if (offerStage_ == OfferStage::Pick && StepsOnTracks() > stepsAtOffer_) {
+        offerStage_ = OfferStage::Picked;
+        ++tally_.offersTaken;
+    }
+    if (offerStage_ == OfferStage::Pick && !buy.empty()) {
+        engine::Button& pick = *buy[static_cast<size_t>(pickIndex_ % static_cast<int>(buy.size()))];
+        Say(fmt::format("takes {} from the offer", pick.Owner().Path()));
+        return centre(pick);
+    }
+    if (offerStage_ == OfferStage::Picked && watchAd_ && !ads.empty()) {
+        Say(fmt::format("watches an advertisement for {}", ads.front()->Owner().Path()));
+        return centre(*ads.front());
+    }
+    if (offerStage_ == OfferStage::Picked && offer->noThanksButton && offer->noThanksButton->ActiveInHierarchy())
+        if (auto* no = offer->noThanksButton->GetComponent<engine::Button>(); no && no->IsInteractable()) {
+            Say("declines the rest of the offer");
+            return centre(*no);
+        }
+    return std::nullopt;
+}
+
 void Autopilot::Drive(Vector2 stick) {
     engine::Input& input = engine::Input::Current();
-    if (!tapped_) {
-        // The first touch, away from the stick, starts the level.
-        if (finger_ == Finger::Tapping) {
-            input.InjectTouchUp(kTapFinger);
+    const double now = engine::Clock::Current().RealTime();
+    if (finger_ == Finger::Tapping) {
+        input.InjectTouchUp(kTapFinger);
+        finger_ = Finger::Up;
+        return;
+    }
+    bool hold = false;
+    const std::optional<Vector2> tap = WhatToTap(hold);
+    if (hold) {
+        // A tap must be the only finger on the screen: the stick lets go first.
+        if (finger_ == Finger::OnStick) {
+            input.InjectTouchUp(kStickFinger);
             finger_ = Finger::Up;
-            tapped_ = true;
-        } else if (Player() && engine::Clock::Current().Time() >= kFirstTapAt) {
-            Vector2 screen = input.ScreenSize();
-            if (screen.x <= 0 || screen.y <= 0) screen = {720, 1280};
-            input.InjectTouchDown(kTapFinger, {screen.x * 0.5f, screen.y * 0.7f});
+            return;
+        }
+        if (tap && now - lastTap_ >= kTapEvery) {
+            input.InjectTouchDown(kTapFinger, *tap);
             finger_ = Finger::Tapping;
+            lastTap_ = now;
         }
         return;
     }

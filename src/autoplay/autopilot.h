@@ -1,8 +1,11 @@
 // Plays the game by itself through the same input as a player: it taps the
-// screen once to start the level, then holds a finger on the on-screen joystick
-// and drags it toward where it wants the character to go. It only looks at the
-// game (where the character, the living blocks and the pad are); every change
-// it makes goes through engine::Input, so what it does a player could do.
+// screen to start a loaded level, holds a finger on the on-screen joystick and
+// drags it toward where it wants the character to go, and answers the buff
+// offer with taps on its buttons: one item for free, then (chosen at random)
+// another through the rewarded advertisement, whose close button it taps when
+// the countdown is over, or the decline. It only looks at the game (where the
+// character, the blocks, the pad and the buttons are); every change it makes
+// goes through engine::Input, so what it does a player could do.
 //
 // Where it goes: the current area's pad once it shows, else the nearest block:
 // a living one to stand at the blades' reach from, a dead one still lying on the
@@ -24,7 +27,7 @@ namespace Autoplay {
 struct Tally {
     int areasPassed = 0;      // area changes since the pilot started
     int blocksDestroyed = 0;  // blocks seen alive that then died (fragments not counted)
-    int offersTaken = 0;      // buff offers answered (none are offered in the game yet)
+    int offersTaken = 0;      // buff offers in which it took the free item
     int stepsBought = 0;      // upgrade-track steps gained since the pilot started
 };
 
@@ -57,9 +60,22 @@ private:
     void Observe();
     void Report();
 
+    // Where to tap now, if anywhere: the start of a loaded level, the buff
+    // offer's buttons, an advertisement's close button. `hold` is set while one
+    // of them needs the screen (the stick is let go).
+    std::optional<engine::Vector2> WhatToTap(bool& hold);
+    void Say(const std::string& what);
+    std::string lastSaid_;
+
     enum class Finger { Up, Tapping, OnStick };
     Finger finger_ = Finger::Up;
-    bool tapped_ = false;
+    double lastTap_ = -1;  // real time of the last tap
+    // Where the pilot is in an open buff offer: nothing yet, or its free item taken.
+    enum class OfferStage { None, Pick, Picked };
+    OfferStage offerStage_ = OfferStage::None;
+    bool watchAd_ = false;  // this offer: one more item through an advertisement, else decline
+    int pickIndex_ = 0;      // this offer: which of the items it takes for free
+    int stepsAtOffer_ = 0;   // steps on the tracks when the offer opened
     engine::Vector2 stickCentre_{0, 0};  // where the stick finger came down
     // Blocks of the areas played so far that were alive when last seen.
     std::vector<engine::Ref<Game::Scripts::Play::MineIdle::Blocks>> watched_;

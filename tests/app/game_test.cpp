@@ -493,14 +493,15 @@ TEST_F(GameRunTest, BladeRingDemoBuysStepsFiresTheSkillsAndClearsAnArea) {
     for (const auto& line : log.Lines()) EXPECT_LT(line.level, engine::log::Level::Warning) << line.text;
 }
 
-// The pilot plays the areas through the joystick: a couple of minutes of game
-// time pass several areas, and the summary line says what it did.
-TEST_F(GameRunTest, AutoplayPassesAreasAndPrintsItsSummary) {
+// The pilot plays the game from the splash on, through the joystick and taps
+// on the buff offer and the advertisements: a couple of minutes of game time
+// pass several areas and offers, and the summary line says what it did.
+TEST_F(GameRunTest, AutoplayPassesAreasAndOffersAndPrintsItsSummary) {
     engine::log::Capture log;
     testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--scene",         "MiningDemo",
-                                  "--seconds", "120",       "--seed",     "3",              "--prefs",
-                                  (dir / "prefs.json").string(), "--log-level", "warning"};
+    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--seconds",     "120",
+                                  "--seed",   "3",          "--prefs",    (dir / "prefs.json").string(),
+                                  "--log-level", "warning"};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     ASSERT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
@@ -516,5 +517,8 @@ TEST_F(GameRunTest, AutoplayPassesAreasAndPrintsItsSummary) {
     EXPECT_GE(areas, 3);
     // Every block of the areas passed died (27 + 33 + 54 in the first three).
     EXPECT_GE(blocks, 114);
+    // An offer opens every 30 to 49 s: each one answered, with a step or more bought.
+    EXPECT_GE(offers, 2);
+    EXPECT_GE(steps, offers);
     EXPECT_EQ(engine::Prefs::Open((dir / "prefs.json").string()).GetInt("GroundControllerunit", -1), areas);
 }

@@ -114,8 +114,14 @@ void World::PerformSceneLoad(SceneLoad& load) {
             ++it;
             continue;
         }
-        for (size_t i = 0; i < s->roots_.size(); ++i) {
-            if (!s->roots_[i]->destroyed_) Kill(*s->roots_[i]);
+        // Killing a root moves it out of roots_: walk a copy, or every other
+        // root would be skipped and freed with the scene without its hooks
+        // (and left on the live lists).
+        std::vector<SceneObject*> roots;
+        roots.reserve(s->roots_.size());
+        for (const auto& root : s->roots_) roots.push_back(root.get());
+        for (SceneObject* root : roots) {
+            if (!root->destroyed_) Kill(*root);
         }
         s->loaded_ = false;
         sceneGraveyard_.push_back(std::move(*it));

@@ -249,4 +249,30 @@ TEST(SceneTest, SurvivorsOutliveSceneLoadsAndOthersGo) {
     EXPECT_EQ(world.Validate(), "");
 }
 
+// Regression: unloading a scene skipped every second root, which was freed with
+// the scene without its disable and destroy hooks and stayed on the live lists.
+TEST(SceneTest, ASceneLoadTakesEveryRootOfTheOldSceneThroughItsHooks) {
+    struct Source : engine::SceneSource {
+        int SceneCount() const override { return 2; }
+        std::string SceneName(int i) const override { return i == 0 ? "First" : "Second"; }
+        engine::Result<void> Populate(World& w, engine::Scene&, int i) override {
+            if (i == 0)
+                for (const char* name : {"A", "B", "C", "D"}) w.CreateObject(name).AddComponent<sinkhole::test::Probe>()->label = name;
+            return {};
+        }
+    } source;
+    World world;
+    world.SetSceneSource(&source);
+    ASSERT_TRUE(world.LoadScene(0));
+    sinkhole::test::Journal journal;
+    for (auto* probe : world.Live<sinkhole::test::Probe>()) probe->journal = &journal;
+    ASSERT_TRUE(world.LoadScene(1));
+    EXPECT_THAT(journal.Entries(), testing::IsSupersetOf({"A.OnDestroy", "B.OnDestroy", "C.OnDestroy", "D.OnDestroy"}));
+    int live = 0;
+    for (auto* probe : world.Live<sinkhole::test::Probe>()) live += probe ? 1 : 0;
+    EXPECT_EQ(live, 0);
+    sinkhole::test::StepWorld(world);
+    EXPECT_EQ(world.Validate(), "");
+}
+
 }  // namespace
