@@ -38,11 +38,19 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(data)) {
             const auto name = entry.path().filename();
             if (name == "project.json" || name == "Scenes" || std::filesystem::exists(here / name)) continue;
-            std::filesystem::create_symlink(entry.path(), here / name);
+            Mirror(entry.path(), here / name);
         }
         env.Write("project", R"({"tags": ["Player", "Destroyer", "MainCamera"],
             "layers": ["Default", "TransparentFX", "Ignore Raycast", "Untouched", "Water", "UI"],
             "scenes": ["Scenes/Test"]})");
+    }
+
+    // Folders are made, files linked: a file a test writes lands in its scratch
+    // folder, never in the shipped one.
+    static void Mirror(const std::filesystem::path& from, const std::filesystem::path& to) {
+        if (!std::filesystem::is_directory(from)) return std::filesystem::create_symlink(from, to);
+        std::filesystem::create_directory(to);
+        for (const auto& entry : std::filesystem::directory_iterator(from)) Mirror(entry.path(), to / entry.path().filename());
     }
 
     // The managers and the canvas, plus `extra` nodes (a JSON list's inside).

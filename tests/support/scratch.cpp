@@ -76,6 +76,8 @@ std::set<std::string> ScratchDir::Listing(const std::filesystem::path& folder) c
 
 void WriteText(const std::filesystem::path& path, std::string_view text) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    // A linked file is replaced, not written through: the link's target may be shipped data.
+    if (std::filesystem::is_symlink(path)) std::filesystem::remove(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

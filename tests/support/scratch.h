@@ -39,7 +39,8 @@ private:
     std::filesystem::path dir_;
 };
 
-// Writes `text` to `path` exactly (folders made as needed); fails the test when it cannot.
+// Writes `text` to `path` exactly (folders made as needed, a link at `path`
+// replaced rather than written through); fails the test when it cannot.
 void WriteText(const std::filesystem::path& path, std::string_view text);
 // The file's bytes; empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);

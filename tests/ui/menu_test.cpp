@@ -229,3 +229,14 @@ TEST_F(MenuFlowTest, ThisDeviceIsNotInTheShippedList) {
 }
 
 }  // namespace
+
+// The shipped data is linked into the test's folder: a test's own file of a
+// shipped name once wrote through the link into the shipped folder.
+TEST_F(MenuStartTest, AFileWrittenByATestLeavesTheShippedOneAlone) {
+    const auto shipped = std::filesystem::read_symlink(env.Dir() / "data/DeveloperSettings.json");
+    const std::string before = ReadText(shipped);
+    env.Write("DeveloperSettings", R"({"type": "DeveloperSettings", "deviceUniqueIds": []})");
+    env.Write("Events/OnlyThisTest", R"({"type": "GameEvent"})");
+    EXPECT_EQ(ReadText(shipped), before);
+    EXPECT_FALSE(std::filesystem::exists(shipped.parent_path() / "Events/OnlyThisTest.json"));
+}
