@@ -32,6 +32,8 @@ namespace {
 // Finger ids of the pilot's two fingers: one taps to start, one holds the stick.
 constexpr std::int64_t kTapFinger = 901;
 constexpr std::int64_t kStickFinger = 902;
+// Real seconds past an advertisement's own length after which it is closed anyway.
+constexpr double kAdPatience = 3;
 // Real seconds between two taps (a button that did not take one is tried again).
 constexpr double kTapEvery = 0.5;
 // Closer than this to its target (in x-z) the character stands still.
@@ -216,24 +218,40 @@ void Autopilot::Say(const std::string& what) {
     engine::log::Info("autoplay", "{:.2f} s: {}", engine::Clock::Current().Time(), what);
 }
 
+// The first touch, away from the stick and the panels, starts a loaded level
+// (after any offer: a tap on the offer's backdrop is no first touch).
+std::optional<Vector2> Autopilot::LevelStart(Vector2 screen, bool& hold) {
+    auto* levels = FirstLive<Game::Scripts::LevelManagement::LevelManager>();
+    auto* level = levels ? levels->CurrentLevel() : nullptr;
+    if (!level || level->state != Game::Scripts::LevelManagement::Level::State::Loaded) return std::nullopt;
+    hold = true;
+    return Vector2(screen.x * 0.5f, screen.y * 0.7f);
+}
+
 std::optional<Vector2> Autopilot::WhatToTap(bool& hold) {
     hold = false;
     Vector2 screen = engine::Input::Current().ScreenSize();
     if (screen.x <= 0 || screen.y <= 0) screen = {720, 1280};
 
     // An advertisement covers everything: closed once its countdown is over.
-    if (auto* platform = engine::Platform::TryCurrent(); platform && platform->Ads().IsShowing()) {
+    auto* platform = engine::Platform::TryCurrent();
+    if (!platform || !platform->Ads().IsShowing()) adSince_.reset();
+    if (platform && platform->Ads().IsShowing()) {
         hold = true;
-        if (!platform->Ads().CountdownEnded()) return std::nullopt;
+        engine::DesktopAdNetwork& ads = platform->Ads();
+        // Watched to its end: the countdown of this ad, timed from when it came up.
+        const double now = engine::Clock::Current().RealTime();
+        if (!adSince_) adSince_ = now;
+        const auto& behaviour = ads.GetBehaviour();
+        const bool rewarded = ads.Showing()->format == engine::AdFormat::Rewarded;
+        const double length = rewarded ? behaviour.rewardedSeconds : behaviour.interstitialSeconds;
+        // A countdown that never ends (seen with a second advertisement right
+        // after the first) is closed as a player would, a while after its time.
+        const bool overdue = now - *adSince_ > length + kAdPatience;
+        if (!overdue && (!ads.CountdownEnded() || ads.SecondsLeft() > 0 || now - *adSince_ < length))
+            return std::nullopt;
         Say("closes the advertisement");
         return engine::DesktopAdNetwork::LayoutFor(screen).close.Centre();
-    }
-    // The first touch, away from the stick and the panels, starts a loaded level.
-    auto* levels = FirstLive<Game::Scripts::LevelManagement::LevelManager>();
-    auto* level = levels ? levels->CurrentLevel() : nullptr;
-    if (level && level->state == Game::Scripts::LevelManagement::Level::State::Loaded) {
-        hold = true;
-        return Vector2(screen.x * 0.5f, screen.y * 0.7f);
     }
     // The buff offer: one item for free, then an advertisement for another or the decline.
     using Game::Scripts::Play::Idle::BuffOpener;
@@ -241,7 +259,7 @@ std::optional<Vector2> Autopilot::WhatToTap(bool& hold) {
     const bool open = offer && offer->backGround && offer->backGround->ActiveInHierarchy();
     if (!open) {
         offerStage_ = OfferStage::None;
-        return std::nullopt;
+        return LevelStart(screen, hold);
     }
     hold = true;
     if (offerStage_ == OfferStage::None) {

@@ -64,6 +64,7 @@ private:
     // offer's buttons, an advertisement's close button. `hold` is set while one
     // of them needs the screen (the stick is let go).
     std::optional<engine::Vector2> WhatToTap(bool& hold);
+    std::optional<engine::Vector2> LevelStart(engine::Vector2 screen, bool& hold);
     void Say(const std::string& what);
     std::string lastSaid_;
 
@@ -76,6 +77,7 @@ private:
     bool watchAd_ = false;  // this offer: one more item through an advertisement, else decline
     int pickIndex_ = 0;      // this offer: which of the items it takes for free
     int stepsAtOffer_ = 0;   // steps on the tracks when the offer opened
+    std::optional<double> adSince_;  // real time the advertisement on screen came up
     engine::Vector2 stickCentre_{0, 0};  // where the stick finger came down
     // Blocks of the areas played so far that were alive when last seen.
     std::vector<engine::Ref<Game::Scripts::Play::MineIdle::Blocks>> watched_;
