@@ -7,6 +7,57 @@ function(sinkhole_warnings target)
   endif()
 endfunction()
 
+# Test code. The engine's libraries are what the optimised tree tests; the test
+# code itself (the programs and their helpers) is optimised less (-O1, asserts
+# on), which saves a fifth of its compile time.
+function(sinkhole_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Checked>:-O1>)
+endfunction()
+
+# Precompiled headers. Nearly every file reads nlohmann-json, fmt and glm through
+# base.h and reflect.h, and every test reads gmock: parsing them once per tree
+# instead of once per file is much of what a fresh build can save. There is one
+# set for the libraries and benchmarks, and one with gmock for the tests; each
+# is compiled once, in a target of its own, and every other target of its kind
+# reuses it. Bullet and spdlog stay out: two files read Bullet and one spdlog
+# (the engine's headers keep them private), so a set would cost what it saves.
+#
+# Only the sanitizer tree (-O0) uses them (SINKHOLE_PCH): with the optimiser on,
+# at -O1 as at -O2, GCC 12 reports false -Warray-bounds findings in the standard
+# library's string code when that comes from a precompiled header; and a tree
+# without them also checks that every file includes what it uses.
+function(sinkhole_precompiled_headers)
+  if(NOT SINKHOLE_PCH)
+    return()
+  endif()
+  set(common <algorithm> <array> <cstdint> <filesystem> <functional> <map> <memory> <optional> <string>
+      <string_view> <unordered_map> <utility> <vector>
+      <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+  add_library(sinkhole_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_precompile_headers(sinkhole_pch PRIVATE ${common})
+  target_link_libraries(sinkhole_pch PRIVATE fmt::fmt glm::glm nlohmann_json::nlohmann_json)
+  sinkhole_warnings(sinkhole_pch)
+  add_library(sinkhole_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_precompile_headers(sinkhole_test_pch PRIVATE ${common} <gmock/gmock.h> <gtest/gtest.h>)
+  target_link_libraries(sinkhole_test_pch PRIVATE fmt::fmt glm::glm nlohmann_json::nlohmann_json
+                        GTest::gmock GTest::gtest)
+  sinkhole_warnings(sinkhole_test_pch)
+  sinkhole_test_code(sinkhole_test_pch)
+endfunction()
+
+# sinkhole_use_pch(<target> LIBRARY|TEST): the target reuses that set; a no-op
+# when SINKHOLE_PCH is off.
+function(sinkhole_use_pch target set)
+  if(NOT SINKHOLE_PCH)
+    return()
+  endif()
+  if(set STREQUAL "TEST")
+    target_precompile_headers(${target} REUSE_FROM sinkhole_test_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM sinkhole_pch)
+  endif()
+endfunction()
+
 # sinkhole_module(<name> <folder> [DEPS dep...])
 # A static library of every .cpp under src/<folder>; a main.cpp at the top of the
 # folder is its executable's, not the library's. DEPS are the modules and
@@ -30,6 +81,7 @@ function(sinkhole_module name folder)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   sinkhole_warnings(${name})
+  sinkhole_use_pch(${name} LIBRARY)
 endfunction()
 
 # sinkhole_link(<target> <module>... | ALL)
@@ -78,6 +130,8 @@ function(sinkhole_test name folder)
   target_link_libraries(${name} PRIVATE sinkhole_testsupport sinkhole_testmain GTest::gmock GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   sinkhole_warnings(${name})
+  sinkhole_use_pch(${name} TEST)
+  sinkhole_test_code(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "SINKHOLE_DATA=${PROJECT_SOURCE_DIR}/data")
 endfunction()
