@@ -47,6 +47,8 @@ struct Scene {
         auto* sparks = world.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
         sparks->loop = true;
         sparks->rate = 60;
+        // The font's atlas is baked at its first draw, once a process: not a frame's cost.
+        engine::Font::Default().Atlas();
     }
 };
 

@@ -140,6 +140,8 @@ void GalleryCanvas(benchmark::State& state) {
         return;
     }
     engine.RunFrames(60);
+    // The font's atlas is baked at its first draw, once a process: not a frame's cost.
+    Font::Default().Atlas();
     engine::Canvas2D canvas({720, 1280});
     for (auto _ : state) {
         if (state.range(0) == 0) {
