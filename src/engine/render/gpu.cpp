@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -123,7 +124,15 @@ bool Gpu::Build(std::string& error) {
 
     GLint maxSamples = 0;
     gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::min(4, static_cast<int>(maxSamples));
+    // A software renderer works every sample of a multisampled target out on
+    // the CPU: 4x multisampling doubled its 720 x 1280 frame (about 20 to 45 ms,
+    // over the 16.7 ms a 60 fps frame has), so there the edges stay aliased.
+    const auto* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    const bool software = name.find("llvmpipe") != std::string_view::npos ||
+                          name.find("softpipe") != std::string_view::npos ||
+                          name.find("swrast") != std::string_view::npos;
+    samples_ = software ? 0 : std::min(4, static_cast<int>(maxSamples));
     if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
         error = fmt::format("GL error 0x{:x} while setting up", e);
         return false;
