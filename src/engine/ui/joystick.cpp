@@ -30,7 +30,7 @@ float Joystick::Vertical() const {
 }
 
 void Joystick::OnPointerDown(const PointerEvent& event) {
-    if (!IsActiveAndEnabled() || held_ >= 0) return;
+    if (!IsActiveAndEnabled() || held_) return;
     held_ = event.pointerId;
     if (RectTransform* bg = background.Get()) {
         if (hideWhenIdle) bg->Owner().SetActive(true);
@@ -54,7 +54,7 @@ void Joystick::OnPointerUp(const PointerEvent& event) {
 }
 
 void Joystick::Release() {
-    held_ = -1;
+    held_.reset();
     SetInput({0, 0});
     if (RectTransform* bg = background.Get()) {
         if (floating && restPosition_) bg->SetAnchoredPosition(*restPosition_);
@@ -76,7 +76,7 @@ void Joystick::FromPointer(Vector2 screen) {
 }
 
 void Joystick::FromKeys(Vector2 axes) {
-    if (!keyboard || held_ >= 0 || !IsActiveAndEnabled()) return;
+    if (!keyboard || held_ || !IsActiveAndEnabled()) return;
     const float length = glm::length(axes);
     if (length > 1) axes /= length;
     if (axes != input_) SetInput(axes);

@@ -499,7 +499,7 @@ public:
     float Horizontal() const;
     float Vertical() const;
     Vector2 Direction() const { return {Horizontal(), Vertical()}; }
-    bool IsHeld() const { return held_ >= 0; }
+    bool IsHeld() const { return held_.has_value(); }
 
     std::string name;
     // How far the handle may travel, as a fraction of the background's radius.
@@ -530,7 +530,8 @@ private:
     void Release();
 
     Vector2 input_{0, 0};
-    int held_ = -1;  // pointer id holding it
+    // The pointer holding it: any id, the mouse's -1 included.
+    std::optional<int> held_;
     std::optional<Vector2> restPosition_;
 };
 

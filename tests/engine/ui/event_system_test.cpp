@@ -285,6 +285,24 @@ TEST_F(JoystickTest, KeysDeflectItWhileNoFingerHoldsIt) {
     EXPECT_EQ(Joystick::Find("Movement"), stick) << "found by name while disabled";
 }
 
+// The mouse is pointer -1, which the stick once also took for "held by none":
+// held still, it let the (idle) keys zero it, and a second press took it over.
+TEST_F(JoystickTest, HeldByTheMouseItKeepsItsAxesWhileTheMouseStandsStill) {
+    constexpr int kMouse = -1;
+    const Vector2 press{500, 900};
+    Pointer(PointerPhase::Began, press, kMouse);
+    Pointer(PointerPhase::Moved, press + Vector2(radius, 0), kMouse);
+    EXPECT_TRUE(stick->IsHeld());
+    ui.SetInjectedKeyAxes({0, 0});
+    ui.Route();
+    EXPECT_EQ(stick->Direction(), Vector2(1, 0)) << "idle keys leave a held stick alone";
+    Pointer(PointerPhase::Began, {100, 100}, 0);
+    EXPECT_EQ(stick->Direction(), Vector2(1, 0)) << "a finger does not take it from the mouse";
+    Pointer(PointerPhase::Ended, press, kMouse);
+    EXPECT_FALSE(stick->IsHeld());
+    EXPECT_EQ(stick->Direction(), Vector2(0, 0));
+}
+
 TEST_F(JoystickTest, PressingItClearsTheSelection) {
     int clicks = 0;
     Button& button = MakeButton(*world.FindObject("Canvas"), "Button", {200, 200}, {0, 700}, &clicks);
