@@ -230,6 +230,10 @@ std::optional<Vector2> Autopilot::LevelStart(Vector2 screen, bool& hold) {
 
 std::optional<Vector2> Autopilot::WhatToTap(bool& hold) {
     hold = false;
+    // The game running again (under an advertisement, say) ends an offer for
+    // the pilot, even where its backdrop stayed up: the next one is answered
+    // from its start.
+    if (engine::Clock::Current().TimeScale() > 0) offerStage_ = OfferStage::None;
     Vector2 screen = engine::Input::Current().ScreenSize();
     if (screen.x <= 0 || screen.y <= 0) screen = {720, 1280};
 
