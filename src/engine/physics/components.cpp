@@ -92,12 +92,10 @@ void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const st
     ENGINE_ASSERT(triangles.size() % 3 == 0, "a mesh takes three indices per triangle");
     ENGINE_ASSERT(vertices.size() < static_cast<std::size_t>(INT_MAX),
                   "too many vertices for a mesh collider");
+    ENGINE_ASSERT(triangles.empty() || *std::max_element(triangles.begin(), triangles.end()) < vertices.size(),
+                  "triangle index out of range");
     vertices_.assign(vertices.begin(), vertices.end());
-    triangles_.resize(triangles.size());
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        ENGINE_ASSERT(triangles[i] < vertices.size(), "triangle index out of range");
-        triangles_[i] = static_cast<int>(triangles[i]);
-    }
+    triangles_.assign(triangles.begin(), triangles.end());
     ShapeChanged();
 }
 

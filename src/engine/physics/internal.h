@@ -245,6 +245,10 @@ private:
 inline constexpr btScalar kSweepStray = btScalar(0.01);
 inline constexpr int kSweepSpans = 32;
 
+// From this many changed colliders and bodies on, a step's broadphase finds
+// the new pairs in one pass (see PhysicsImpl::Step).
+inline constexpr std::size_t kManyPlaced = 64;
+
 // Decides which Bullet objects may pair (see the physics header's "Contacts").
 struct PairFilter : btOverlapFilterCallback {
     const PhysicsImpl* impl = nullptr;

@@ -10,6 +10,7 @@
 // not with the mesh.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/physics/internal.h"
 
@@ -25,6 +26,38 @@ public:
     void SetLocalAabb(const btVector3& mn, const btVector3& mx) {
         m_localAabbMin = mn;
         m_localAabbMax = mx;
+    }
+};
+
+// A tree copied array by array (Bullet's own copy goes node by node, which for
+// a 10,000-vertex ground is most of what a copy costs). Copies of a built tree
+// are of this type, and so are their copies.
+class CopyableBvh final : public btOptimizedBvh {
+public:
+    explicit CopyableBvh(const btOptimizedBvh& built) : btOptimizedBvh(built) {}
+    CopyableBvh(const CopyableBvh& o) : btOptimizedBvh() {
+        m_bvhAabbMin = o.m_bvhAabbMin;
+        m_bvhAabbMax = o.m_bvhAabbMax;
+        m_bvhQuantization = o.m_bvhQuantization;
+        m_bulletVersion = o.m_bulletVersion;
+        m_curNodeIndex = o.m_curNodeIndex;
+        m_useQuantization = o.m_useQuantization;
+        m_traversalMode = o.m_traversalMode;
+        m_subtreeHeaderCount = o.m_subtreeHeaderCount;
+        Whole(m_leafNodes, o.m_leafNodes);
+        Whole(m_contiguousNodes, o.m_contiguousNodes);
+        Whole(m_quantizedLeafNodes, o.m_quantizedLeafNodes);
+        Whole(m_quantizedContiguousNodes, o.m_quantizedContiguousNodes);
+        Whole(m_SubtreeHeaders, o.m_SubtreeHeaders);
+    }
+    CopyableBvh& operator=(const CopyableBvh&) = delete;
+
+private:
+    template <class T>
+    static void Whole(btAlignedObjectArray<T>& to, const btAlignedObjectArray<T>& from) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        to.resizeNoInitialize(from.size());
+        if (from.size() > 0) std::memcpy(&to[0], &from[0], sizeof(T) * static_cast<std::size_t>(from.size()));
     }
 };
 
@@ -78,7 +111,7 @@ struct MeshShape::Data {
     std::shared_ptr<Topology> topo;  // written only while the tree is built
     btTriangleIndexVertexArray array;
     // A copied tree is ours (a built one belongs to the shape); it outlives the shape.
-    std::unique_ptr<btOptimizedBvh> ownBvh;
+    std::unique_ptr<CopyableBvh> ownBvh;
     std::unique_ptr<RefittableMeshShape> shape;
     btOptimizedBvh* bvh = nullptr;
     btVector3 rangeMin, rangeMax;      // where vertices may go without a rebuild
@@ -222,7 +255,7 @@ std::unique_ptr<MeshShape> MeshShape::Clone() const {
     d.array.setPremadeAabb(from.shape->getLocalAabbMin(), from.shape->getLocalAabbMax());
     d.rangeMin = from.rangeMin;
     d.rangeMax = from.rangeMax;
-    d.ownBvh = std::make_unique<btOptimizedBvh>(*from.bvh);
+    d.ownBvh = from.ownBvh ? std::make_unique<CopyableBvh>(*from.ownBvh) : std::make_unique<CopyableBvh>(*from.bvh);
     d.bvh = d.ownBvh.get();
     d.shape = std::make_unique<RefittableMeshShape>(&d.array, true, d.rangeMin, d.rangeMax, false);
     d.shape->setOptimizedBvh(d.bvh);

@@ -76,7 +76,8 @@ void PhysicsImpl::AddCollider(Collider& c) {
 void PhysicsImpl::RemoveObject(ColliderEntry& e) {
     if (!e.object) return;
     if (e.object->getBroadphaseHandle()) {
-        WakeAround(*e.object);
+        // Nothing rests on a trigger, so a trigger's leaving wakes nobody.
+        if (e.object->hasContactResponse()) WakeAround(*e.object);
         world.removeCollisionObject(e.object.get());
     }
     e.object.reset();
@@ -232,11 +233,10 @@ void PhysicsImpl::Unwatch(WatchedObject*& watch, ColliderEntry* e, BodyEntry* b)
 // Helpers
 
 BodyEntry* PhysicsImpl::FindBody(const Collider& c) const {
+    // The objects with a registered body are watched with it.
     for (const SceneObject* o = &c.Owner(); o; o = o->Parent()) {
-        for (const auto& comp : o->Components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
-            if (rb && rb->entry_ && rb->entry_->impl == this) return rb->entry_;
-        }
+        const auto it = watched.find(o);
+        if (it != watched.end() && it->second->body) return it->second->body;
     }
     return nullptr;
 }

@@ -126,6 +126,11 @@ ColliderEntry* PhysicsImpl::ColliderOf(const btCollisionObject& o, int childInde
 
 void PhysicsImpl::Step(float seconds) {
     stepSeconds = seconds;
+    // A step that places many objects at once (an area of blocks arriving or
+    // moving away) has the broadphase find their pairs in one pass over its
+    // trees during the step, not in one search of both trees per object.
+    const bool many = changedColliders.size() + changedBodies.size() >= kManyPlaced;
+    broadphase.m_deferedcollide = many && seconds > 0;
     Sync();
     // Trigger manifolds start empty in every step in which Bullet tests them; a
     // pair of two sleeping objects is not tested and keeps what it had.
@@ -142,6 +147,7 @@ void PhysicsImpl::Step(float seconds) {
         b->velocityBefore = b->inWorld ? b->body->getLinearVelocity() : btVector3(0, 0, 0);
     }
     if (seconds > 0) world.stepSimulation(seconds, 0, seconds);
+    broadphase.m_deferedcollide = false;
     for (ColliderEntry* e : awakeObjects) {
         e->awake = false;
         if (e->object) e->object->forceActivationState(ISLAND_SLEEPING);

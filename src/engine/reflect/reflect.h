@@ -38,6 +38,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -102,17 +104,26 @@ private:
 };
 
 // Maps objects of a copied tree to their copies, so references inside it follow.
+// Each object is added once; adding after a Find is allowed.
 class Remap {
 public:
-    void Add(const Object* from, Object* to) { map_[from] = to; }
+    void Add(const Object* from, Object* to) {
+        pairs_.emplace_back(from, to);
+        sorted_ = false;
+    }
     // The copy of `from`, or nullptr when `from` is outside the copied tree.
-    Object* Find(const Object* from) const {
-        auto it = map_.find(from);
-        return it == map_.end() ? nullptr : it->second;
+    Object* Find(const Object* from) const;
+    // Forgets every pair and keeps the memory, for the next copy.
+    void Clear() {
+        pairs_.clear();
+        sorted_ = true;
     }
 
 private:
-    std::map<const Object*, Object*> map_;
+    // One list sorted once, not a node per copied object: a copy of a tree of a
+    // thousand objects would otherwise allocate a thousand times for its map.
+    mutable std::vector<std::pair<const Object*, Object*>> pairs_;
+    mutable bool sorted_ = true;
 };
 
 // The numbers a field accepts, both ends included.
@@ -261,11 +272,16 @@ public:
     std::function<bool(const Object&)> isInstance;
 
     bool IsA(const TypeInfo& other) const;
-    // Fields of the bases first, then this type's, in declaration order.
-    std::vector<const FieldInfo*> AllFields() const;
+    // Fields of the bases first, then this type's, in declaration order. The
+    // list is made once and kept until a registration changes the registry.
+    const std::vector<const FieldInfo*>& AllFields() const;
     const FieldInfo* FindField(std::string_view fieldName) const;
     // Searches this type, then its bases.
     const MethodInfo* FindMethod(std::string_view methodName) const;
+
+private:
+    mutable std::vector<const FieldInfo*> allFields_;
+    mutable std::uint64_t allFieldsMadeIn_ = 0;  // the registry's generation then; 0: not made
 };
 
 // The registry. Registration happens before main(); lookups after.
@@ -288,14 +304,19 @@ public:
     // The registered type of an object (its most derived registered type).
     const TypeInfo* TypeOf(const Object& object) const;
     std::vector<const TypeInfo*> All() const;
+    // Counts the changes to what is registered (types, fields, links to bases),
+    // so that what is derived from it knows when to be made again.
+    std::uint64_t Generation() const { return generation_; }
+    void FieldsChanged() { ++generation_; }
 
 private:
     void Link() const;
     // FindByName, with `what` ("component ", "asset " or "") in the unknown-name failure.
     Result<const TypeInfo*> Lookup(std::string_view name, std::string_view what) const;
     std::vector<std::unique_ptr<TypeInfo>> types_;
-    std::map<std::type_index, TypeInfo*> byType_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
     mutable bool linked_ = false;
+    mutable std::uint64_t generation_ = 1;
 };
 
 template <class T>
@@ -416,6 +437,7 @@ public:
             detail::CheckInside<C>(*static_cast<const M*>(p), ctx);
         };
         info_.fields.push_back(std::move(f));
+        Registry::Get().FieldsChanged();
         return *this;
     }
 

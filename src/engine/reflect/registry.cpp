@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,14 +106,18 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
     return false;
 }
 
-std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+const std::vector<const FieldInfo*>& TypeInfo::AllFields() const {
+    // Copying and remapping a component's fields asks for them every time.
+    const std::uint64_t now = Registry::Get().Generation();
+    if (allFieldsMadeIn_ == now) return allFields_;
     std::vector<const TypeInfo*> chain;
     for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
-    std::vector<const FieldInfo*> out;
+    allFields_.clear();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        for (const auto& f : (*it)->fields) out.push_back(&f);
+        for (const auto& f : (*it)->fields) allFields_.push_back(&f);
     }
-    return out;
+    allFieldsMadeIn_ = now;
+    return allFields_;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -141,6 +146,7 @@ Registry& Registry::Get() {
 void Registry::Link() const {
     if (linked_) return;
     linked_ = true;
+    ++generation_;
     for (const auto& t : types_) {
         if (t->baseType) {
             auto it = byType_.find(*t->baseType);
@@ -156,6 +162,7 @@ void Registry::Link() const {
 TypeInfo& Registry::Add(std::string fullName, std::type_index type) {
     ENGINE_ASSERT(!byType_.count(type), "type registered twice");
     linked_ = false;
+    ++generation_;
     auto info = std::make_unique<TypeInfo>();
     auto pos = fullName.rfind("::");
     info->shortName = pos == std::string::npos ? fullName : fullName.substr(pos + 2);
@@ -232,6 +239,23 @@ std::vector<const TypeInfo*> Registry::All() const {
     std::vector<const TypeInfo*> out;
     for (const auto& t : types_) out.push_back(t.get());
     return out;
+}
+
+Object* Remap::Find(const Object* from) const {
+    constexpr auto byOriginal = [](const auto& a, const auto& b) {
+        return std::less<const Object*>()(a.first, b.first);
+    };
+    if (!sorted_) {
+        std::sort(pairs_.begin(), pairs_.end(), byOriginal);
+        ENGINE_ASSERT(std::adjacent_find(pairs_.begin(), pairs_.end(),
+                                         [](const auto& a, const auto& b) { return a.first == b.first; }) ==
+                          pairs_.end(),
+                      "an object is added to a remap once");
+        sorted_ = true;
+    }
+    const std::pair<const Object*, Object*> key(from, nullptr);
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, byOriginal);
+    return it != pairs_.end() && it->first == from ? it->second : nullptr;
 }
 
 void CopyFields(const TypeInfo& type, const Object& from, Object& to) {

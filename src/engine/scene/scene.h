@@ -370,6 +370,7 @@ namespace detail {
 struct ComponentKind {
     std::uint8_t lacks = 0;           // bits of World::Hook the type does not override
     std::vector<std::int8_t> isList;  // by list key: -1 not yet known, 0 no, 1 yes
+    const reflect::TypeInfo* type = nullptr;  // its registered type, once a copy looked it up
 };
 
 // One of a world's lists of components, in creation order (object ids). Members
@@ -712,6 +713,7 @@ private:
     mutable std::vector<std::size_t> keys_[2];
     // Objects that lost components this frame, swept at its end.
     std::vector<SceneObject*> sweep_;
+    std::vector<SceneObject*> killScratch_;  // Kill's list of a subtree, kept for its memory
     std::vector<Ref<Component>> pendingFirstFrame_;  // may be destroyed before their turn
     std::vector<Object*> pendingDestroy_;
     struct Timed {

@@ -183,16 +183,20 @@ std::unique_ptr<SceneObject> World::CloneTree(const SceneObject& original, refle
     copy->transform_.localRotation_ = original.transform_.localRotation_;
     copy->transform_.localScale_ = original.transform_.localScale_;
     remap.Add(&original, copy.get());
+    copy->components_.reserve(original.components_.size());
+    copy->children_.reserve(original.children_.size());
     for (const auto& c : original.components_) {
         if (c->destroying_) continue;
-        const reflect::TypeInfo* type = reflect::Registry::Get().TypeOf(*c);
+        detail::ComponentKind& kind = KindOf(*c);  // cached on the original, for the next copy
+        if (!kind.type) kind.type = reflect::Registry::Get().TypeOf(*c);
+        const reflect::TypeInfo* type = kind.type;
         ENGINE_ASSERT(type && type->create, "cannot copy a component whose type is not registered");
         auto made = type->create();
         auto* cc = static_cast<Component*>(made.release());
         reflect::CopyFields(*type, *c, *cc);
         cc->enabled_ = c->enabled_;
         cc->owner_ = copy.get();
-        cc->kind_ = &KindOf(*c);  // cached on the original, for the next copy
+        cc->kind_ = &kind;
         copy->components_.emplace_back(cc);
         remap.Add(c.get(), cc);
         copies.emplace_back(cc, c.get());
@@ -207,10 +211,20 @@ std::unique_ptr<SceneObject> World::CloneTree(const SceneObject& original, refle
 }
 
 std::unique_ptr<SceneObject> World::CopyTree(const SceneObject& original) {
-    reflect::Remap remap;
-    std::vector<std::pair<Component*, const Component*>> copies;
-    auto copy = CloneTree(original, remap, copies);
-    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    // The working lists keep their memory from one copy to the next (a copy
+    // made while another is under way starts with empty ones).
+    struct Scratch {
+        reflect::Remap remap;
+        std::vector<std::pair<Component*, const Component*>> copies;
+    };
+    static Scratch kept;
+    Scratch s;
+    std::swap(s, kept);
+    s.remap.Clear();
+    s.copies.clear();
+    auto copy = CloneTree(original, s.remap, s.copies);
+    for (auto& [c, from] : s.copies) reflect::RemapFields(*c->kind_->type, *c, s.remap);
+    std::swap(s, kept);
     return copy;
 }
 
@@ -266,7 +280,7 @@ std::vector<SceneObject*> World::InstantiateAll(std::span<const std::unique_ptr<
     std::vector<std::pair<Component*, const Component*>> copies;
     std::vector<std::unique_ptr<SceneObject>> made;
     for (const auto& original : originals) made.push_back(CloneTree(*original, remap, copies));
-    for (auto& [c, from] : copies) reflect::RemapFields(*reflect::Registry::Get().TypeOf(*c), *c, remap);
+    for (auto& [c, from] : copies) reflect::RemapFields(*c->kind_->type, *c, remap);
     std::vector<SceneObject*> out;
     for (auto& copy : made) out.push_back(&Place(std::move(copy), nullptr));
     for (SceneObject* o : out) {
@@ -378,17 +392,25 @@ void World::Kill(SceneObject& object) {
     if (object.destroyed_) return;
     if (object.ActiveInHierarchy()) Deactivate(object);
     // From here on the object reads as inactive and is skipped by look-ups.
+    // The list keeps its memory for the next Kill (one that hooks start while
+    // this one is under way starts with an empty list).
     std::vector<SceneObject*> subtree;
-    object.VisitDepthFirst(true, [&](const SceneObject& o) {
-        subtree.push_back(const_cast<SceneObject*>(&o));
-        return true;
-    });
+    subtree.swap(killScratch_);
+    subtree.clear();
+    const auto collect = [&subtree](const auto& self, SceneObject& o) -> void {
+        if (o.destroyed_) return;  // already on its way out with its own subtree
+        subtree.push_back(&o);
+        for (const auto& child : o.children_) self(self, *child);
+    };
+    collect(collect, object);
     for (SceneObject* o : subtree) o->destroyed_ = true;
     for (SceneObject* o : subtree) {
         for (size_t i = 0; i < o->components_.size(); ++i) Kill(*o->components_[i]);
     }
     for (SceneObject* o : subtree) o->MarkDestroyed();
     MoveToGraveyard(object);
+    subtree.clear();
+    if (subtree.capacity() > killScratch_.capacity()) subtree.swap(killScratch_);
 }
 
 void World::MoveToGraveyard(SceneObject& object) {
