@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -342,7 +342,8 @@ struct PhysicsImpl {
     // The least widths of the convex colliders that are static or on dynamic
     // bodies, which fast triggers are swept against: a trigger that moves less
     // than it and the thinnest of them are wide together needs no sweep.
-    std::multiset<btScalar> looseWidths;
+    // Counted by width: an area's blocks share a handful of widths.
+    std::map<btScalar, int> looseWidths;
 
     // Pairs touching as of the last step, by collider ids (lower first), sorted.
     struct Pair {

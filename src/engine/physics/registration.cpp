@@ -484,8 +484,11 @@ void PhysicsImpl::Recount(ColliderEntry& e) {
     const bool loose = !e.body || !e.body->component->isKinematic_;
     const btScalar width = e.shape && loose ? e.proxy.thickness : btScalar(0);
     if (width == e.counted) return;
-    if (e.counted > 0) looseWidths.erase(looseWidths.find(e.counted));
-    if (width > 0) looseWidths.insert(width);
+    if (e.counted > 0) {
+        const auto it = looseWidths.find(e.counted);
+        if (--it->second == 0) looseWidths.erase(it);
+    }
+    if (width > 0) ++looseWidths[width];
     e.counted = width;
 }
 
@@ -498,7 +501,7 @@ void PhysicsImpl::QueueSweep(ColliderEntry& e, const btTransform& from, const bt
     const btScalar turn = AngleBetween(fromRotation, e.rotation);
     const btScalar chord = (e.world.getOrigin() - from.getOrigin()).length();
     const btScalar arc = turn > btScalar(1e-4) ? turn / 2 / std::sin(turn / 2) : btScalar(1);
-    const btScalar thinnest = looseWidths.empty() ? BT_LARGE_FLOAT : *looseWidths.begin();
+    const btScalar thinnest = looseWidths.empty() ? BT_LARGE_FLOAT : looseWidths.begin()->first;
     if (chord * arc + turn * e.radius <= e.proxy.thickness + thinnest) return;
     auto& s = e.sweep;
     s.from = from;

@@ -31,8 +31,16 @@ static_assert(sizeof(btScalar) == sizeof(float), "the physics module expects Bul
 // Pair filter
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    const auto* a = ProxyOf(*static_cast<btCollisionObject*>(p0->m_clientObject));
-    const auto* b = ProxyOf(*static_cast<btCollisionObject*>(p1->m_clientObject));
+    const auto& o0 = *static_cast<btCollisionObject*>(p0->m_clientObject);
+    const auto& o1 = *static_cast<btCollisionObject*>(p1->m_clientObject);
+    // Two static colliders (no body: see below) are most of what the broadphase
+    // meets among stacked blocks; their flags say so without a look further
+    // (Bullet marks kinematic bodies static too, by their zero mass).
+    const int f0 = o0.getCollisionFlags(), f1 = o1.getCollisionFlags();
+    if ((f0 & f1 & btCollisionObject::CF_STATIC_OBJECT) && !((f0 | f1) & btCollisionObject::CF_KINEMATIC_OBJECT))
+        return false;
+    const auto* a = ProxyOf(o0);
+    const auto* b = ProxyOf(o1);
     if (!a || !b || a->inert || b->inert) return false;
     if (a->body && a->body == b->body) return false;
     if (!impl->LayersCollide(a->layer, b->layer)) return false;

@@ -396,6 +396,9 @@ struct BladeCase {
     float width;
     float radius;
     float secondsPerTurn;
+    // Far from the ring, this many static triggers move in every frame too (as
+    // when an area arrives), enough for a step to pair what it places in one pass.
+    int alsoMoving = 0;
     friend void PrintTo(const BladeCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -423,6 +426,11 @@ TEST_P(BladeTest, FastThinBladesReportOneEnterAndOneExitPerPassThroughEveryBlock
         blade.GetTransform().SetLocalPosition({0, 0, c.radius});
         Box(blade, {c.width, 0.4f, 0.8f}, true);
     }
+    std::vector<engine::SceneObject*> movers;
+    for (int i = 0; i < c.alsoMoving; ++i) {
+        movers.push_back(&Object("Mover" + std::to_string(i), {2.0f * static_cast<float>(i), 50, 0}));
+        Box(*movers.back(), {1, 1, 1}, true);
+    }
     Step();  // the ring is in the world before it turns
     // In ticks of 1/300 s: a frame is 5, a physics step 6.
     const int frames = static_cast<int>(std::lround(60 * c.secondsPerTurn * kTurns));
@@ -431,6 +439,10 @@ TEST_P(BladeTest, FastThinBladesReportOneEnterAndOneExitPerPassThroughEveryBlock
         world.BeginFrame(world.Frame() + 1);
         hub.GetTransform().SetLocalEulerAngles(
             {0, 360.0f * kTurns * static_cast<float>(frame) / static_cast<float>(frames), 0});
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            movers[i]->GetTransform().SetPosition(
+                {2.0f * static_cast<float>(i), 50, 0.01f * static_cast<float>(frame % 2)});
+        }
         for (due += 5; due >= 6; due -= 6) physics.Step(kStep);
         world.EndFrame(1.0f / 60);
     }
@@ -464,6 +476,7 @@ std::vector<BladeCase> BladeCases() {
             }
         }
     }
+    out.push_back({"Width100Radius4TurnMs250AmongManyMoves", 0.1f, 4, 0.25f, 100});
     return out;
 }
 
