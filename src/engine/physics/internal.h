@@ -195,8 +195,11 @@ public:
     bool TriangleMoved(int t) const;
     // Every node bounds its children and every leaf its triangle; "" when so.
     std::string Validate() const;
-    // A copy with its own geometry and tree, as this one is now.
-    std::unique_ptr<MeshShape> Clone() const;
+    // A copy with its own geometry and tree, as this one is now; the memory of
+    // `spare` (a shape no longer in use), when given, is used again for it.
+    std::unique_ptr<MeshShape> Clone(std::unique_ptr<MeshShape> spare = nullptr) const;
+    // Whether its tree is its own, made by Clone (a built tree belongs to its shape).
+    bool IsCopy() const;
     // Whether it holds exactly this geometry.
     bool Holds(std::span<const Vector3> vertices, std::span<const int> triangles) const;
 
@@ -227,6 +230,10 @@ public:
     std::unique_ptr<MeshShape> Build(std::span<const Vector3> vertices, std::span<const int> triangles,
                                      std::string& error, bool& copied);
     std::size_t Size() const { return entries_.size(); }
+    // Takes a shape that is no longer used (its collider left or was given new
+    // geometry), whose memory the next copy uses again: a ground leaving as
+    // another arrives hands its 2 MB over instead of freeing them.
+    void Recycle(std::unique_ptr<MeshShape> shape);
 
 private:
     struct Entry {
@@ -235,6 +242,7 @@ private:
         std::uint64_t used = 0;
     };
     std::vector<Entry> entries_;
+    std::unique_ptr<MeshShape> spare_;
     std::uint64_t clock_ = 0;
 };
 

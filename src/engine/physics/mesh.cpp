@@ -35,7 +35,10 @@ public:
 class CopyableBvh final : public btOptimizedBvh {
 public:
     explicit CopyableBvh(const btOptimizedBvh& built) : btOptimizedBvh(built) {}
-    CopyableBvh(const CopyableBvh& o) : btOptimizedBvh() {
+    CopyableBvh(const CopyableBvh& o) : btOptimizedBvh() { CopyFrom(o); }
+    CopyableBvh& operator=(const CopyableBvh&) = delete;
+    // Becomes a copy of `o`, in the memory it holds where that is enough.
+    void CopyFrom(const CopyableBvh& o) {
         m_bvhAabbMin = o.m_bvhAabbMin;
         m_bvhAabbMax = o.m_bvhAabbMax;
         m_bvhQuantization = o.m_bvhQuantization;
@@ -50,7 +53,6 @@ public:
         Whole(m_quantizedContiguousNodes, o.m_quantizedContiguousNodes);
         Whole(m_SubtreeHeaders, o.m_SubtreeHeaders);
     }
-    CopyableBvh& operator=(const CopyableBvh&) = delete;
 
 private:
     template <class T>
@@ -244,18 +246,29 @@ std::unique_ptr<MeshShape> MeshShape::Build(std::span<const Vector3> vertices, s
     return m;
 }
 
-std::unique_ptr<MeshShape> MeshShape::Clone() const {
+std::unique_ptr<MeshShape> MeshShape::Clone(std::unique_ptr<MeshShape> spare) const {
     const Data& from = *d_;
     std::unique_ptr<MeshShape> m(new MeshShape());
-    m->positions_ = positions_;
     m->d_ = std::make_unique<Data>();
     Data& d = *m->d_;
+    if (spare) {
+        // Only its buffers are taken; its shape never owned the tree.
+        m->positions_ = std::move(spare->positions_);
+        d.stamp = std::move(spare->d_->stamp);
+        d.ownBvh = std::move(spare->d_->ownBvh);
+        spare.reset();
+    }
+    m->positions_.assign(positions_.begin(), positions_.end());
     d.topo = from.topo;
     d.array.addIndexedMesh(Part(m->positions_, d.topo->indices), PHY_INTEGER);
     d.array.setPremadeAabb(from.shape->getLocalAabbMin(), from.shape->getLocalAabbMax());
     d.rangeMin = from.rangeMin;
     d.rangeMax = from.rangeMax;
-    d.ownBvh = from.ownBvh ? std::make_unique<CopyableBvh>(*from.ownBvh) : std::make_unique<CopyableBvh>(*from.bvh);
+    if (d.ownBvh && from.ownBvh) {
+        d.ownBvh->CopyFrom(*from.ownBvh);
+    } else {
+        d.ownBvh = from.ownBvh ? std::make_unique<CopyableBvh>(*from.ownBvh) : std::make_unique<CopyableBvh>(*from.bvh);
+    }
     d.bvh = d.ownBvh.get();
     d.shape = std::make_unique<RefittableMeshShape>(&d.array, true, d.rangeMin, d.rangeMax, false);
     d.shape->setOptimizedBvh(d.bvh);
@@ -263,6 +276,10 @@ std::unique_ptr<MeshShape> MeshShape::Clone() const {
     d.stamp.assign(from.stamp.size(), 0);
     d.levels.resize(from.levels.size());
     return m;
+}
+
+bool MeshShape::IsCopy() const {
+    return d_->ownBvh != nullptr;
 }
 
 bool MeshShape::Holds(std::span<const Vector3> vertices, std::span<const int> triangles) const {
@@ -308,7 +325,7 @@ std::unique_ptr<MeshShape> MeshShapeCache::Build(std::span<const Vector3> vertic
         if (e.hash == hash && e.built->Holds(vertices, triangles)) {
             e.used = ++clock_;
             copied = true;
-            return e.built->Clone();
+            return e.built->Clone(std::move(spare_));
         }
     }
     auto built = MeshShape::Build(vertices, triangles, error);
@@ -319,6 +336,11 @@ std::unique_ptr<MeshShape> MeshShapeCache::Build(std::span<const Vector3> vertic
     }
     entries_.push_back({hash, built->Clone(), ++clock_});
     return built;
+}
+
+void MeshShapeCache::Recycle(std::unique_ptr<MeshShape> shape) {
+    // One is kept, and only a copied one: a built tree belongs to its shape.
+    if (shape && shape->IsCopy()) spare_ = std::move(shape);
 }
 
 bool MeshShape::Begin(const Vector3& p) const {

@@ -99,6 +99,7 @@ void PhysicsImpl::RemoveCollider(Collider& c) {
     std::erase(sweeping, e);
     if (e->queued) std::erase(changedColliders, e);
     e->shape.reset();
+    meshCache.Recycle(std::move(e->mesh));
     Recount(*e);
     Unwatch(e->watch, e, nullptr);
     ForgetPairs(c.Id());
@@ -747,6 +748,7 @@ void PhysicsImpl::Sync() {
     changedBodies.erase(changedBodies.begin(), changedBodies.begin() + static_cast<std::ptrdiff_t>(nb));
     matrixChanged = false;
     retiredShapes.clear();
+    for (auto& m : retiredMeshes) meshCache.Recycle(std::move(m));
     retiredMeshes.clear();
 }
 
@@ -772,7 +774,8 @@ void PhysicsImpl::MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> ind
         RebuildShape(e);
         if (e.IsSolidOfBody() && e.body->inWorld) RebuildBody(*e.body);
         retiredShapes.clear();
-        retiredMeshes.clear();
+        for (auto& m : retiredMeshes) meshCache.Recycle(std::move(m));
+    retiredMeshes.clear();
         if ((holder = Holder(e))) {
             WakeIn(holder->getBroadphaseHandle()->m_aabbMin, holder->getBroadphaseHandle()->m_aabbMax,
                    holder);

@@ -218,6 +218,32 @@ TEST_F(GroundTest, AColliderGivenGeometryBuiltBeforeCopiesThatTreeAndMovesOnItsO
     ExpectRaysAgree(first, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});  // still where its own hole went
 }
 
+// An area leaving as the next one arrives: the newcomer's copy is made in the
+// memory that the leaving ground's deformed tree held, and holds the tree as built.
+TEST_F(GroundTest, ACopyMadeInTheMemoryOfADeformedGroundThatLeftHoldsTheTreeAsBuilt) {
+    const GroundMesh g = Annulus(10, {0, 0, 0}, 1, 32);
+    auto& first = Ground(g);
+    Step();
+    auto& leaving = Object("Leaving");
+    auto* old = leaving.AddComponent<engine::MeshCollider>();
+    old->SetMesh(g.vertices, g.triangles);
+    Step();
+    MoveHole(*old, g, {4, 0, 0});
+    Step();
+    world.DestroyImmediate(leaving);
+    first.SetEnabled(false);  // leaves the rays to the newcomer
+    auto& arriving = Object("Arriving");
+    auto* fresh = arriving.AddComponent<engine::MeshCollider>();
+    fresh->SetMesh(g.vertices, g.triangles);
+    Step();
+    EXPECT_EQ(physics.Validate(), "");
+    std::mt19937 random(7);
+    ExpectRaysAgree(*fresh, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});
+    MoveHole(*fresh, g, {-3, 0, 2});
+    EXPECT_EQ(physics.Validate(), "");
+    ExpectRaysAgree(*fresh, random, {-9.5f, 9.5f}, {-9.5f, 9.5f});
+}
+
 TEST_F(GroundTest, AVertexBeyondTheTreesRangeRebuildsItAndStaysExact) {
     const GroundMesh g = Annulus(10, {0, 0, 0}, 1, 32);
     auto& mesh = Ground(g);
