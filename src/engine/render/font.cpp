@@ -1,6 +1,6 @@
 // Fonts read by FreeType: metrics and kerning for measuring, and one
-// signed-distance atlas per font, baked once at load with FreeType's distance
-// field renderer, that every text size samples.
+// signed-distance atlas per font, baked once at its first draw with FreeType's
+// distance field renderer, that every text size samples.
 //
 // Why FreeType: a font file comes from the data folder, and a font parser that
 // trusts the offsets inside the file reads past its end when the file is cut

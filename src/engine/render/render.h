@@ -160,7 +160,8 @@ public:
     // that each line fits in wrapWidth (a word longer than that gets a line of
     // its own and overflows).
     std::vector<std::string> BreakLines(std::string_view utf8, float size, float wrapWidth = 0) const;
-    // Glyph quads of one line, starting at x = 0 on the baseline.
+    // Glyph quads of one line, starting at x = 0 on the baseline. The first call
+    // (or Atlas()) bakes the atlas: a few hundred ms, once per font and process.
     std::vector<GlyphQuad> Layout(std::string_view utf8, float size) const;
 
     // The atlas: a single-channel distance field, 128 on the glyph outline,
