@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """tools/make_areas.py over descriptions broken one way each: the fault is named
 with the area, the entry and what is wrong; the shipped descriptions pass."""
-import importlib.util
 import sys
 import unittest
 from pathlib import Path
 
 TOOLS = Path(__file__).resolve().parents[2] / "tools"
-spec = importlib.util.spec_from_file_location("make_areas", TOOLS / "make_areas.py")
-make_areas = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_areas)
+sys.dont_write_bytecode = True  # keep tools/ free of a bytecode cache
+sys.path.insert(0, str(TOOLS))
+import make_areas  # noqa: E402  (found through the line above)
 
 SHIPPED = (TOOLS / "areas.toml").read_text()
 FIRST_STACK = '{ at = [-1.8, -0.5], grid = [2, 2], height = 2, kind = "hay" }'
