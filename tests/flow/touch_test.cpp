@@ -92,6 +92,63 @@ TEST_F(TouchTest, MouseStandsInForTouchWithoutTouchSupport) {
     EXPECT_THROW(UniversalInput::GetTouch(0), std::bad_optional_access);
 }
 
+// Regression: a keyboard-only player could not start the level, since only a
+// touch or a click counted as the first touch.
+class FirstKeyTest : public TouchTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstKeyTest, AKeyPressIsTheFirstTouch) {
+    In().InjectKey(engine::KeyFromName(GetParam()), true);
+    Frame();
+    EXPECT_EQ(touches.count, 1);
+    EXPECT_TRUE(InputManager::Instance()->didFirstTouch);
+    In().InjectKey(engine::KeyFromName(GetParam()), false);
+    Frame();
+    In().InjectKey(engine::KeyFromName(GetParam()), true);  // once per level
+    Frame();
+    EXPECT_EQ(touches.count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest, testing::Values("Up", "Left", "W", "D", "Space"));
+
+TEST_F(TouchTest, AKeyHeldFromBeforeTheLoadDoesNotStartTheNextLevel) {
+    In().InjectKey(engine::KeyFromName("Up"), true);
+    Frame();
+    ASSERT_EQ(touches.count, 1);
+    InputManager::Instance()->OnLevelLoad();
+    Frame();
+    Frame();
+    EXPECT_EQ(touches.count, 1);  // held, not pressed again
+}
+
+TEST_F(TouchTest, AKeyPressWhileAWidgetIsSelectedIsTheWidgets) {
+    engine::EventSystem::Current()->SetSelected(env.Get().GetWorld().FindObject("Canvas/Button"));
+    In().InjectKey(engine::KeyFromName("Space"), true);
+    Frame();
+    EXPECT_EQ(touches.count, 0);
+}
+
+// Regression: the "Movement" joystick was found only when it came before the
+// manager in the scene file.
+class JoystickOrderTest : public FlowTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(JoystickOrderTest, TheMovementJoystickIsFoundWhereverItStands) {
+    const std::string manager = R"({"name": "InputManager", "components": [{"type": "InputManager"}]})";
+    const std::string stick = R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Other", "components": [{"type": "RectTransform"}, {"type": "Joystick", "name": "Aim"}]},
+        {"name": "Stick", "components": [{"type": "RectTransform"}, {"type": "Joystick", "name": "Movement"}]}]})";
+    const bool managerFirst = GetParam();
+    env.Write("project", R"({"scenes": ["T"]})");
+    env.Write("T", R"({"scene": [)" + (managerFirst ? manager + "," + stick : stick + "," + manager) + "]}");
+    engine::Engine& e = Start();
+    ASSERT_TRUE(e.Start(0));
+    e.RunFrames(1);
+    engine::Joystick* found = InputManager::Instance()->joystick.Get();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(&found->Owner(), e.GetWorld().FindObject("Canvas/Stick"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ManagerFirstOrLast, JoystickOrderTest, testing::Bool());
+
 class EventSystemCountTest : public FlowTest, public testing::WithParamInterface<int> {};
 
 TEST_P(EventSystemCountTest, ExactlyTwoLosesTheSecond) {

@@ -6,14 +6,30 @@ namespace VantorGame::Managers {
 
 void InputManager::OnCreate() {
     Singleton<InputManager>::OnCreate();
+    FindJoystick();
+}
+
+// A joystick later in the scene file is created after this manager, so the
+// look-up at creation misses it; by the first frame every object of the scene
+// has been created.
+void InputManager::OnFirstFrame() {
+    FindJoystick();
+}
+
+void InputManager::FindJoystick() {
     if (!joystick) joystick = engine::Joystick::Find("Movement");
 }
 
 void InputManager::OnFrame() {
     using VantorGame::Utilities::UniversalInput;
     if (didFirstTouch) return;
-    if (UniversalInput::touchCount() < 1) return;
-    if (UniversalInput::GetTouch(0).phase == engine::TouchPhase::Began) TouchCheck();
+    if (UniversalInput::touchCount() >= 1) {
+        if (UniversalInput::GetTouch(0).phase == engine::TouchPhase::Began) TouchCheck();
+        return;
+    }
+    // A player on a keyboard steers with the arrows or WASD: the first key they
+    // press is their first touch.
+    if (engine::Input::Current().AnyKeyDown()) TouchCheck();
 }
 
 void InputManager::TouchCheck() {
@@ -33,6 +49,7 @@ void InputManager::TouchCheck() {
 }
 
 void InputManager::SetJoystickActive(bool state) {
+    FindJoystick();
     if (!joystick) return;
     if (state) {
         joystick->SetEnabled(true);

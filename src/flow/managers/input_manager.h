@@ -1,5 +1,6 @@
 // Detects the first touch of each level and broadcasts it, and owns the
-// on-screen joystick that moves the player.
+// on-screen joystick that moves the player. Where the device has no touch, the
+// first click or the first key pressed (an arrow, WASD, Space) is the first touch.
 #pragma once
 
 #include "core/events/events.h"
@@ -12,7 +13,8 @@ class InputManager : public VantorGame::Utilities::Singleton<InputManager> {
 public:
     // Raised at the first accepted touch of a level.
     engine::Ref<VantorGame::EventBroadcastSystem::Events::GameEvent> onFirstTouch;
-    // The movement joystick; looked up by the name "Movement" when not set.
+    // The movement joystick; looked up by the name "Movement" when not set (at
+    // creation, and again at the first frame, wherever it stands in the scene).
     engine::Ref<engine::Joystick> joystick;
     // A touch has been accepted since the last level load.
     bool didFirstTouch = false;
@@ -26,7 +28,11 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnFirstFrame() override;
     void OnFrame() override;
+
+private:
+    void FindJoystick();
 };
 
 }  // namespace VantorGame::Managers
