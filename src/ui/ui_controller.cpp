@@ -23,7 +23,13 @@ BuffOpener* Offer() {
 }  // namespace
 
 void UIController::OnFirstFrame() {
-    engine::time::Start(*this, CreateCanvas());
+    RestartCountdown();
+}
+
+void UIController::RestartCountdown() {
+    if (_countdown) _countdown.Stop();
+    if (_barTween) _barTween->Kill();
+    _countdown = engine::time::Start(*this, CreateCanvas());
 }
 
 void UIController::OnLevelLoad() {
@@ -40,22 +46,20 @@ void UIController::StartContdown() {
         if (BuffOpener* offer = Offer()) offer->Owner().SetActive(false);
         return;
     }
-    engine::time::Start(*this, CreateCanvas());
+    RestartCountdown();
 }
 
 engine::time::Routine UIController::CreateCanvas() {
-    // The bar's tween is not kept: a later countdown's tween writes over it.
     if (xPImage) xPImage->SetFillAmount(0);
     const int seconds = engine::random::Range(30, 50);
     if (xPImage) {
         const engine::Ref<engine::Image> bar = xPImage;
-        engine::tween::To([bar] { return bar ? bar->FillAmount() : 0.0f; },
-                          [bar](float v) {
-                              if (bar) bar->SetFillAmount(v);
-                          },
-                          1.0f, static_cast<float>(seconds))
-            ->SetTarget(&bar->Owner())
-            .SetLink(bar->Owner());
+        _barTween = engine::tween::To([bar] { return bar ? bar->FillAmount() : 0.0f; },
+                                      [bar](float v) {
+                                          if (bar) bar->SetFillAmount(v);
+                                      },
+                                      1.0f, static_cast<float>(seconds));
+        _barTween->SetTarget(&bar->Owner()).SetLink(bar->Owner());
     }
     if (BuffOpener* offer = Offer()) offer->CloseBuffers();
     co_await engine::time::WaitSeconds(static_cast<float>(seconds));

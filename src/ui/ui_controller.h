@@ -1,13 +1,16 @@
-// Writes the level caption, and runs the buff offer's countdowns: each one
-// fills the countdown bar over a whole number of seconds from 30 to 49 of
-// scaled time (so it stands still while the game is paused), then opens an
-// offer of three tracks. Several countdowns may run at once: each call of
-// StartContdown starts one more.
+// Writes the level caption, and runs the buff offer's countdown: it fills the
+// countdown bar over a whole number of seconds from 30 to 49 of scaled time (so
+// it stands still while the game is paused), then opens an offer of three
+// tracks. One countdown runs at a time: StartContdown starts it afresh. (Play
+// resumes several times around one advertisement; had each resume added a
+// countdown, offers would open in bursts, one under the advertisement that
+// followed a decline.)
 #pragma once
 
 #include "core/utilities/singleton.h"
 #include "economy/buffs/buff_opener.h"
 #include "engine/time/time.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 
 namespace Game::Scripts::UI {
@@ -23,15 +26,19 @@ public:
     void OnLevelLoad();
     // "LEVEL " and the number, on the game panel (and its progress bar).
     void UpdateLevelIndex(int displayingLevelIndex);
-    // Starts one more countdown (a running one goes on), or with isFinished
-    // hides the offer panel.
+    // Starts the countdown afresh (a running one stops, its bar with it), or
+    // with isFinished hides the offer panel.
     void StartContdown();
 
 protected:
     void OnFirstFrame() override;
 
 private:
+    void RestartCountdown();
     engine::time::Routine CreateCanvas();
+
+    engine::time::RoutineHandle _countdown;
+    engine::tween::TweenHandle _barTween;
 };
 
 }  // namespace Game::Scripts::UI
