@@ -34,6 +34,8 @@ public:
     Ground* OldGround() const { return _oldGround.Get(); }
     int ScoreAmount() const { return _scoreAmount; }
     int Index() const { return _index; }
+    // Whether the current area's count has been taken (0.5 s after the first area shows).
+    bool IsCountTaken() const { return _isCountTaken; }
     // "Levels/{k}" instantiated at the template's own pose, or nullptr (reported).
     static Ground* LoadArea(int k);
 

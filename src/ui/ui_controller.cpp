@@ -1,5 +1,8 @@
 #include "ui/ui_controller.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "flow/level/level_manager.h"
@@ -23,7 +26,27 @@ BuffOpener* Offer() {
 }  // namespace
 
 void UIController::OnFirstFrame() {
+    // The chain's controller is a manager of the game scene; scenes without one
+    // (a menu, a test bench) keep the plain level caption.
+    _ground = engine::World::Current().FindFirst<Play::MineIdle::GroundController>();
     RestartCountdown();
+}
+
+int UIController::AreasPassed() const {
+    return _ground ? _ground->Index() : 0;
+}
+
+void UIController::OnFrame() {
+    if (!_ground) return;
+    if (AreasPassed() != _shownAreas) OnLevelLoad();
+    const Play::MineIdle::Ground* area = _ground->CurrentGround();
+    const int total = area ? area->Score() : 0;
+    const float progress = _ground->IsCountTaken() && total > 0
+                               ? 1.0f - static_cast<float>(std::max(_ground->ScoreAmount(), 0)) / static_cast<float>(total)
+                               : 0.0f;
+    if (progress == _shownProgress) return;
+    _shownProgress = progress;
+    if (UI::GamePanel* panel = MenuManager::Instance()->GamePanel()) panel->UpdateProgressBar(progress);
 }
 
 void UIController::RestartCountdown() {
@@ -33,7 +56,11 @@ void UIController::RestartCountdown() {
 }
 
 void UIController::OnLevelLoad() {
-    UpdateLevelIndex(LevelManagement::LevelManager::Instance()->DisplayingLevelIdx());
+    _shownAreas = AreasPassed();
+    _shownProgress = -1;  // the menu flow has just set the bar back
+    const long long shown =
+        static_cast<long long>(LevelManagement::LevelManager::Instance()->DisplayingLevelIdx()) + _shownAreas;
+    UpdateLevelIndex(static_cast<int>(std::min<long long>(shown, INT32_MAX)));
 }
 
 void UIController::UpdateLevelIndex(int displayingLevelIndex) {

@@ -1,4 +1,5 @@
-// Writes the level caption, and runs the buff offer's countdown: it fills the
+// Writes the level caption and keeps the top bar with the chain of areas (see
+// OnFrame), and runs the buff offer's countdown: it fills the
 // countdown bar over a whole number of seconds from 30 to 49 of scaled time (so
 // it stands still while the game is paused), then opens an offer of three
 // tracks. One countdown runs at a time: StartContdown starts it afresh. (Play
@@ -12,6 +13,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "mining/ground_controller.h"
 
 namespace Game::Scripts::UI {
 
@@ -22,7 +24,8 @@ public:
     // The countdown bar, filling from empty to full.
     engine::Ref<engine::Image> xPImage;
 
-    // Response to the level's load: the caption for LevelManager.DisplayingLevelIdx.
+    // Response to the level's load: the caption for LevelManager.DisplayingLevelIdx,
+    // counted on by the areas passed.
     void OnLevelLoad();
     // "LEVEL " and the number, on the game panel (and its progress bar).
     void UpdateLevelIndex(int displayingLevelIndex);
@@ -32,11 +35,20 @@ public:
 
 protected:
     void OnFirstFrame() override;
+    // The areas are what a player passes, one level of the level template lasting
+    // the whole chain: the caption counts the areas passed on from the displayed
+    // level ("LEVEL 2" on the second area), and the progress bar fills as the
+    // current area's blocks are counted. Refreshed only when either changes.
+    void OnFrame() override;
 
 private:
     void RestartCountdown();
+    int AreasPassed() const;
     engine::time::Routine CreateCanvas();
 
+    engine::Ref<Play::MineIdle::GroundController> _ground;
+    int _shownAreas = -1;
+    float _shownProgress = -1;
     engine::time::RoutineHandle _countdown;
     engine::tween::TweenHandle _barTween;
 };

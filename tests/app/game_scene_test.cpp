@@ -1,4 +1,5 @@
 // The shipped game scene (data/Scenes/Game) played through the engine's input.
+#include "mining/ground_controller.h"
 #include "support/shipped_game.h"
 
 using namespace sinkhole::test;
@@ -53,6 +54,58 @@ TEST_F(GameSceneTest, AfterADeclineNoOfferOpensUnderTheInterstitial) {
     Frames(2);
     UntilOffer();
     EXPECT_EQ(Offered().size(), 3u);
+}
+
+// Regression: in the shipped game the top bar said "LEVEL 1" whatever the area,
+// and the coin counter stayed at 0: nothing in the scene saved the coins (the
+// save is what refreshes the counter), and the caption followed only the level.
+class SavedAreaTest : public ShippedGameTest {
+protected:
+    void SetUp() override {
+        WriteText(env.Dir() / "prefs.json", R"({"version": 1, "ints": {"GroundControllerunit": 1}})");
+    }
+    Game::Scripts::Play::MineIdle::GroundController& Areas() {
+        return *Game::Scripts::Play::MineIdle::GroundController::Instance();
+    }
+    float Progress() { return Get<engine::Slider>("Canvas/Game/TopBar/Progress/Bar")->Value(); }
+};
+
+TEST_F(SavedAreaTest, TheTopBarCountsTheAreasAndFillsAsTheirBlocksGo) {
+    StartGame();
+    Frames(2);
+    EXPECT_EQ(TextOf("Canvas/Game/TopBar/Caption"), "LEVEL 2");
+    EXPECT_EQ(TextOf("Canvas/Game/TopBar/Progress/Current/Number"), "2");
+    EXPECT_EQ(TextOf("Canvas/Game/TopBar/Progress/Next/Number"), "3");
+    Seconds(1);  // the area's count is taken half a second after it shows
+    ASSERT_TRUE(Areas().IsCountTaken());
+    const int total = Areas().CurrentGround()->Score();
+    ASSERT_GT(total, 4);
+    EXPECT_NEAR(Progress(), 0.06f, 1e-6);
+    for (int i = 0; i < total / 2; ++i) Areas().ChangeScoreAmount();
+    Frames(1);
+    EXPECT_NEAR(Progress(), 1.0f - static_cast<float>(total - total / 2) / static_cast<float>(total), 1e-5);
+    const auto* passed = Areas().CurrentGround();
+    Areas().OnSetNewLevels();  // as the pad does; then the 2.7 s walk
+    Frames(1);
+    EXPECT_EQ(TextOf("Canvas/Game/TopBar/Caption"), "LEVEL 3");
+    ASSERT_TRUE(RunUntil([&] { return Areas().CurrentGround() != passed; }, 5));
+    Frames(1);
+    // Blocks of the area left that die after the change count on the new one.
+    EXPECT_LT(Progress(), 0.3f) << "the new area starts nearly empty";
+}
+
+TEST_F(SavedAreaTest, CoinsWalkedOverShowOnTheCounterAndAreThereAtTheNextLaunch) {
+    StartGame();
+    Frames(2);
+    ASSERT_EQ(TextOf("Canvas/Game/Coins/Amount"), "0");
+    // Area 1 has a line of coins straight ahead of its start.
+    E().GetInput().InjectKey(engine::KeyFromName("Up"), true);
+    ASSERT_TRUE(RunUntil([&] { return TextOf("Canvas/Game/Coins/Amount") != "0"; }, 40));
+    E().GetInput().InjectKey(engine::KeyFromName("Up"), false);
+    const std::string shown = TextOf("Canvas/Game/Coins/Amount");
+    StartGame();
+    Frames(3);
+    EXPECT_EQ(TextOf("Canvas/Game/Coins/Amount"), shown);
 }
 
 }  // namespace
