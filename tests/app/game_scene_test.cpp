@@ -1,4 +1,5 @@
 // The shipped game scene (data/Scenes/Game) played through the engine's input.
+#include "economy/pool/particle_manager.h"
 #include "mining/ground_controller.h"
 #include "support/shipped_game.h"
 
@@ -54,6 +55,37 @@ TEST_F(GameSceneTest, AfterADeclineNoOfferOpensUnderTheInterstitial) {
     Frames(2);
     UntilOffer();
     EXPECT_EQ(Offered().size(), 3u);
+}
+
+// Regression: the "+…xp" texts were dark and hard to read over the black
+// opening: a yellow label faded from its first moment.
+TEST_F(GameSceneTest, FloatingTextsAreBrightOnADarkOutlineAndReadableWhileTheyRise) {
+    using Game::Scripts::Play::MineIdle::ParticleManager;
+    auto luminance = [](const engine::Colour& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    engine::SceneObject& at = E().GetWorld().CreateObject("At");
+    at.GetTransform().SetPosition({0, -1.2f, 0});
+    ParticleManager::Instance()->CreateText(at.GetTransform(), "+12xp");
+    engine::WorldText* face = nullptr;
+    std::vector<engine::WorldText*> outline;
+    for (engine::WorldText* label : E().GetWorld().Live<engine::WorldText>()) {
+        if (label->text != "+12xp") continue;
+        (label->Name() == "Face" ? face : outline.emplace_back()) = label;
+    }
+    ASSERT_NE(face, nullptr);
+    ASSERT_GE(outline.size(), 4u);
+    EXPECT_GT(luminance(face->colour), 0.85f);
+    const engine::Vector3 eye = engine::Camera::Main()->GetTransform().Position();
+    for (engine::WorldText* o : outline) {
+        EXPECT_LT(luminance(o->colour), 0.15f) << o->Name();
+        EXPECT_GT(glm::distance(o->GetTransform().Position(), eye), glm::distance(face->GetTransform().Position(), eye))
+            << o->Name() << " is drawn behind the face";
+    }
+    EXPECT_GT(face->GetTransform().Position().y, at.GetTransform().Position().y + 0.5f) << "it shows above where it was made";
+    Seconds(0.35);  // half its rise
+    EXPECT_GT(face->colour.a, 0.8f);
+    EXPECT_FLOAT_EQ(outline.front()->colour.a, face->colour.a);
+    Seconds(0.4);
+    EXPECT_FLOAT_EQ(face->colour.a, 0);
 }
 
 // Regression: in the shipped game the top bar said "LEVEL 1" whatever the area,

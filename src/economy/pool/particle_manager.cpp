@@ -32,19 +32,22 @@ void ParticleManager::CreateText(engine::Transform& instantiatedTransform, const
     if (Level* level = CurrentLevel()) t.SetParent(&level->Owner().GetTransform(), /*keepWorld=*/true);
     t.SetLocalScale(engine::Vector3(kTextScale));
     t.SetPosition(instantiatedTransform.Position());
-    engine::WorldText* label = copy->GetComponent<engine::WorldText>();
-    if (label) label->colour.a = 1;
     engine::tween::Move(t, t.Position() + engine::Vector3(0, kTextRise, 0), kTextSeconds)->SetLink(*copy);
-    if (label) {
+    // A text may be drawn by several labels (its outline, its face): each shows
+    // the text and fades with it. The fade eases in, so the text stays readable
+    // while it rises and clears in its last moments.
+    for (engine::WorldText* label : copy->GetComponentsInChildren<engine::WorldText>(/*includeInactive=*/true)) {
+        label->colour.a = 1;
+        label->text = text;
         const engine::Ref<engine::WorldText> fading = label;
         engine::tween::To([fading] { return fading ? fading->colour.a : 0.0f; },
                           [fading](float a) {
                               if (fading) fading->colour.a = a;
                           },
                           0.0f, kTextSeconds)
-            ->SetTarget(label)
+            ->SetEase(kTextFade)
+            .SetTarget(label)
             .SetLink(*copy);
-        label->text = text;
     }
     if (engine::Camera* camera = engine::Camera::Main()) t.SetRotation(camera->Owner().GetTransform().Rotation());
     engine::time::Start(*this, DeletePoolObject(kTextPool, copy));

@@ -11,6 +11,7 @@
 #include "core/utilities/singleton.h"
 #include "engine/assets/assets.h"
 #include "engine/time/time.h"
+#include "engine/tween/tween.h"
 
 namespace Game::Scripts::Play::MineIdle {
 
@@ -20,6 +21,7 @@ public:
     static constexpr float kTextScale = 0.2468512f;
     static constexpr float kTextRise = 3.0f;      // world units up
     static constexpr float kTextSeconds = 0.7f;   // rise and fade
+    static constexpr engine::tween::Ease kTextFade = engine::tween::Ease::InCubic;
     static constexpr float kTextReturn = 0.8f;    // back in the pool
     static constexpr float kZoneDrop = -1.3f;     // below the player's position
     static constexpr float kZoneSeconds = 1.0f;   // the purchase effect's life
