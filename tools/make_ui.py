@@ -44,6 +44,10 @@ TRACKS = [
 ]
 
 
+# Raised when the level caption has been held long enough.
+DEVELOPER_HOLD = "OnDeveloperHold"
+
+
 def event_of(field):
     return "Events/" + field[0].upper() + field[1:]
 CARD = (310, 480)
@@ -186,12 +190,18 @@ def game_panel():
     return node("Game", stretch(), {
         "type": "GamePanel", "settingsButton": "Game/TopBar/Settings", "levelIndexText": "Game/TopBar/Caption",
         "levelProgressBar": "Game/TopBar/Progress", "deviceTest": "Game/TopBar/Developer",
-        "buffsOpener": "Game/Offer", "collectibleBarText": "Game/Coins/Amount"}, children=[
+        "buffsOpener": "Game/Offer", "collectibleBarText": "Game/Coins/Amount"},
+        # Holding the level caption opens the developer panel (its keypad asks
+        # for the password) on devices that do not show the developer button.
+        {"type": "GameEventListener", "gameEvent": "Events/" + DEVELOPER_HOLD,
+         "eventResponse": [{"target": "Game", "method": "GamePanel.EditorButtonTapped"}]}, children=[
         node("TopBar", rect((-48, top_h), (0, -36), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
              image(WHITE, "Rounded", 48), children=[
             button("Developer", rect((112, 112), (24, -20), anchor=(0, 1), pivot=(0, 1)), ORANGE, "DEV", 34,
                    "Game", "GamePanel.EditorButtonTapped", shape="Circle"),
             label("Caption", "LEVEL 1", 66, rect((560, 112), (0, -20), anchor=(0.5, 1), pivot=(0.5, 1))),
+            node("DeveloperHold", rect((560, 112), (0, -20), anchor=(0.5, 1), pivot=(0.5, 1)), image([1, 1, 1, 0]),
+                 {"type": "EditorButton", "seconds": 2, "onPressedOverSeconds": "Events/" + DEVELOPER_HOLD}),
             node("Settings", rect((112, 112), (-24, -20), anchor=(1, 1), pivot=(1, 1)), image(BLUE, "Circle"),
                  {"type": "Button", "onClick": [{"target": "Game", "method": "GamePanel.SettingsButtonTapped"}]},
                  children=[node("Bar" + str(i), rect((54, 10), (0, 18 - 18 * i)),
@@ -365,16 +375,128 @@ def animations():
 
 
 # ---------------------------------------------------------------------------
+# The game scene
+
+# Buttons whose own action already plays the click (the settings panel's close
+# button clicks when its closing animation ends).
+CLICKING = {"GamePanel.SettingsButtonTapped", "SettingsPanel.HapticButtonTapped", "SettingsPanel.SoundButtonTapped",
+            "SettingsPanel.CloseButtonTapped"}
+CLICK = {"target": "FeedbackManager", "method": "FeedbackManager.PlaySound"}
+
+
+def outer(root, target):
+    """A template's reference `target` as a path of the scene file, the template's root at `root`."""
+    return root if target == "." else root + "/" + target
+
+
+def clicking_buttons(node, templates, here="", root="Canvas", out=None):
+    """(path inside the canvas, calls as the scene writes them) of every button at
+    or under `node`, whose path inside the canvas is `here` and whose template's
+    root is `root` in the scene."""
+    out = [] if out is None else out
+    if "instance" in node:
+        node, root = templates[node["instance"]]["template"], "Canvas/" + here
+    for c in node.get("components", []):
+        calls = c.get("onClick", []) if c.get("type") == "Button" else None
+        if calls is None or any(call["method"] in CLICKING for call in calls):
+            continue
+        out.append((here, [dict(call, target=outer(root, call["target"])) for call in calls]))
+    for child in node.get("children", []):
+        clicking_buttons(child, templates, (here + "/" if here else "") + child["name"], root, out)
+    return out
+
+
+def listens(event, target, *methods):
+    return {"type": "GameEventListener", "gameEvent": "Events/" + event,
+            "eventResponse": [{"target": target, "method": target + "." + m} for m in methods]}
+
+
+def manager(name, *components):
+    return {"name": name, "components": [{"type": name}] + list(components)}
+
+
+def game_scene(canvas, track):
+    editor = json.loads((DATA / "UI" / "EditorPanel.json").read_text(encoding="utf-8"))
+    templates = {"UI/TrackItem": track, "UI/EditorPanel": editor}
+    # The canvas's own buttons, by their paths in it; the decline button's action
+    # is the flow's, outside the canvas.
+    overrides = {}
+    for path, calls in clicking_buttons(canvas["template"], templates):
+        if path == "Game/NoThanks":
+            calls = [{"target": "GameManager", "method": "GameManager.NoThanks"}]
+        overrides[path + ":Button.onClick"] = calls + [CLICK]
+    stick = {"name": "StickCanvas", "components": [{"type": "Canvas", "referenceResolution": [720, 1280],
+                                                   "sortOrder": 1}], "children": [
+        {"name": "Stick", "components": [
+            {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 230],
+             "sizeDelta": [220, 220]},
+            {"type": "Image", "shape": "Circle", "colour": [1, 1, 1, 0.3]},
+            {"type": "Joystick", "name": "Movement", "handle": "StickCanvas/Stick/Handle", "floating": False}],
+         "children": [{"name": "Handle", "components": [
+             {"type": "RectTransform", "sizeDelta": [90, 90]},
+             {"type": "Image", "shape": "Circle", "colour": [1, 1, 1, 0.7], "raycastTarget": False}]}]}]}
+    # In the order of the start-up: the event system before the game manager,
+    # which looks for a second one as it is created; the managers whose first
+    # frames the start-up lists, in its order; the canvas (menu flow, tracks,
+    # countdown) before the advertising and the analytics.
+    return {"scene": [
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        manager("GameManager"),
+        manager("PersistManager"),
+        manager("SaveSystem"),
+        manager("SaveData"),
+        manager("LanguageManager"),
+        manager("LevelManager"),
+        {"name": "InputManager", "components": [
+            {"type": "InputManager", "onFirstTouch": "Events/OnFirstTouch"},
+            listens("OnLevelLoad", "InputManager", "OnLevelLoad")]},
+        manager("GroundController"),
+        {"name": "MoneyController", "components": [{"type": "Game::Scripts::Play::MineIdle::MoneyController"}]},
+        {"name": "CollectibleManager", "components": [
+            {"type": "CollectibleManager", "allCollectableItems": ["Collectibles/None", "Collectibles/Coin"],
+             "onCurrencyChange": "Events/OnCurrencyChange"},
+            # The coins are saved at every change, which refreshes the counter,
+            # and loaded with each level.
+            listens("OnCurrencyChange", "CollectibleManager", "SetTotalCollectibleCount"),
+            listens("OnLevelLoad", "CollectibleManager", "GetTotalCollectibleCount")]},
+        manager("ObstacleManager"),
+        {"name": "PoolManager", "components": [{"type": "PoolManager", "poolItems": [
+            {"name": "Text", "itemTemplate": "Effects/FloatingText", "amount": 20}]}]},
+        {"name": "ParticleManager", "components": [{"type": "ParticleManager", "zoneParticle": "Effects/Zone"}]},
+        {"name": "BuffSpawner", "components": [{"type": "BuffSpawner", "fireParticle": "Effects/Bomb",
+                                                "laserShorWaveParticle": "Effects/ShockWave",
+                                                "drillParticle": "Effects/Drill"}]},
+        {"name": "FeedbackManager", "components": [
+            {"type": "FeedbackManager"},
+            listens("OnLevelSuccess", "FeedbackManager", "OnLevelSuccess"),
+            listens("OnLevelFail", "FeedbackManager", "OnLevelFail")]},
+        {"name": "SoundManager", "components": [
+            {"type": "AudioSource", "output": {"mixer": "sounds/Mixer", "group": "Sfx"}},
+            {"type": "SoundManager", "sounds": [{"name": "click", "source": "sounds/Click"}]}]},
+        stick,
+        {"instance": "UI/GameCanvas", "name": "Canvas", "set": overrides},
+        manager("ADManager"),
+        manager("SocialSdkManager"),
+        {"name": "AnalyticsManager", "components": [
+            {"type": "AnalyticsManager"},
+            listens("OnLevelLoad", "AnalyticsManager", "OnLevelLoad"),
+            listens("OnLevelSuccess", "AnalyticsManager", "OnLevelSuccess"),
+            listens("OnLevelFail", "AnalyticsManager", "OnLevelFail")]},
+    ]}
+
+
+# ---------------------------------------------------------------------------
 
 def outputs():
-    files = {"UI/TrackItem": track_item(), "UI/GameCanvas": game_canvas()}
+    track, canvas = track_item(), game_canvas()
+    files = {"UI/TrackItem": track, "UI/GameCanvas": canvas, "Scenes/Game": game_scene(canvas, track)}
     for name, c in animations().items():
         files["Animations/" + name] = c
     out = {DATA / (path + ".json"): json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
            for path, doc in files.items()}
     # The tracks' events, in the one-line form the other generators write too.
-    for t in TRACKS:
-        out[DATA / (event_of(t[1]) + ".json")] = '{"type": "GameEvent"}\n'
+    for event in [event_of(t[1]) for t in TRACKS] + ["Events/" + DEVELOPER_HOLD]:
+        out[DATA / (event + ".json")] = '{"type": "GameEvent"}\n'
     return out
 
 

@@ -8,6 +8,15 @@ using namespace sinkhole::test;
 namespace {
 
 class GameSceneTest : public ShippedGameTest {
+public:
+    using ShippedGameTest::Active;
+    using ShippedGameTest::E;
+    using ShippedGameTest::Frames;
+    using ShippedGameTest::Get;
+    using ShippedGameTest::Offered;
+    using ShippedGameTest::RunUntil;
+    using ShippedGameTest::Seconds;
+
 protected:
     void SetUp() override {
         StartGame();
@@ -86,6 +95,74 @@ TEST_F(GameSceneTest, FloatingTextsAreBrightOnADarkOutlineAndReadableWhileTheyRi
     EXPECT_FLOAT_EQ(outline.front()->colour.a, face->colour.a);
     Seconds(0.4);
     EXPECT_FLOAT_EQ(face->colour.a, 0);
+}
+
+// Every button clicks through the sound manager (the settings panel's own
+// buttons do it in their actions, tested with the menu flow).
+void HoldCaption(GameSceneTest& game) {
+    auto* rect = game.Get<engine::RectTransform>("Canvas/Game/TopBar/DeveloperHold");
+    game.E().GetInput().InjectMouseMove(rect->ScreenRect().Centre());
+    game.E().GetInput().InjectMouseButton(0, true);
+    game.Seconds(2.2);
+    game.E().GetInput().InjectMouseButton(0, false);
+    game.Frames(2);
+}
+// Each brings its button on screen and names it.
+std::string OfferFreePick(GameSceneTest& game) {
+    EXPECT_TRUE(game.RunUntil([&] { return game.Active("Canvas/Game/OfferBackdrop"); }, 60));
+    game.Seconds(0.5);
+    return "Canvas/Game/Offer/" + game.Offered().front() + "/Buy";
+}
+std::string Next(GameSceneTest& game) {
+    LevelManager::Instance()->SuccessCurrentLevel();
+    game.Seconds(0.5);
+    return "Canvas/Succeeded/Window/Action";
+}
+std::string TryAgain(GameSceneTest& game) {
+    LevelManager::Instance()->FailCurrentLevel();
+    game.Seconds(0.5);
+    return "Canvas/Failed/Window/Action";
+}
+std::string DeveloperKeypad(GameSceneTest& game) {
+    HoldCaption(game);
+    return "Canvas/Editor/Login/Window/Keys/Key7";
+}
+
+struct ClickCase {
+    const char* name;
+    std::string (*reach)(GameSceneTest&);
+};
+
+class ButtonClickTest : public GameSceneTest, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ButtonClickTest, TappingItPlaysTheClick) {
+    const std::string button = GetParam().reach(*this);
+    auto* source = Get<engine::AudioSource>("SoundManager");
+    const int before = source->VoiceCount();
+    Tap(button);
+    EXPECT_EQ(source->VoiceCount(), before + 1);
+}
+
+std::string CaseName(const testing::TestParamInfo<ClickCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonClickTest,
+                         testing::Values(ClickCase{"OfferFreePick", OfferFreePick}, ClickCase{"Next", Next},
+                                         ClickCase{"TryAgain", TryAgain},
+                                         ClickCase{"DeveloperKeypad", DeveloperKeypad}),
+                         CaseName);
+
+// The developer panel is reached by holding the level caption for two seconds
+// (the developer button shows only on listed devices); its keypad pauses play.
+TEST_F(GameSceneTest, HoldingTheCaptionOpensTheDeveloperKeypadAndATapDoesNot) {
+    Tap("Canvas/Game/TopBar/DeveloperHold");
+    Seconds(3);
+    EXPECT_FALSE(Active("Canvas/Editor"));
+    HoldCaption(*this);
+    EXPECT_TRUE(Active("Canvas/Editor/Login"));
+    EXPECT_EQ(TimeScale(), 0);
+    Tap("Canvas/Editor/Login/Window/Close");
+    EXPECT_FALSE(Active("Canvas/Editor"));
+    EXPECT_EQ(TimeScale(), 1);
 }
 
 // Regression: in the shipped game the top bar said "LEVEL 1" whatever the area,
