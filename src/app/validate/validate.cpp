@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/events/listeners.h"
+#include "devtools/editors/editor_button.h"
 #include "economy/incremental/incremental_controller.h"
 #include "economy/incremental/ui_incremental.h"
 #include "economy/pool/particle_manager.h"
@@ -15,6 +17,10 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "flow/level/level.h"
+#include "flow/level/level_manager.h"
+#include "flow/level/level_settings.h"
+#include "flow/managers/input_manager.h"
+#include "flow/ui/splash.h"
 #include "mining/blocks.h"
 #include "mining/bullet.h"
 #include "mining/ground.h"
@@ -368,6 +374,137 @@ void CheckSaws(FileCheck& check, const SceneObject& root, size_t powerSteps) {
     }
 }
 
+// Event bindings: which responses each event reaches in a file, by event asset,
+// as "Type.Method" of the response's target.
+using GameEvent = VantorGame::EventBroadcastSystem::Events::GameEvent;
+using Bindings = std::map<const GameEvent*, std::set<std::string>>;
+
+void CollectBindings(const SceneObject& root, Bindings& out) {
+    using VantorGame::EventBroadcastSystem::Listeners::GameEventListener;
+    for (const auto* listener : root.GetComponentsInChildren<GameEventListener>(true)) {
+        if (!listener->gameEvent) continue;
+        std::set<std::string>& responses = out[listener->gameEvent.Get()];
+        for (const auto& call : listener->eventResponse.calls)
+            if (call.target && call.method) responses.insert(ShortName(*call.target) + "." + call.method->name);
+    }
+}
+
+// What the game's events must reach, as the flow, the menu, the services and
+// the tracks expect; `what` says what is lost without the binding.
+struct Required {
+    engine::Ref<GameEvent> Game::Scripts::LevelManagement::LevelEvents::*event;
+    const char* eventName;
+    const char* response;
+    const char* what;
+};
+constexpr Required kSceneBindings[] = {
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "InputManager.OnLevelLoad",
+     "the first touch is not cleared for a new level"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "MenuManager.OnLevelLoad",
+     "no panel shows when a level loads"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "UIController.OnLevelLoad",
+     "the level caption is never written"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "AnalyticsManager.OnLevelLoad",
+     "the analytics hook misses the load"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelStart, "onLevelStart", "MenuManager.OnLevelStart",
+     "the tutorial never hides"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "MenuManager.OnLevelSuccess",
+     "the level-succeeded panel never shows"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "FeedbackManager.OnLevelSuccess",
+     "no success pulse"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "AnalyticsManager.OnLevelSuccess",
+     "the analytics hook misses the success"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "MenuManager.OnLevelFail",
+     "the level-failed panel never shows"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "FeedbackManager.OnLevelFail",
+     "no failure pulse"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "AnalyticsManager.OnLevelFail",
+     "the analytics hook misses the failure"},
+};
+constexpr Required kTemplateBindings[] = {
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelBeforeSuccess, "onLevelBeforeSuccess",
+     "Level.OnLevelBeforeSuccess", "an announced success never completes"},
+    {&Game::Scripts::LevelManagement::LevelEvents::onLevelBeforeFail, "onLevelBeforeFail", "Level.OnLevelBeforeFail",
+     "an announced failure never completes"},
+};
+
+bool Reaches(const Bindings& bindings, const GameEvent* event, const std::string& response) {
+    auto it = bindings.find(event);
+    return it != bindings.end() && it->second.count(response);
+}
+
+// What the game scenes say the level templates must answer (their first-touch events).
+struct SceneFacts {
+    std::set<const GameEvent*> firstTouch;
+    Bindings bindings;  // of every scene that plays levels, together
+};
+
+// The game scene (the one the splash loads) binds the level events of every
+// catalogued template to the responses the flow, the menu and the services
+// offer, and every event its own authored objects raise reaches something.
+void CheckSceneBindings(FileCheck& check, const std::vector<std::unique_ptr<SceneObject>>& roots,
+                        SceneFacts& facts) {
+    using Game::Scripts::LevelManagement::Level;
+    using Game::Settings::LevelSettings;
+    Bindings bindings;
+    for (const auto& r : roots) {
+        CollectBindings(*r, bindings);
+        for (const auto* input : r->GetComponentsInChildren<VantorGame::Managers::InputManager>(true)) {
+            if (!input->onFirstTouch) check.About(*input, "onFirstTouch", "the input manager has no onFirstTouch event: no level can start");
+            else facts.firstTouch.insert(input->onFirstTouch.Get());
+        }
+    }
+    for (const auto& [event, responses] : bindings) facts.bindings[event].insert(responses.begin(), responses.end());
+
+    auto settings = engine::Assets::Current().Load<LevelSettings>("LevelSettings");
+    if (settings) {
+        std::set<std::pair<const GameEvent*, std::string>> reported;
+        for (const auto& t : (*settings)->allLevelTemplates) {
+            const Level* level = t ? t->Root().GetComponent<Level>() : nullptr;
+            if (!level) continue;
+            for (const Required& r : kSceneBindings) {
+                const GameEvent* event = (level->levelEvents.*r.event).Get();
+                if (!event || Reaches(bindings, event, r.response) || !reported.insert({event, r.response}).second)
+                    continue;
+                check.At("/scene", fmt::format("nothing in the scene answers {} of the level '{}' with {}: {}",
+                                               r.eventName, level->Owner().Name(), r.response, r.what));
+            }
+        }
+    }
+    // Events raised by the scene's own authored objects must reach a response
+    // (the tracks' events are answered by the level's character, checked there).
+    for (const auto& r : roots) {
+        for (const auto* hold : r->GetComponentsInChildren<Game::Scripts::UI::Editors::EditorButton>(true)) {
+            if (!hold->onPressedOverSeconds) check.About(*hold, "onPressedOverSeconds", "the hold button raises no event");
+            else if (!bindings.count(hold->onPressedOverSeconds.Get()))
+                check.About(*hold, "onPressedOverSeconds", "nothing in the scene answers the hold button's event");
+        }
+    }
+}
+
+// A level template completes its own two-step endings and starts at the
+// scene's first touch; its character answers every upgrade track's event.
+void CheckTemplateBindings(FileCheck& check, const SceneObject& root, const SceneFacts& facts,
+                           const std::vector<const GameEvent*>& trackEvents) {
+    const auto* level = root.GetComponent<Game::Scripts::LevelManagement::Level>();
+    if (!level) return;
+    Bindings bindings;
+    CollectBindings(root, bindings);
+    for (const Required& r : kTemplateBindings) {
+        const GameEvent* event = (level->levelEvents.*r.event).Get();
+        if (event && !Reaches(bindings, event, r.response))
+            check.About(*level, "levelEvents", fmt::format("nothing answers {} with {}: {}", r.eventName, r.response, r.what));
+    }
+    bool starts = facts.firstTouch.empty();
+    for (const GameEvent* touch : facts.firstTouch) starts = starts || Reaches(bindings, touch, "Level.OnFirstTouch");
+    if (!starts) check.About(*level, "", "nothing answers the input manager's onFirstTouch with Level.OnFirstTouch: the level never starts");
+    for (const GameEvent* event : trackEvents) {
+        if (bindings.count(event) || facts.bindings.count(event)) continue;
+        check.About(root, fmt::format("nothing in the level or the game scene answers the track event '{}': its steps change nothing",
+                                      event->Path()));
+    }
+}
+
 // Every data file's path (without ".json"), project.json left out.
 std::vector<std::string> DataFiles(const std::filesystem::path& dataDir) {
     std::vector<std::string> out;
@@ -375,7 +512,8 @@ std::vector<std::string> DataFiles(const std::filesystem::path& dataDir) {
     for (auto it = std::filesystem::recursive_directory_iterator(dataDir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        std::string rel = std::filesystem::relative(it->path(), dataDir).replace_extension().generic_string();
+        // Lexically: a linked file keeps its place in the data folder.
+        std::string rel = it->path().lexically_relative(dataDir).replace_extension().generic_string();
         if (rel != "project") out.push_back(std::move(rel));
     }
     std::sort(out.begin(), out.end());
@@ -414,8 +552,12 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
             out.push_back({(dataDir / (area + ".json")).string(), {}, {}, "the ground area is missing"});
     }
 
-    // Scenes first: the blade-power steps are counted there.
+    // Scenes first: the blade-power steps, the first-touch events and the
+    // tracks' events are found there.
     std::optional<size_t> powerSteps;
+    SceneFacts facts;
+    std::vector<const GameEvent*> trackEvents;
+    std::vector<std::pair<std::string, const engine::SceneData*>> scenes;
     std::vector<std::pair<std::string, const engine::Template*>> templates;
     for (const std::string& path : paths) {
         auto loaded = assets.Load(path, engine::reflect::TypeOf<engine::Asset>());
@@ -427,11 +569,32 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
                 CheckTracks(check, *root, powerSteps);
                 CheckProps(check, *root);
                 CheckCurrencies(check, *root);
+                for (const auto* item : root->GetComponentsInChildren<Game::Scripts::Play::Idle::UIIncremental>(true)) {
+                    const GameEvent* event = item->standartIncremental.relatedGameEvent.Get();
+                    if (event && std::find(trackEvents.begin(), trackEvents.end(), event) == trackEvents.end())
+                        trackEvents.push_back(event);
+                }
             }
             CheckPool(check, scene->roots);
+            scenes.emplace_back(path, scene);
         } else if (const auto* t = dynamic_cast<const engine::Template*>(*loaded)) {
             templates.emplace_back(path, t);
         }
+    }
+
+    // The game scenes: those a splash loads, by their build index.
+    std::set<std::string> gameScenes;
+    for (const auto& [path, scene] : scenes) {
+        for (const auto& root : scene->roots)
+            for (const auto* splash : root->GetComponentsInChildren<Game::Scripts::UI::Splash>(true))
+                if (splash->sceneToLoad >= 0 && splash->sceneToLoad < assets.SceneCount())
+                    gameScenes.insert(assets.SceneName(splash->sceneToLoad));
+    }
+    for (const auto& [path, scene] : scenes) {
+        if (!gameScenes.count(std::filesystem::path(path).filename().string())) continue;
+        FileCheck check(out, dataDir, path);
+        check.MapScene(scene->roots);
+        CheckSceneBindings(check, scene->roots, facts);
     }
 
     AreaChain chain;
@@ -441,7 +604,10 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
         SceneObject& copy = world.Instantiate(t->Root());
         check.MapTemplate(copy);
         if (areas.count(path)) CheckArea(check, copy, chain);
-        if (path.starts_with("LevelTemplates/")) CheckLevel(check, copy);
+        if (path.starts_with("LevelTemplates/")) {
+            CheckLevel(check, copy);
+            CheckTemplateBindings(check, copy, facts, trackEvents);
+        }
         CheckSaws(check, copy, powerSteps.value_or(0));
         CheckProps(check, copy);
         world.DestroyImmediate(copy);
