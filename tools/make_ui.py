@@ -485,11 +485,52 @@ def game_scene(canvas, track):
     ]}
 
 
+
+# ---------------------------------------------------------------------------
+# The splash scene
+
+SKY = [0.55, 0.75, 0.92, 1]
+
+
+def splash_scene():
+    title = lambda name, colour, offset: label(name, "SINKHOLE", 176, rect((1040, 220), (offset, 330 - offset)), colour)
+    return {"scene": [
+        {"name": "Splash", "components": [{"type": "Splash", "sceneToLoad": 1}]},
+        {"name": "LoadAsyncManager", "components": [{"type": "LoadAsyncManager"}]},
+        node("Canvas", {"type": "Canvas", "sortOrder": 0}, children=[
+            node("Sky", stretch(), image(SKY, raycast=False)),
+            node("Ground", rect((0, 820), anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                 image(GREEN, raycast=False), children=[
+                node("Edge", rect((0, 36), anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+                     image([0.42, 0.82, 0.5, 1], raycast=False)),
+                # The hole the game is named after, with a block tipping in.
+                node("Hole", rect((560, 250), (0, -250), anchor=(0.5, 1)),
+                     image([0.06, 0.07, 0.1, 1], "Circle", raycast=False)),
+                dict(node("Block", rect((120, 120), (150, -125), anchor=(0.5, 1)),
+                          image([0.98, 0.8, 0.38, 1], "Rounded", 14, raycast=False)), rotation=[0, 0, -20]),
+            ]),
+            title("Shadow", [0.1, 0.12, 0.2, 0.5], 8),
+            title("Title", WHITE, 0),
+            label("Tagline", "steer the hole, grind the blocks", 52, rect((1000, 80), (0, 190)), INK),
+            node("Loading", rect((680, 120), (0, 220), anchor=(0.5, 0), pivot=(0.5, 0)),
+                 {"type": "LoadingBar", "fill": "Canvas/Loading/Bar/Fill"}, children=[
+                label("Label", "LOADING", 40, rect((680, 56), (0, 0), anchor=(0.5, 1), pivot=(0.5, 1)), WHITE),
+                node("Bar", rect((680, 44), (0, 0), anchor=(0.5, 0), pivot=(0.5, 0)),
+                     image([1, 1, 1, 0.45], "Rounded", 22, raycast=False), children=[
+                    node("Fill", stretch(6), image(YELLOW, "Rounded", 16, raycast=False, fillMethod="Horizontal",
+                                                   fillAmount=0)),
+                ]),
+            ]),
+        ]),
+    ]}
+
+
 # ---------------------------------------------------------------------------
 
 def outputs():
     track, canvas = track_item(), game_canvas()
-    files = {"UI/TrackItem": track, "UI/GameCanvas": canvas, "Scenes/Game": game_scene(canvas, track)}
+    files = {"UI/TrackItem": track, "UI/GameCanvas": canvas, "Scenes/Game": game_scene(canvas, track),
+             "Scenes/Splash": splash_scene()}
     for name, c in animations().items():
         files["Animations/" + name] = c
     out = {DATA / (path + ".json"): json.dumps(doc, indent=1, ensure_ascii=False) + "\n"

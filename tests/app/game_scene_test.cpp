@@ -1,4 +1,6 @@
 // The shipped game scene (data/Scenes/Game) played through the engine's input.
+#include <algorithm>
+
 #include "economy/pool/particle_manager.h"
 #include "mining/ground_controller.h"
 #include "support/shipped_game.h"
@@ -32,6 +34,24 @@ protected:
         Tap("Canvas/Game/Offer/" + Offered().front() + "/Buy");
     }
 };
+
+// The splash shows the title and a loading bar that fills with the load of the
+// game scene, which then replaces it.
+class SplashTest : public ShippedGameTest {};
+
+TEST_F(SplashTest, TheLoadingBarFillsWithTheLoadOfTheGameScene) {
+    StartGame(0);
+    std::vector<float> fills;
+    while (Find("Canvas/Loading/Bar/Fill") && fills.size() < 20) {
+        EXPECT_EQ(TextOf("Canvas/Title"), "SINKHOLE");
+        fills.push_back(Get<engine::Image>("Canvas/Loading/Bar/Fill")->FillAmount());
+        Frames(1);
+    }
+    ASSERT_GE(fills.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    EXPECT_GT(fills.back(), fills.front());
+    EXPECT_NE(Find("Canvas/Game/TopBar"), nullptr) << "the game scene replaced the splash";
+}
 
 // Regression: after a decline the offer's backdrop stayed up under the
 // interstitial, and the next offer opened without its ever closing: the resumes

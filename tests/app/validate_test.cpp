@@ -193,62 +193,74 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"MalformedFile", "Levels/12", "/template/components/0/clampZ", R"("wide")", "Levels/12.json"}),
     [](const testing::TestParamInfo<Broken>& param) { return param.param.name; });
 
-// The shipped data with every listener of one event taken out of one file:
-// the binding the game needs is reported missing.
+// The shipped data with, for each case, every listener of one event taken out
+// of one file: each binding the game needs is reported missing. One run checks
+// them all (a run of the content check over the shipped data is the cost).
 struct Unbound {
-    const char* name;
     const char* file;   // data path of the file whose listeners go
     const char* event;  // the event they listen to
     const char* expected;
 };
 
-class ShippedBindingsTest : public testing::TestWithParam<Unbound> {
-protected:
-    // Links every shipped file but `changed`, which is written from `json`.
-    void Mirror(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& changed,
-                const Json& json) {
-        std::filesystem::create_directories(to);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
-            const auto rel = std::filesystem::relative(entry.path(), from);
-            if (entry.is_directory()) {
-                std::filesystem::create_directories(to / rel);
-            } else if (rel.generic_string() == changed + ".json") {
-                sinkhole::test::WriteText(to / rel, json.dump());
-            } else {
-                std::filesystem::create_symlink(entry.path(), to / rel);
-            }
-        }
-    }
-    static void DropListeners(Json& node, const std::string& event) {
-        if (node.is_array()) {
-            for (auto& child : node) DropListeners(child, event);
-            return;
-        }
-        if (!node.is_object()) return;
-        if (node.contains("components") && node["components"].is_array()) {
-            Json& list = node["components"];
-            for (size_t i = list.size(); i-- > 0;)
-                if (list[i].value("type", "") == "GameEventListener" && list[i].value("gameEvent", "") == event)
-                    list.erase(i);
-        }
-        for (auto& [key, value] : node.items())
-            if (key != "components") DropListeners(value, event);
-    }
-
-    sinkhole::test::ScratchDir scratch{"bindings"};
+const Unbound kUnbound[] = {
+    {"Scenes/Game", "Events/OnLevelLoad",
+     "Scenes/Game.json: /scene: nothing in the scene answers onLevelLoad of the level 'Level 1' with "
+     "InputManager.OnLevelLoad"},
+    {"Scenes/Game", "Events/OnLevelFail", "with AnalyticsManager.OnLevelFail"},
+    {"UI/GameCanvas", "Events/OnLevelStart", "with MenuManager.OnLevelStart"},
+    {"UI/GameCanvas", "Events/OnDeveloperHold", "nothing in the scene answers the hold button's event"},
+    {"LevelTemplates/Level2", "Events/OnLevelBeforeFail",
+     "LevelTemplates/Level2.json: /template/components/0/levelEvents (object 'Level 2'): nothing answers "
+     "onLevelBeforeFail with Level.OnLevelBeforeFail"},
+    {"LevelTemplates/Level3", "Events/OnFirstTouch",
+     "nothing answers the input manager's onFirstTouch with Level.OnFirstTouch"},
+    {"Characters/Player", "Events/SpeedIncremental", "answers the track event 'Events/SpeedIncremental'"},
 };
 
-TEST_P(ShippedBindingsTest, AMissingBindingIsReported) {
-    const Unbound& u = GetParam();
+void DropListeners(Json& node, const std::string& event) {
+    if (node.is_array()) {
+        for (auto& child : node) DropListeners(child, event);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (node.contains("components") && node["components"].is_array()) {
+        Json& list = node["components"];
+        for (size_t i = list.size(); i-- > 0;)
+            if (list[i].value("type", "") == "GameEventListener" && list[i].value("gameEvent", "") == event)
+                list.erase(i);
+    }
+    for (auto& [key, value] : node.items())
+        if (key != "components") DropListeners(value, event);
+}
+
+TEST(ShippedBindingsTest, EachMissingBindingIsReported) {
     const char* shipped = std::getenv("SINKHOLE_DATA");
     const std::filesystem::path data = std::filesystem::absolute(shipped ? shipped : "data");
-    Json file = Json::parse(sinkhole::test::ReadText(data / (std::string(u.file) + ".json")));
-    DropListeners(file, u.event);
-    Mirror(data, scratch.Path() / "data", u.file, file);
+    sinkhole::test::ScratchDir scratch{"bindings"};
+    const auto here = scratch.Path() / "data";
+    std::map<std::string, Json> changed;
+    for (const Unbound& u : kUnbound) {
+        auto [it, fresh] = changed.try_emplace(u.file);
+        if (fresh) it->second = Json::parse(sinkhole::test::ReadText(data / (std::string(u.file) + ".json")));
+        DropListeners(it->second, u.event);
+    }
+    // Every other shipped file is linked.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        const auto rel = entry.path().lexically_relative(data);
+        std::string path = rel.generic_string();
+        if (entry.is_directory()) {
+            std::filesystem::create_directories(here / rel);
+        } else if (path.ends_with(".json") && changed.count(path.substr(0, path.size() - 5))) {
+            sinkhole::test::WriteText(here / rel, changed[path.substr(0, path.size() - 5)].dump());
+        } else {
+            std::filesystem::create_directories((here / rel).parent_path());
+            std::filesystem::create_symlink(entry.path(), here / rel);
+        }
+    }
     engine::log::Capture log;
     testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--validate", "--data", (scratch.Path() / "data").string(),
-                                  "--prefs", (scratch.Path() / "prefs.json").string()};
+    std::vector<std::string> args{"sinkhole", "--validate", "--data", here.string(), "--prefs",
+                                  (scratch.Path() / "prefs.json").string()};
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
@@ -257,26 +269,8 @@ TEST_P(ShippedBindingsTest, AMissingBindingIsReported) {
     for (const auto& line : log.Lines())
         if (line.level == engine::log::Level::Error) errors.push_back(line.text);
     EXPECT_EQ(code, 2);
-    EXPECT_THAT(errors, testing::Contains(testing::HasSubstr(u.expected))) << testing::PrintToString(errors);
+    for (const Unbound& u : kUnbound)
+        EXPECT_THAT(errors, testing::Contains(testing::HasSubstr(u.expected))) << u.file << " without " << u.event;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShippedBindingsTest,
-    testing::Values(
-        Unbound{"FirstTouchNotCleared", "Scenes/Game", "Events/OnLevelLoad",
-                "Scenes/Game.json: /scene: nothing in the scene answers onLevelLoad of the level 'Level 1' with "
-                "InputManager.OnLevelLoad"},
-        Unbound{"NoFailurePanel", "Scenes/Game", "Events/OnLevelFail", "with AnalyticsManager.OnLevelFail"},
-        Unbound{"TutorialStays", "UI/GameCanvas", "Events/OnLevelStart", "with MenuManager.OnLevelStart"},
-        Unbound{"HoldAnsweredByNothing", "UI/GameCanvas", "Events/OnDeveloperHold",
-                "nothing in the scene answers the hold button's event"},
-        Unbound{"FailureNeverCompletes", "LevelTemplates/Level2", "Events/OnLevelBeforeFail",
-                "LevelTemplates/Level2.json: /template/components/0/levelEvents (object 'Level 2'): nothing answers "
-                "onLevelBeforeFail with Level.OnLevelBeforeFail"},
-        Unbound{"LevelNeverStarts", "LevelTemplates/Level3", "Events/OnFirstTouch",
-                "nothing answers the input manager's onFirstTouch with Level.OnFirstTouch"},
-        Unbound{"TrackChangesNothing", "Characters/Player", "Events/SpeedIncremental",
-                "answers the track event 'Events/SpeedIncremental'"}),
-    [](const testing::TestParamInfo<Unbound>& param) { return param.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/utilities/singleton.h"
+#include "engine/scene/scene.h"
 #include "engine/time/time.h"
 
 namespace VantorGame::Managers {
@@ -36,6 +37,8 @@ public:
     void OnAsyncOperation(engine::SceneLoad& op);
 
     bool IsDone() const { return _isDone; }
+    // The running load's progress, 0..1 (1 once done; 0 before any load).
+    float Progress() const { return _isDone ? 1.0f : _async ? _async->Progress() : 0.0f; }
 
 protected:
     void OnFirstFrame() override;
