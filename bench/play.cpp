@@ -1,17 +1,22 @@
 // The frame a player sees: the shipped game data, the mining demo's heaviest
 // area (the last of the cycle, 420 blocks) with the pilot at work in it, drawn
-// offscreen at the phone's 720 x 1280 on whatever GL the machine has (a software
-// renderer here). Times are wall time, as the frame's budget is: the software
-// renderer draws on threads of its own, which a thread's CPU clock would miss.
+// at the phone's 720 x 1280 on whatever GL the machine has (a software renderer
+// here): offscreen, and in a window when there is a display (run it under
+// `xvfb-run -s "-screen 0 720x1280x24"` where there is none). Times are wall
+// time, as the frame's budget is: the software renderer draws on threads of its
+// own, which a thread's CPU clock would miss; the process's CPU time a frame
+// (every thread) says how much work that was, whatever else the machine runs.
 //
-// Counters: the frame (game and drawing, waited for with Finish) and the
-// drawing alone (the Render stage to the end of Finish), medians and the 95th
-// percentile; draw calls and triangles of the last frame; blocks alive.
+// Counters: the frame (game and drawing, waited for with Finish, or with the
+// swap in a window) and the drawing alone (the Render stage to the end of the
+// frame), medians and the 95th percentile; the process's CPU time a frame; draw
+// calls and triangles of the last frame; blocks alive.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -25,6 +30,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
@@ -41,7 +53,7 @@ struct PlayedArea {
     Clock::time_point renderStart;
     bool ok = false;
 
-    explicit PlayedArea(int area) {
+    PlayedArea(int area, bool window) {
         {
             auto prefs = engine::Prefs::Open(prefsPath);
             ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
@@ -53,7 +65,7 @@ struct PlayedArea {
         engine = std::make_unique<engine::Engine>(options);
         ok = ok && engine->GetAssets().LoadProject(engine->GetWorld()).Ok();
         const int scene = engine->GetAssets().SceneIndex("MiningDemo");
-        ok = ok && scene >= 0 && engine->GetGraphics().OpenOffscreen(720, 1280).Ok() && engine->Start(scene);
+        ok = ok && scene >= 0 && Open(window) && engine->Start(scene);
         if (!ok) return;
         // Added after the engine's own work of each stage: the last animator marks
         // where drawing starts.
@@ -61,6 +73,10 @@ struct PlayedArea {
         engine->GetWorld().CreateObject("Autopilot").AddComponent<Autoplay::Autopilot>();
         // Into the area: the pilot's first touch, the blades at the first stacks.
         for (int i = 0; i < 240; ++i) Frame();
+    }
+    bool Open(bool window) {
+        auto& graphics = engine->GetGraphics();
+        return window ? graphics.OpenWindow({}).Ok() : graphics.OpenOffscreen(720, 1280).Ok();
     }
     ~PlayedArea() {
         engine.reset();
@@ -74,10 +90,11 @@ struct PlayedArea {
     }
 };
 
-void RenderedFrame(benchmark::State& state) {
-    PlayedArea play(static_cast<int>(state.range(0)));
-    if (!play.ok) return state.SkipWithError("the game did not start offscreen");
+void Played(benchmark::State& state, bool window) {
+    PlayedArea play(static_cast<int>(state.range(0)), window);
+    if (!play.ok) return state.SkipWithError(window ? "no window (no display?)" : "the game did not start offscreen");
     std::vector<double> frames, drawing;
+    const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         play.Frame();
@@ -87,6 +104,7 @@ void RenderedFrame(benchmark::State& state) {
         frames.push_back(frame);
         drawing.push_back(std::chrono::duration<double>(t1 - play.renderStart).count());
     }
+    const double cpu = ProcessCpuSeconds() - cpu0;
     int alive = 0;
     for (auto* b : play.engine->GetWorld().Live<Game::Scripts::Play::MineIdle::Blocks>()) alive += !b->isKilled;
     const auto& stats = play.engine->GetGraphics().Stats();
@@ -94,14 +112,24 @@ void RenderedFrame(benchmark::State& state) {
     state.counters["frame_p95_ms"] = Quantile(frames, 0.95) * 1e3;
     state.counters["drawing_median_ms"] = Quantile(drawing, 0.5) * 1e3;
     state.counters["drawing_p95_ms"] = Quantile(drawing, 0.95) * 1e3;
+    state.counters["process_cpu_ms"] = frames.empty() ? 0 : cpu / static_cast<double>(frames.size()) * 1e3;
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["triangles"] = stats.triangles;
     state.counters["ranges_uploaded"] = stats.rangesUploaded;
     state.counters["meshes_uploaded"] = stats.meshesUploaded;
     state.counters["blocks_alive"] = alive;
 }
+void RenderedFrame(benchmark::State& state) {
+    Played(state, false);
+}
 // The first area (27 blocks) beside the last (420).
 BENCHMARK(RenderedFrame)->ArgName("area")->Arg(0)->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The same frame shown in a window: what `./play` draws, without its pacing.
+void WindowFrame(benchmark::State& state) {
+    Played(state, true);
+}
+BENCHMARK(WindowFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

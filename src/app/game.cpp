@@ -324,6 +324,8 @@ int RunGame(int argc, const char* const* argv) {
                                "pictures)");
             return 1;
         }
+        // A window's frames are not kept for reading unless a screenshot wants one.
+        if (!screenshot.empty()) graphics.KeepFrames(true);
     } else if (!screenshot.empty()) {
         if (auto opened = graphics.OpenOffscreen(kScreenWidth, kScreenHeight); !opened) {
             engine::log::Error("render", "{}", opened.Error());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -632,11 +633,12 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
 }
 
 void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats,
-                    const std::function<void(const GlPass&)>& glOverlays) {
+                    const std::function<void(const GlPass&)>& glOverlays, bool intoWindow) {
     ++frame_;
     stats = {};
-    EnsureTargets(width, height);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? msFbo_ : fbo_);
+    if (!intoWindow) EnsureTargets(width, height);
+    const GLuint frame = intoWindow ? 0 : samples_ > 1 ? msFbo_ : fbo_;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, frame);
     gl_.Viewport(0, 0, width, height);
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.DepthMask(GL_TRUE);
@@ -650,9 +652,9 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     if (!cameras.empty()) Gather(world);
     for (Camera* camera : cameras) DrawCamera(*camera, width, height, stats);
     DrawCanvas(canvas, width, height, stats);
-    DrawGlOverlays(width, height, glOverlays);
+    DrawGlOverlays(frame, width, height, glOverlays);
 
-    if (samples_ > 1) {
+    if (!intoWindow && samples_ > 1) {
         gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
         gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
         gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -661,9 +663,9 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     if (frame_ % 60 == 0) Prune();
 }
 
-void Gpu::DrawGlOverlays(int width, int height, const std::function<void(const GlPass&)>& glOverlays) {
+void Gpu::DrawGlOverlays(GLuint frame, int width, int height,
+                         const std::function<void(const GlPass&)>& glOverlays) {
     if (!glOverlays) return;
-    const GLuint frame = samples_ > 1 ? msFbo_ : fbo_;
     // The state Graphics::AddGlOverlay promises, set whatever the passes before left.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, frame);
     gl_.Viewport(0, 0, width, height);
@@ -695,7 +697,9 @@ void Gpu::DrawGlOverlays(int width, int height, const std::function<void(const G
 void Gpu::Present(int width, int height) {
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const bool sameSize = width == width_ && height == height_;
+    gl_.BlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                        sameSize ? GL_NEAREST : GL_LINEAR);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -704,25 +708,46 @@ Bitmap Gpu::Read() {
     if (!fbo_) return image;
     image.width = width_;
     image.height = height_;
-    image.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    const size_t row = static_cast<size_t>(width_) * 4;
+    image.rgba.resize(row * static_cast<size_t>(height_));
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    // GL rows run bottom up, PNG rows top down; the frame holds premultiplied colour.
-    const size_t row = static_cast<size_t>(width_) * 4;
-    std::vector<std::uint8_t> flipped(image.rgba.size());
-    for (int y = 0; y < height_; ++y) {
-        std::copy_n(&image.rgba[static_cast<size_t>(height_ - 1 - y) * row], row,
-                    &flipped[static_cast<size_t>(y) * row]);
+    // GL rows run bottom up, PNG rows top down: turned over in place, as a second
+    // frame-sized buffer costs more in fresh pages than the copying itself.
+    std::uint8_t* const pixels = image.rgba.data();
+    const size_t size = image.rgba.size();
+    std::vector<std::uint8_t> spare(row);
+    for (int y = 0, last = height_ - 1; y < last - y; ++y) {
+        std::uint8_t* top = pixels + static_cast<size_t>(y) * row;
+        std::uint8_t* bottom = pixels + static_cast<size_t>(last - y) * row;
+        std::memcpy(spare.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, spare.data(), row);
     }
-    for (size_t p = 0; p < flipped.size(); p += 4) {
-        const int a = flipped[p + 3];
-        if (a == 0 || a == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            flipped[p + c] = static_cast<std::uint8_t>(std::min(255, (flipped[p + c] * 255 + a / 2) / a));
+    // The frame holds premultiplied colour. Most of a frame is opaque: runs of
+    // 16 pixels whose alphas are all 255 are passed over without a look at each.
+    auto straighten = [pixels](size_t from, size_t to) {
+        for (size_t p = from; p < to; p += 4) {
+            const int a = pixels[p + 3];
+            if (a == 0 || a == 255) continue;
+            for (int c = 0; c < 3; ++c)
+                pixels[p + c] = static_cast<std::uint8_t>(std::min(255, (pixels[p + c] * 255 + a / 2) / a));
+        }
+    };
+    constexpr size_t kRun = 16 * 4;
+    size_t p = 0;
+    for (; p + kRun <= size; p += kRun) {
+        std::uint32_t alphas = 0xff000000u;
+        for (size_t k = 0; k < kRun; k += 4) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, pixels + p + k, 4);
+            alphas &= pixel;
+        }
+        if (alphas != 0xff000000u) straighten(p, p + kRun);
     }
-    image.rgba = std::move(flipped);
+    straighten(p, size);
     return image;
 }
 

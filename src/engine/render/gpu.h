@@ -26,11 +26,16 @@ public:
 
     // Draws the world's cameras, then the canvas, then `glOverlays` (with the
     // state Graphics::AddGlOverlay documents) into the frame buffer object of
-    // `width` x `height` pixels, and resolves it for reading and showing.
+    // `width` x `height` pixels, and resolves it for reading and showing; with
+    // `intoWindow`, straight into the window's framebuffer 0 instead (which
+    // must have a depth buffer), leaving the frame buffer object as it was.
     void DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats,
-                   const std::function<void(const GlPass&)>& glOverlays);
-    // Copies the last frame into the bound window's framebuffer 0.
+                   const std::function<void(const GlPass&)>& glOverlays, bool intoWindow);
+    // Copies the last frame drawn into the frame buffer object to the bound
+    // window's framebuffer 0 of `width` x `height` pixels.
     void Present(int width, int height);
+    // True when frames are drawn multisampled, which a window's own framebuffer is not.
+    bool Multisampled() const { return samples_ > 1; }
     Bitmap Read();
     void Finish() { gl_.Finish(); }
     const GlFunctions& Gl() const { return gl_; }
@@ -77,7 +82,8 @@ private:
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                      bool glyphs, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
-    void DrawGlOverlays(int width, int height, const std::function<void(const GlPass&)>& glOverlays);
+    void DrawGlOverlays(GLuint frame, int width, int height,
+                        const std::function<void(const GlPass&)>& glOverlays);
     void Prune();
 
     // A float vertex attribute of the bound buffer, `stride` bytes a vertex.

@@ -40,6 +40,7 @@ struct Graphics::Context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext eglContext = EGL_NO_CONTEXT;
     bool gles = false;
+    bool windowDepth = false;  // the window's own framebuffer has a depth buffer
 
     ~Context() {
         if (sdlContext) SDL_GL_DeleteContext(sdlContext);
@@ -124,38 +125,45 @@ struct Graphics::Context {
             return false;
         }
         sdlVideo = true;
+        // Frames are drawn straight into the window where they can (Gpu::DrawFrame),
+        // which needs a depth buffer of its own; without one they are drawn
+        // offscreen and copied in.
         for (const bool es : {false, true}) {
-            SDL_GL_ResetAttributes();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                                es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
-            // Drawing happens in a frame buffer object; the window only shows it.
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-            if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-            window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, flags);
-            if (!window) continue;
-            sdlContext = SDL_GL_CreateContext(window);
-            if (!sdlContext) {
-                SDL_DestroyWindow(window);
-                window = nullptr;
-                continue;
+            for (const int depth : {24, 0}) {
+                SDL_GL_ResetAttributes();
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                    es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+                SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+                SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+                Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+                if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+                window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+                if (!window) continue;
+                sdlContext = SDL_GL_CreateContext(window);
+                if (!sdlContext) {
+                    SDL_DestroyWindow(window);
+                    window = nullptr;
+                    continue;
+                }
+                SDL_GL_MakeCurrent(window, sdlContext);
+                SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+                int depthBits = 0;
+                SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depthBits);
+                windowDepth = depthBits >= 16;
+                const std::string_view driver = SDL_GetCurrentVideoDriver();
+                log::Info("render", "window of {}x{} through SDL's {} video driver", options.width,
+                          options.height, driver);
+                if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+                    log::Warning("render",
+                                 "there is no display: the window cannot be seen (use --headless for runs "
+                                 "without one)");
+                }
+                gles = es;
+                return true;
             }
-            SDL_GL_MakeCurrent(window, sdlContext);
-            SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-            const std::string_view driver = SDL_GetCurrentVideoDriver();
-            log::Info("render", "window of {}x{} through SDL's {} video driver", options.width,
-                      options.height, driver);
-            if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
-                log::Warning("render",
-                             "there is no display: the window cannot be seen (use --headless for runs "
-                             "without one)");
-            }
-            gles = es;
-            return true;
         }
         error = fmt::format("no OpenGL 3.3 core or GLES 3.0 context for a window ({})", SDL_GetError());
         return false;
@@ -179,6 +187,7 @@ void Graphics::Close() {
     context_.reset();
     target_ = TargetKind::None;
     drawn_ = false;
+    readable_ = false;
 }
 
 Result<void> Graphics::StartGpu() {
@@ -311,12 +320,19 @@ void Graphics::Draw(World& world) {
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     std::function<void(const GlPass&)> glOverlays;
     if (!glOverlays_.Empty()) glOverlays = [this](const GlPass& pass) { glOverlays_.DrawAll(pass); };
-    gpu_->DrawFrame(world, canvas_, w, h, stats_, glOverlays);
+    const bool window = target_ == TargetKind::Window;
+    const bool intoWindow = window && !keepFrames_ && context_->windowDepth && !gpu_->Multisampled();
+    gpu_->DrawFrame(world, canvas_, w, h, stats_, glOverlays, intoWindow);
     drawn_ = true;
-    if (target_ == TargetKind::Window) {
-        gpu_->Present(w, h);
+    readable_ = !intoWindow;
+    if (window) {
+        if (!intoWindow) gpu_->Present(w, h);
         SDL_GL_SwapWindow(context_->window);
     }
+}
+
+void Graphics::KeepFrames(bool keep) {
+    keepFrames_ = keep;
 }
 
 void Graphics::Finish() {
@@ -326,12 +342,17 @@ void Graphics::Finish() {
 }
 
 Bitmap Graphics::ReadFrame() {
-    if (!gpu_ || !drawn_) return {};
+    if (!gpu_ || !readable_) return {};
     context_->MakeCurrent();
     return gpu_->Read();
 }
 
 Result<void> Graphics::SaveScreenshot(const std::filesystem::path& file) {
+    if (drawn_ && !readable_) {
+        return Fail(fmt::format("cannot write {}: the window's frame went straight to the window (keep frames "
+                                "for reading with KeepFrames before drawing)",
+                                file.string()));
+    }
     Bitmap image = ReadFrame();
     if (image.width == 0) return Fail(fmt::format("cannot write {}: no frame has been drawn", file.string()));
     if (auto written = image.WritePng(file); !written) return written;

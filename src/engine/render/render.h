@@ -694,9 +694,10 @@ public:
     // Raw OpenGL over the frame, for libraries that bring their own GL renderer.
     // These run after the canvas of every overlay above is drawn (so they cover
     // it whatever the orders), lower `order` first, into the frame's framebuffer
-    // object before it is resolved for showing and reading. On entry:
-    //   - the frame's framebuffer is bound (GL_FRAMEBUFFER; not 0) and must be
-    //     bound again on return; colour writes are on, depth writes off;
+    // before it is resolved for showing and reading. On entry:
+    //   - the frame's framebuffer is bound (GL_FRAMEBUFFER: a framebuffer object,
+    //     or 0 when the frame goes straight into a window, see KeepFrames) and
+    //     must be bound again on return; colour writes are on, depth writes off;
     //   - viewport (0, 0, width, height); scissor, depth test, culling, stencil
     //     test off;
     //   - blending on: colour by source alpha over (GL_SRC_ALPHA,
@@ -724,14 +725,23 @@ public:
     // Shows it in the window when there is one. Nothing when closed.
     void Draw(World& world);
 
+    // A window's frames go straight into the window's own framebuffer where they
+    // can (a software renderer, which does not multisample, and a window with a
+    // depth buffer): that saves drawing each one offscreen and copying it over,
+    // about a third of the frame there, but leaves nothing to read back. Kept
+    // (`keep`), every frame drawn after it is drawn offscreen and copied in, so
+    // ReadFrame and SaveScreenshot have it. Offscreen targets always keep theirs.
+    void KeepFrames(bool keep);
+
     // Waits until the GPU has finished everything asked of it (for measurements).
     void Finish();
 
     // The last drawn frame, read back from the framebuffer object (straight
-    // alpha, rows top down). Empty when nothing was drawn.
+    // alpha, rows top down). Empty when nothing was drawn, or when the last frame
+    // went straight into a window (see KeepFrames).
     Bitmap ReadFrame();
-    // ReadFrame written as a PNG. Fails when nothing was drawn yet or the file
-    // cannot be written.
+    // ReadFrame written as a PNG. Fails when nothing was drawn yet, when the last
+    // frame was not kept (see KeepFrames), or when the file cannot be written.
     Result<void> SaveScreenshot(const std::filesystem::path& file);
 
     const FrameStats& Stats() const { return stats_; }
@@ -752,6 +762,8 @@ private:
     Canvas2D canvas_;
     FrameStats stats_;
     bool drawn_ = false;
+    bool readable_ = false;  // the last frame drawn is in the framebuffer object
+    bool keepFrames_ = false;
 };
 
 }  // namespace engine

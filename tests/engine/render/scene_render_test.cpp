@@ -201,5 +201,45 @@ TEST_F(SceneRender, RenderersCopyTheirMaterialSoTheSharedOneKeepsItsLook) {
     EXPECT_EQ(a.SharedMaterial(), &shared);
 }
 
+// Reading back turns GL's bottom-up rows over and straightens the alpha of every
+// pixel, also in frames of an odd height and of a size that is no multiple of
+// the runs of pixels passed over when opaque.
+struct ReadBackCase {
+    int width, height;
+};
+
+class ReadBack : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBack, RowsRunTopDownWithStraightAlphaToTheLastPixel) {
+    const auto [width, height] = GetParam();
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    engine::Graphics graphics;
+    if (auto opened = graphics.OpenOffscreen(width, height); !opened)
+        GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
+    engine::World world;
+    world.CreateObject("Camera").AddComponent<engine::Camera>()->background = {0, 0, 0, 0};
+    graphics.AddOverlay(0, [&](engine::Canvas2D& canvas) {
+        engine::Quad pixel;
+        pixel.rect = {{0, static_cast<float>(height - 1)}, {1, 1}};  // canvas y runs up: the top left
+        pixel.colour = {1, 0, 0, 1};
+        canvas.DrawQuad(pixel);
+        pixel.rect = {{static_cast<float>(width - 1), 0}, {1, 1}};  // the bottom right, read last
+        pixel.colour = {0, 1, 1, 0.5f};
+        canvas.DrawQuad(pixel);
+    });
+    graphics.Draw(world);
+    const engine::Bitmap frame = graphics.ReadFrame();
+    ASSERT_EQ(frame.width, width);
+    ASSERT_EQ(frame.height, height);
+    EXPECT_THAT(frame.Pixel(0, 0), NearColour(Colour(1, 0, 0, 1), kTol));
+    EXPECT_THAT(frame.Pixel(width - 1, height - 1), NearColour(Colour(0, 1, 1, 0.5f), kTol));
+    EXPECT_THAT(frame.Pixel(width - 1, 0), NearColour(Colour(0, 0, 0, 0), kTol));
+    EXPECT_THAT(frame.Pixel(0, height - 1), NearColour(Colour(0, 0, 0, 0), kTol));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBack,
+                         ::testing::Values(ReadBackCase{64, 64}, ReadBackCase{37, 21}, ReadBackCase{5, 3},
+                                           ReadBackCase{17, 2}));
+
 }  // namespace
 }  // namespace render_test
