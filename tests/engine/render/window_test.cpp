@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/render/gl.h"
 #include "render_fixture.h"
 #include "support/scratch.h"
@@ -27,6 +29,11 @@ protected:
     void SetUp() override {
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // SDL unloads its GL library with the last GL window, and with it Mesa's
+        // driver, whose allocations are still live: the leak checker would count
+        // them lost. The library held for the process keeps them reachable.
+        static const bool libraryHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)libraryHeld;
         engine::WindowOptions options;
         options.width = kSide;
         options.height = kSide;
