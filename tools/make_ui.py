@@ -31,16 +31,25 @@ DIM = [0.05, 0.07, 0.12, 0.62]
 # The seven tracks: scene-object name (their save key), the IncrementalController
 # field that holds them (their event is named after it: Events/HoleSizeAmount
 # for holeSizeAmount), title, emblem, colour, the values their steps apply, and
-# how many prices (N: N - 1 purchases).
+# how many prices (N: N - 1 purchases). A purchase from step k applies entry
+# k + 1; every entry a purchase reaches exists, so every purchase raises the
+# track's event. Each step is felt:
+#   blade size   blades grow from the ring's own 2 by 0.3 a step (+15 %, 1.75x at the end);
+#   blade speed  one turn per 3 s before any step, then half a turn more per 3 s a step
+#                (each step also quickens the character);
+#   hole size    the opening widens 1.2x a step (the values say by how much in all);
+#   blade power  one blade model a step, four in all (any power kills a block in one hit);
+#   bomb, shock wave  the first step starts the skill and later ones would change
+#                nothing, so there is one step;
+#   drill        the first step starts the skill, each further one adds a drill.
 TRACKS = [
-    ("SawSize", "sawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [1, 1.15, 1.3, 1.45, 1.6, 1.8], 6),
-    ("SawSpeed", "speedIncremental", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.4, 1.8, 2.2, 2.6, 3], 6),
-    ("HoleSize", "holeSizeAmount", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 2, 3, 4, 5, 6], 6),
-    # Blade power has one step per blade model the character's saws carry (four).
+    ("SawSize", "sawSize", "BLADE SIZE", "\u2715", [0.93, 0.36, 0.3, 1], [2, 2.3, 2.6, 2.9, 3.2, 3.5], 6),
+    ("SawSpeed", "speedIncremental", "BLADE SPEED", "\u2192", [0.25, 0.6, 0.95, 1], [1, 1.5, 2, 2.5, 3, 3.5], 6),
+    ("HoleSize", "holeSizeAmount", "HOLE SIZE", "\u2022", [0.22, 0.24, 0.32, 1], [1, 1.2, 1.44, 1.73, 2.07, 2.49], 6),
     ("SawPower", "powerIncremental", "BLADE POWER", "\u2605", [0.98, 0.62, 0.18, 1], [100, 150, 220, 300], 4),
-    ("Bomb", "bombIncremental", "BOMB", "!", [0.6, 0.32, 0.85, 1], [60, 90, 120, 160, 200, 250], 6),
-    ("Drill", "drillIncremental", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5], 5),
-    ("ShockWave", "shockwaveIncremental", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [60, 90, 120, 160, 200, 250], 6),
+    ("Bomb", "bombIncremental", "BOMB", "!", [0.6, 0.32, 0.85, 1], [1, 1], 2),
+    ("Drill", "drillIncremental", "DRILL", "\u2193", [0.2, 0.66, 0.55, 1], [1, 2, 3, 4, 5, 6], 6),
+    ("ShockWave", "shockwaveIncremental", "SHOCK WAVE", "~", [0.12, 0.62, 0.86, 1], [1, 1], 2),
 ]
 
 

@@ -2,7 +2,11 @@
 #include <algorithm>
 
 #include "economy/pool/particle_manager.h"
+#include "economy/incremental/incremental_controller.h"
+#include "mining/bullet.h"
+#include "mining/damageable_skills.h"
 #include "mining/ground_controller.h"
+#include "mining/saw_skills.h"
 #include "support/shipped_game.h"
 
 using namespace sinkhole::test;
@@ -18,6 +22,7 @@ public:
     using ShippedGameTest::Offered;
     using ShippedGameTest::RunUntil;
     using ShippedGameTest::Seconds;
+    using ShippedGameTest::Track;
 
 protected:
     void SetUp() override {
@@ -183,6 +188,95 @@ TEST_F(GameSceneTest, HoldingTheCaptionOpensTheDeveloperKeypadAndATapDoesNot) {
     Tap("Canvas/Editor/Login/Window/Close");
     EXPECT_FALSE(Active("Canvas/Editor"));
     EXPECT_EQ(TimeScale(), 1);
+}
+
+// Every purchase on every shipped track changes what the player sees or gets,
+// from the built-in defaults on. Regression: the first blade-size step shrank
+// the blades (the ring's own scale is 2, the step's value was 1.15).
+struct TrackCase {
+    const char* track;
+    float (*measure)(GameSceneTest&);  // what the track changes
+};
+
+Game::Scripts::Play::MineIdle::Bullet* Saw() {
+    using Game::Scripts::Play::MineIdle::Bullet;
+    for (Bullet* b : engine::World::Current().Created<Bullet>())
+        if (b->type == Game::Scripts::Play::MineIdle::BulletType::Saw) return b;
+    return nullptr;
+}
+float BladeScale(GameSceneTest&) { return Saw() ? Saw()->GetTransform().LocalScale().x : 0; }
+float BladePower(GameSceneTest&) {
+    // A new blade model a step (the power kills any block in one hit).
+    using Game::Scripts::Play::MineIdle::Bullet;
+    Bullet* saw = Saw();
+    if (!saw) return 0;
+    for (size_t i = 0; i < saw->sawList.size(); ++i)
+        if (saw->sawList[i] && saw->sawList[i]->ActiveSelf()) return static_cast<float>(i) + saw->Power() / 1e6f;
+    return -1;
+}
+float RingTurns(GameSceneTest& game) {
+    // Degrees the ring turns in 3 s of play, after the half-second return a step starts.
+    game.Seconds(0.6);
+    auto* ring = engine::World::Current().Created<Game::Scripts::Play::MineIdle::SawSkills>().First();
+    if (!ring || !ring->centerTransform) return 0;
+    float turned = 0, last = ring->centerTransform->LocalEulerAngles().y;
+    for (int i = 0; i < 180; ++i) {
+        game.Frames(1);
+        const float now = ring->centerTransform->LocalEulerAngles().y;
+        turned += std::fmod(now - last + 720.0f, 360.0f);
+        last = now;
+    }
+    return turned;
+}
+float HoleSteps(GameSceneTest&) {
+    auto& tracks = *Game::Scripts::Play::Idle::IncrementalController::Instance();
+    return static_cast<float>(tracks.CurrentStep(tracks.holeSizeAmount));
+}
+float Drills(GameSceneTest&) {
+    float shown = 0;
+    for (auto* drill : engine::World::Current().Created<Game::Scripts::Play::MineIdle::DrillController>())
+        for (const auto& holder : drill->drillParentList) shown += holder && holder->ActiveInHierarchy() ? 1 : 0;
+    return shown;
+}
+class TrackStepTest : public GameSceneTest, public testing::WithParamInterface<TrackCase> {};
+
+TEST_P(TrackStepTest, EveryPurchaseIsFelt) {
+    UIIncremental* track = Track(GetParam().track);
+    ASSERT_NE(track, nullptr);
+    Frames(2);
+    float before = GetParam().measure(*this);
+    int bought = 0;
+    while (!track->isFinish) {
+        track->OnClickButton();
+        Frames(3);
+        const float after = GetParam().measure(*this);
+        EXPECT_GT(after, before) << GetParam().track << " step " << track->CurrentStep();
+        before = after;
+        ASSERT_LT(++bought, 10);
+    }
+    EXPECT_GE(bought, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, TrackStepTest,
+                         testing::Values(TrackCase{"SawSize", BladeScale}, TrackCase{"SawSpeed", RingTurns},
+                                         TrackCase{"HoleSize", HoleSteps}, TrackCase{"SawPower", BladePower},
+                                         TrackCase{"Drill", Drills}),
+                         [](const testing::TestParamInfo<TrackCase>& param) { return std::string(param.param.track); });
+
+// The bomb and the shock wave have one step: it starts the skill, and a later
+// one would change nothing.
+TEST_F(GameSceneTest, TheBombAndTheShockWaveAreBoughtOnceAndThenFire) {
+    for (const char* name : {"Bomb", "ShockWave"}) {
+        UIIncremental* track = Track(name);
+        ASSERT_NE(track, nullptr);
+        Frames(2);
+        EXPECT_FALSE(track->isFinish) << name;
+        track->OnClickButton();
+        EXPECT_TRUE(track->isFinish) << name;
+    }
+    Frames(3);
+    for (const char* name : {"Bomb", "ShockWave"})
+        EXPECT_GT(Track(name)->bottomBufferImage->fillImage->FillAmount(), 0.9f) << name << " fired: its cooldown runs";
 }
 
 // Regression: in the shipped game the top bar said "LEVEL 1" whatever the area,
