@@ -198,9 +198,11 @@ void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     TextStyle small = body;
     small.size = 22 * unit;
     small.colour = {1, 1, 1, 0.8f};
-    const Rect lower{{l.creative.min.x, l.creative.min.y + 20 * unit},
-                             {l.creative.size.x, 60 * unit}};
-    canvas.DrawText(fmt::format("ad unit {}  -  {}", ad.adUnitId, ad.creativeId), lower, small);
+    // Two lines kept clear of the card's rounded edges.
+    const float inset = 48 * unit;
+    const Rect lower{{l.creative.min.x + inset, l.creative.min.y + 24 * unit},
+                     {l.creative.size.x - 2 * inset, 76 * unit}};
+    canvas.DrawText(fmt::format("ad unit {}\n{}", ad.adUnitId, ad.creativeId), lower, small);
 
     // "Ad" badge under the countdown, and the line that says what the player gets.
     TextStyle caption = body;
@@ -215,7 +217,10 @@ void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     } else {
         line = "Close with the button above to return to the game";
     }
-    canvas.DrawText(line, {{0, l.creative.min.y - 110 * unit}, {size.x, 80 * unit}}, caption);
+    // Wrapped within a margin of the screen's sides.
+    caption.wrap = true;
+    const float margin = 64 * unit;
+    canvas.DrawText(line, {{margin, l.creative.min.y - 130 * unit}, {size.x - 2 * margin, 100 * unit}}, caption);
 
     // Countdown: a ring that empties as the seconds run out, the seconds inside.
     const float fraction = s.duration > 0 ? static_cast<float>(1.0 - s.elapsed / s.duration) : 0;

@@ -459,4 +459,36 @@ TEST_F(DesktopAdsTest, TheOverlayDrawsOnlyWhileAnAdIsOnScreen) {
     EXPECT_TRUE(canvas.Items().empty());
 }
 
+// Regression: the interstitial's bottom line ran past both sides of a 720-pixel
+// screen. Every line of the overlay keeps clear of the screen's sides.
+class OverlayMarginTest : public DesktopAdsTest, public testing::WithParamInterface<engine::AdFormat> {};
+
+TEST_P(OverlayMarginTest, EveryGlyphKeepsClearOfTheScreensSides) {
+    Start();
+    const bool rewarded = GetParam() == engine::AdFormat::Rewarded;
+    if (rewarded) {
+        LoadRewarded();
+        ads.ShowRewardedAd(kRewarded);
+    } else {
+        ads.LoadInterstitial(kInterstitial);
+        Run(1);
+        ads.ShowInterstitial(kInterstitial);
+    }
+    Run(1);
+    ASSERT_TRUE(ads.IsShowing());
+    engine::Canvas2D canvas({720, 1280});
+    ads.DrawOverlay(canvas);
+    int glyphs = 0;
+    for (const auto& item : canvas.Items()) {
+        if (!item.font) continue;
+        ++glyphs;
+        EXPECT_GE(item.quad.rect.min.x, 24.0f);
+        EXPECT_LE(item.quad.rect.min.x + item.quad.rect.size.x, 720.0f - 24.0f);
+    }
+    EXPECT_GT(glyphs, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OverlayMarginTest,
+                         testing::Values(engine::AdFormat::Interstitial, engine::AdFormat::Rewarded));
+
 }  // namespace
