@@ -283,12 +283,17 @@ def result_panel(name, panel_type, caption, glyph, glyph_size, glyph_colour, act
 
 
 def tutorial_panel():
-    return node("Tutorial", rect((0, 420), (0, 150), anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+    # Around the joystick (its own canvas: 220 units of a 720-wide screen, centred
+    # 230 above the bottom, that is 330 and 345 here): arrows at its sides, the
+    # words above it.
+    stick_y, stick_r = 345, 165
+    arrow = lambda name, glyph, x: label(name, glyph, 120, rect((160, 160), (x, stick_y), anchor=(0.5, 0)), WHITE)
+    return node("Tutorial", rect((0, 760), (0, 0), anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
                 {"type": "TutorialPanel"}, {"type": "CanvasGroup", "blocksRaycasts": False}, children=[
-        label("Arrows", "\u2190          \u2192", 110, rect((800, 140), (0, 70), anchor=(0.5, 1), pivot=(0.5, 1)),
-              WHITE),
-        node("Pill", rect((720, 120), (0, 60), anchor=(0.5, 0), pivot=(0.5, 0)), image([0, 0, 0, 0.45], "Rounded", 60),
-             children=[label("Text", "DRAG TO MOVE", 56, stretch(), WHITE)]),
+        arrow("Left", "\u2190", -(stick_r + 110)),
+        arrow("Right", "\u2192", stick_r + 110),
+        node("Pill", rect((720, 120), (0, stick_y + stick_r + 24), anchor=(0.5, 0), pivot=(0.5, 0)),
+             image([0, 0, 0, 0.5], "Rounded", 60), children=[label("Text", "DRAG TO MOVE", 56, stretch(), WHITE)]),
     ], active=False)
 
 

@@ -38,10 +38,15 @@ int UIController::AreasPassed() const {
 
 void UIController::OnFrame() {
     if (!_ground) return;
-    if (AreasPassed() != _shownAreas) OnLevelLoad();
+    if (AreasPassed() != _shownAreas) {
+        // The count goes up as the walk to the next area begins; the area left
+        // stays current until the walk ends, and shows as not begun meanwhile.
+        _passedGround = _shownAreas >= 0 ? _ground->CurrentGround() : nullptr;
+        OnLevelLoad();
+    }
     const Play::MineIdle::Ground* area = _ground->CurrentGround();
     const int total = area ? area->Score() : 0;
-    const float progress = _ground->IsCountTaken() && total > 0
+    const float progress = area != _passedGround.Get() && _ground->IsCountTaken() && total > 0
                                ? 1.0f - static_cast<float>(std::max(_ground->ScoreAmount(), 0)) / static_cast<float>(total)
                                : 0.0f;
     if (progress == _shownProgress) return;

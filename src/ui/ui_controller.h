@@ -47,6 +47,7 @@ private:
     engine::time::Routine CreateCanvas();
 
     engine::Ref<Play::MineIdle::GroundController> _ground;
+    engine::Ref<Play::MineIdle::Ground> _passedGround;
     int _shownAreas = -1;
     float _shownProgress = -1;
     engine::time::RoutineHandle _countdown;

@@ -58,6 +58,21 @@ TEST_F(SplashTest, TheLoadingBarFillsWithTheLoadOfTheGameScene) {
     EXPECT_NE(Find("Canvas/Game/TopBar"), nullptr) << "the game scene replaced the splash";
 }
 
+// Until the player first moves, the tutorial says how; the first key (or touch)
+// starts the level and the hint goes.
+TEST_F(SplashTest, TheHintShowsUntilThePlayerMovesWithTheKeys) {
+    StartGame();
+    Frames(2);
+    ASSERT_TRUE(Active("Canvas/Tutorial"));
+    EXPECT_EQ(TextOf("Canvas/Tutorial/Pill/Text"), "DRAG TO MOVE");
+    Seconds(3);
+    EXPECT_TRUE(Active("Canvas/Tutorial"));
+    E().GetInput().InjectKey(engine::KeyFromName("Left"), true);
+    Frames(2);
+    EXPECT_FALSE(Active("Canvas/Tutorial"));
+    EXPECT_EQ(CurrentLevel()->state, Level::State::Started);
+}
+
 // Regression: after a decline the offer's backdrop stayed up under the
 // interstitial, and the next offer opened without its ever closing: the resumes
 // around an earlier rewarded advertisement had each left a countdown running.
@@ -311,6 +326,7 @@ TEST_F(SavedAreaTest, TheTopBarCountsTheAreasAndFillsAsTheirBlocksGo) {
     Areas().OnSetNewLevels();  // as the pad does; then the 2.7 s walk
     Frames(1);
     EXPECT_EQ(TextOf("Canvas/Game/TopBar/Caption"), "LEVEL 3");
+    EXPECT_NEAR(Progress(), 0.06f, 1e-6) << "on the walk the next area's bar shows, not begun";
     ASSERT_TRUE(RunUntil([&] { return Areas().CurrentGround() != passed; }, 5));
     Frames(1);
     // Blocks of the area left that die after the change count on the new one.
