@@ -132,7 +132,9 @@ def track_item():
                  {"type": "FillImage", "openImage": "Badge/On", "closeImage": "Badge/Off",
                   "fillImage": "Badge/Fill", "stepText": "Badge/Steps"},
                  children=[
-                     node("Off", stretch(), image([1, 1, 1, 0.45], "Circle", raycast=False)),
+                     # Not bought yet.
+                     node("Off", stretch(), image([0, 0, 0, 0.28], "Circle", raycast=False),
+                          children=[label("New", "NEW", 22, stretch(), WHITE)]),
                      node("On", stretch(), image(INK, "Circle", raycast=False)),
                      node("Fill", stretch(), image([0, 0, 0, 0.4], "Circle", raycast=False, fillMethod="Radial",
                                                    fillAmount=0)),
@@ -439,8 +441,9 @@ def game_scene(canvas, track):
         if path == "Game/NoThanks":
             calls = [{"target": "GameManager", "method": "GameManager.NoThanks"}]
         overrides[path + ":Button.onClick"] = calls + [CLICK]
+    # Under the game canvas: the panels and the offer's backdrop cover the stick.
     stick = {"name": "StickCanvas", "components": [{"type": "Canvas", "referenceResolution": [720, 1280],
-                                                   "sortOrder": 1}], "children": [
+                                                   "sortOrder": -1}], "children": [
         {"name": "Stick", "components": [
             {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 230],
              "sizeDelta": [220, 220]},
