@@ -56,6 +56,11 @@ struct Run {
     std::vector<double> taps;
     size_t nextTap = 0;
     bool tapHeld = false;
+    // Where the taps land (screen pixels, origin bottom-left) and how long each
+    // is held (game seconds; 0: released the next frame).
+    engine::Vector2 tapAt{kScreenWidth / 2.0f, kScreenHeight / 2.0f};
+    double holdSeconds = 0;
+    double tapDownAt = 0;
 
     // --autoplay: a pilot plays; one is added to the world whenever it has none
     // (the game scene loads after the splash).
@@ -74,14 +79,18 @@ struct Run {
     void ScriptedInput() {
         engine::Input& input = engine::Input::Current();
         if (tapHeld) {
+            if (engine.GetClock().RealTime() + 1e-6 < tapDownAt + holdSeconds) return;
             input.InjectMouseButton(0, false);
             tapHeld = false;
+            if (holdSeconds > 0)
+                engine::log::Info("app", "scripted tap let go after {:.2f} s", engine.GetClock().RealTime() - tapDownAt);
         } else if (nextTap < taps.size() && engine.GetClock().Time() + 1e-6 >= taps[nextTap]) {
             ++nextTap;
             engine::log::Info("app", "scripted tap at {:.3f}", engine.GetClock().Time());
-            input.InjectMouseMove({kScreenWidth / 2.0f, kScreenHeight / 2.0f});
+            input.InjectMouseMove(tapAt);
             input.InjectMouseButton(0, true);
             tapHeld = true;
+            tapDownAt = engine.GetClock().RealTime();
         }
     }
 
@@ -164,6 +173,8 @@ struct CommandLine {
     double screenshotAt = 0;
     bool screenshotAtReal = false;  // --at-real rather than --at
     std::optional<std::vector<double>> taps;
+    std::optional<std::vector<float>> tapAt;  // x, y from the screen's top-left
+    double hold = 0;
     bool noTaps = false;
     bool autoplay = false;
     bool validate = false;
@@ -204,6 +215,17 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
                         ->delimiter(',')
                         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--no-taps", c.noTaps, "No scripted taps")->excludes(tapsOpt);
+    std::vector<float> tapAt;
+    auto* tapAtOpt = cli.add_option("--tap-at", tapAt,
+                                    "Where the scripted taps land: X,Y in pixels of the 720 x 1280 screen from its "
+                                    "top-left corner, as read off a screenshot (default: the middle)")
+                         ->delimiter(',')
+                         ->expected(2)
+                         ->check(CLI::NonNegativeNumber)
+                         ->excludes("--no-taps");
+    cli.add_option("--hold", c.hold, "Seconds each scripted tap is held down (default 0: one frame)")
+        ->check(CLI::NonNegativeNumber)
+        ->excludes("--no-taps");
     cli.add_flag("--validate", c.validate,
                  "Check the data: load every file, instantiate every template, check the rules between files; "
                  "print each problem, exit 2 if there is one");
@@ -230,6 +252,7 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
         c.screenshotAtReal = true;
     }
     if (tapsOpt->count()) c.taps = std::move(taps);
+    if (tapAtOpt->count()) c.tapAt = std::move(tapAt);
     return c;
 }
 
@@ -342,6 +365,8 @@ int RunGame(int argc, const char* const* argv) {
         run.taps = c.taps ? *c.taps : headless && !c.autoplay ? std::vector<double>{1.0} : std::vector<double>{};
     }
     std::sort(run.taps.begin(), run.taps.end());
+    if (c.tapAt) run.tapAt = {(*c.tapAt)[0], static_cast<float>(kScreenHeight) - (*c.tapAt)[1]};
+    run.holdSeconds = c.hold;
     // Headless, only the frame of the screenshot is drawn: the others would cost
     // a software renderer ~15 ms each, and nothing the game does depends on them.
     if (headless && !screenshot.empty()) graphics.DrawOnlyWhen([&run] { return run.WantsScreenshot(); });

@@ -386,6 +386,34 @@ TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
     testing::internal::GetCapturedStderr();
 }
 
+// Scripted taps land where --tap-at says (read off a screenshot: from the
+// top-left) and are held as long as --hold says: a tap on a widget is no first
+// touch, one beside it is.
+TEST_F(GameRunTest, ScriptedTapsLandWhereToldAndAreHeldAsLongAsTold) {
+    Write("Events/OnFirstTouch", R"({"type": "GameEvent"})");
+    Write("Main", R"({"scene": [
+        {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
+        {"name": "InputManager", "components": [{"type": "InputManager", "onFirstTouch": "Events/OnFirstTouch"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [720, 1280]}], "children": [
+          {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+            "pivot": [0, 1], "sizeDelta": [200, 200]}, {"type": "Image"}, {"type": "Button"}]}]}]})");
+    auto firstTouches = [&](std::vector<std::string> tap) {
+        engine::log::Capture log;
+        std::vector<std::string> args{"--frames", "60", "--taps", "0.2"};
+        args.insert(args.end(), tap.begin(), tap.end());
+        EXPECT_EQ(RunQuietly(args), 0);
+        int touches = 0;
+        for (const auto& line : log.Lines()) touches += line.text == "first touch";
+        return std::pair{touches, log.Lines()};
+    };
+    EXPECT_EQ(firstTouches({"--tap-at", "100,100"}).first, 0) << "on the button in the top-left corner";
+    EXPECT_EQ(firstTouches({"--tap-at", "100,400"}).first, 1) << "below it";
+    const auto [touches, lines] = firstTouches({"--tap-at", "600,1200", "--hold", "0.5"});
+    EXPECT_EQ(touches, 1);
+    EXPECT_THAT(lines, testing::Contains(testing::Field(&engine::log::Line::text,
+                                                        testing::StartsWith("scripted tap let go after 0.5"))));
+}
+
 // The shipped data with one required reference taken out: refused when the
 // level catalogue loads, not left to fail at run time while the run exits 0.
 struct BrokenShippedData {
