@@ -45,13 +45,13 @@ std::unique_ptr<Gpu> Gpu::Create(GlProcLoader getProc, bool gles, std::string& e
     return gpu;
 }
 
-GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error) {
+GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error, const char* defines) {
     const char* header =
         gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     auto stage = [&](GLenum kind, const char* source) -> GLuint {
         const GLuint s = gl_.CreateShader(kind);
-        const char* parts[] = {header, source};
-        gl_.ShaderSource(s, 2, parts, nullptr);
+        const char* parts[] = {header, defines, source};
+        gl_.ShaderSource(s, 3, parts, nullptr);
         gl_.CompileShader(s);
         GLint ok = 0;
         gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -90,16 +90,21 @@ GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error
 }
 
 bool Gpu::Build(std::string& error) {
-    mesh_.id = Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, error);
-    if (!mesh_.id) return false;
+    const char* looks[] = {"", "#define LIT\n", "#define TEXTURED\n", "#define LIT\n#define TEXTURED\n"};
+    for (int look = 0; look < 4; ++look) {
+        meshPrograms_[look].id =
+            Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, error, looks[look]);
+        if (!meshPrograms_[look].id) return false;
+    }
     sprite_.id = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, error);
     if (!sprite_.id) return false;
-    for (Program* p : {&mesh_, &sprite_}) {
-        for (const char* name : {"uViewProjection", "uLit", "uTextured", "uOpaque", "uLightDirection",
-                                 "uLightColour", "uAmbient", "uTexture", "uTransform"}) {
-            p->uniforms[name] = gl_.GetUniformLocation(p->id, name);
+    for (Program& p : meshPrograms_) {
+        for (const char* name :
+             {"uViewProjection", "uOpaque", "uLightDirection", "uLightColour", "uAmbient", "uTexture"}) {
+            p.uniforms[name] = gl_.GetUniformLocation(p.id, name);
         }
     }
+    for (const char* name : {"uTexture", "uTransform"}) sprite_.uniforms[name] = gl_.GetUniformLocation(sprite_.id, name);
     gl_.GenBuffers(1, &instanceBuffer_);
     gl_.GenBuffers(1, &spriteBuffer_);
     gl_.GenVertexArrays(1, &spriteVao_);
@@ -154,7 +159,7 @@ Gpu::~Gpu() {
     gl_.DeleteBuffers(1, &instanceBuffer_);
     gl_.DeleteBuffers(1, &spriteBuffer_);
     gl_.DeleteVertexArrays(1, &spriteVao_);
-    gl_.DeleteProgram(mesh_.id);
+    for (Program& p : meshPrograms_) gl_.DeleteProgram(p.id);
     gl_.DeleteProgram(sprite_.id);
 }
 
@@ -425,6 +430,8 @@ void Gpu::Gather(World& world) {
 void Gpu::DrawCamera(Camera& camera, int width, int height, FrameStats& stats) {
     const Matrix4 viewProjection =
         camera.Projection(static_cast<float>(width) / static_cast<float>(height)) * camera.View();
+    ++cameraPass_;
+    viewProjection_ = viewProjection;
     if (camera.clear == ClearMode::Colour) {
         const Colour& bg = camera.background;
         // The frame holds premultiplied colour, so blending keeps alpha exact.
@@ -458,14 +465,18 @@ void Gpu::DrawInstances(const Mesh& mesh, size_t first, size_t count, FrameStats
     stats.triangles += b.indexCount / 3 * static_cast<int>(count);
 }
 
-void Gpu::UseMeshProgram(const Matrix4& viewProjection) {
-    gl_.UseProgram(mesh_.id);
-    gl_.UniformMatrix4fv(mesh_["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection));
-    gl_.Uniform3f(mesh_["uLightDirection"], light_.direction.x, light_.direction.y, light_.direction.z);
-    gl_.Uniform3f(mesh_["uLightColour"], light_.colour.x, light_.colour.y, light_.colour.z);
-    gl_.Uniform3f(mesh_["uAmbient"], light_.ambient.x, light_.ambient.y, light_.ambient.z);
-    gl_.Uniform1i(mesh_["uTexture"], 0);
-    gl_.ActiveTexture(GL_TEXTURE0);
+Gpu::Program& Gpu::UseMeshProgram(bool lit, bool textured) {
+    Program& p = meshPrograms_[(lit ? 1 : 0) | (textured ? 2 : 0)];
+    gl_.UseProgram(p.id);
+    if (p.camera != cameraPass_) {
+        p.camera = cameraPass_;
+        gl_.UniformMatrix4fv(p["uViewProjection"], 1, GL_FALSE, glm::value_ptr(viewProjection_));
+        gl_.Uniform3f(p["uLightDirection"], light_.direction.x, light_.direction.y, light_.direction.z);
+        gl_.Uniform3f(p["uLightColour"], light_.colour.x, light_.colour.y, light_.colour.z);
+        gl_.Uniform3f(p["uAmbient"], light_.ambient.x, light_.ambient.y, light_.ambient.z);
+        gl_.Uniform1i(p["uTexture"], 0);
+    }
+    return p;
 }
 
 void Gpu::DrawOpaque(const Matrix4& viewProjection, FrameStats& stats) {
@@ -476,18 +487,17 @@ void Gpu::DrawOpaque(const Matrix4& viewProjection, FrameStats& stats) {
     gl_.FrontFace(GL_CW);
     gl_.Disable(GL_BLEND);
     gl_.DepthMask(GL_TRUE);
-    UseMeshProgram(viewProjection);
+    gl_.ActiveTexture(GL_TEXTURE0);
     // Uploaded for each camera: a transparent mesh of the previous one reused the buffer.
     if (!instances_.empty()) {
         gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                        instances_.data(), GL_STREAM_DRAW);
     }
-    gl_.Uniform1i(mesh_["uOpaque"], 1);
     for (const Group& g : groups_) {
-        gl_.Uniform1i(mesh_["uLit"], g.key.lit ? 1 : 0);
-        gl_.Uniform1i(mesh_["uTextured"], g.key.texture ? 1 : 0);
-        gl_.BindTexture(GL_TEXTURE_2D, g.key.texture ? TextureFor(*g.key.texture) : whiteTexture_);
+        Program& p = UseMeshProgram(g.key.lit, g.key.texture != nullptr);
+        gl_.Uniform1i(p["uOpaque"], 1);
+        if (g.key.texture) gl_.BindTexture(GL_TEXTURE_2D, TextureFor(*g.key.texture));
         DrawInstances(*g.key.mesh, g.first, g.count, stats);
     }
 }
@@ -522,14 +532,11 @@ void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, F
             const Material& m = r->DrawnMaterial();
             const Texture* texture = m.texture.texture;
             const Instance one{r->GetTransform().LocalToWorld(), m.colour * r->colour};
-            // The mesh program still holds this camera's uniforms from the opaque part.
-            gl_.UseProgram(mesh_.id);
+            Program& p = UseMeshProgram(m.lit, texture != nullptr);
             gl_.Enable(GL_CULL_FACE);
-            gl_.Uniform1i(mesh_["uOpaque"], 0);
-            gl_.Uniform1i(mesh_["uLit"], m.lit ? 1 : 0);
-            gl_.Uniform1i(mesh_["uTextured"], texture ? 1 : 0);
+            gl_.Uniform1i(p["uOpaque"], 0);
             gl_.ActiveTexture(GL_TEXTURE0);
-            gl_.BindTexture(GL_TEXTURE_2D, texture ? TextureFor(*texture) : whiteTexture_);
+            if (texture) gl_.BindTexture(GL_TEXTURE_2D, TextureFor(*texture));
             gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
             gl_.BufferData(GL_ARRAY_BUFFER, sizeof(Instance), &one, GL_STREAM_DRAW);
             DrawInstances(*r->DrawnMesh(), 0, 1, stats);

@@ -47,6 +47,7 @@ private:
     struct Program {
         GLuint id = 0;
         std::unordered_map<std::string, GLint> uniforms;
+        std::uint64_t camera = 0;  // the camera pass whose uniforms it holds
         GLint operator[](const char* name);
     };
     struct SpriteVertex {
@@ -64,7 +65,8 @@ private:
     struct Batch;
 
     bool Build(std::string& error);
-    GLuint Compile(const char* vertex, const char* fragment, std::string& error);
+    // `defines` ("#define NAME\n" lines) go between the version line and the source.
+    GLuint Compile(const char* vertex, const char* fragment, std::string& error, const char* defines = "");
     void EnsureTargets(int width, int height);
     void FreeTargets();
     MeshBuffers& Upload(const Mesh& mesh, FrameStats& stats);
@@ -75,7 +77,8 @@ private:
     void DrawCamera(Camera& camera, int width, int height, FrameStats& stats);
     void DrawOpaque(const Matrix4& viewProjection, FrameStats& stats);
     void DrawTransparent(const Camera& camera, const Matrix4& viewProjection, FrameStats& stats);
-    void UseMeshProgram(const Matrix4& viewProjection);
+    // The mesh program of a look, bound, with this camera's uniforms.
+    Program& UseMeshProgram(bool lit, bool textured);
     // `count` instances of `mesh` from instance `first` of the bound instance buffer.
     void DrawInstances(const Mesh& mesh, size_t first, size_t count, FrameStats& stats);
     void PushText(const WorldText& text, std::vector<SpriteVertex>& out);
@@ -91,8 +94,11 @@ private:
 
     GlFunctions gl_;
     bool gles_ = false;
-    Program mesh_;
+    Program meshPrograms_[4];  // by look: 1 lit, 2 textured
     Program sprite_;
+    // The camera being drawn: a pass number and what the mesh programs take from it.
+    std::uint64_t cameraPass_ = 0;
+    Matrix4 viewProjection_{1};
     GLuint instanceBuffer_ = 0;
     GLuint spriteVao_ = 0;
     GLuint spriteBuffer_ = 0;

@@ -4,7 +4,10 @@
 
 namespace engine::detail::shaders {
 
-// Lit or unlit meshes, one model matrix and colour per instance.
+// Lit or unlit meshes, one model matrix and colour per instance. Built once for
+// each look (LIT, TEXTURED defined or not): a software renderer works out both
+// sides of a branch for every pixel, so each program holds only what its look
+// draws, and an unlit untextured one interpolates nothing but the colour.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -16,38 +19,50 @@ layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColour;
 uniform mat4 uViewProjection;
+#ifdef LIT
 out vec3 vNormal;
+#endif
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
 out vec4 vColour;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+#ifdef LIT
     // Normals follow non-uniform scales through the inverse transpose.
     vNormal = transpose(inverse(mat3(model))) * aNormal;
+#endif
+#ifdef TEXTURED
     vUv = aUv;
+#endif
     vColour = aColour * iColour;
     gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
+#ifdef LIT
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColour;
-uniform int uLit;
-uniform int uTextured;
-uniform int uOpaque;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColour;
 uniform vec3 uAmbient;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
+#endif
+in vec4 vColour;
+uniform int uOpaque;
 out vec4 oColour;
 void main() {
     vec4 c = vColour;
-    if (uTextured == 1) c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-    if (uLit == 1) {
-        float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-        c.rgb *= uAmbient + uLightColour * facing;
-    }
+#ifdef TEXTURED
+    c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
+#ifdef LIT
+    float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+    c.rgb *= uAmbient + uLightColour * facing;
+#endif
     if (uOpaque == 1) c.a = 1.0;
     oColour = c;
 }
