@@ -397,13 +397,22 @@ void Gpu::Gather(World& world) {
         const GroupKey key{mesh, m.lit, m.texture.texture};
         auto it = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.key == key; });
         if (it == groups_.end()) {
-            groups_.push_back({key, 0, 0});
+            groups_.push_back({key, 0, 0, 0});
             it = groups_.end() - 1;
         }
         ++it->count;
-        opaque_.emplace_back(static_cast<size_t>(it - groups_.begin()),
-                             Instance{r->GetTransform().LocalToWorld(), m.colour * r->colour});
+        const Matrix4& model = r->GetTransform().LocalToWorld();
+        const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                                      glm::length(Vector3(model[2]))});
+        it->extent = std::max(it->extent, glm::length(mesh->BoundsMax() - mesh->BoundsMin()) * scale);
+        opaque_.emplace_back(static_cast<size_t>(it - groups_.begin()), Instance{model, m.colour * r->colour});
     }
+    // Small things first: they stand in front of the big ones (a ground under its
+    // blocks), whose hidden pixels the depth test then passes over unshaded.
+    groupOrder_.resize(groups_.size());
+    for (size_t g = 0; g < groups_.size(); ++g) groupOrder_[g] = g;
+    std::stable_sort(groupOrder_.begin(), groupOrder_.end(),
+                     [&](size_t a, size_t b) { return groups_[a].extent < groups_[b].extent; });
     // Every group's instances side by side in one buffer, in renderer order.
     size_t next = 0;
     for (Group& g : groups_) {
@@ -442,7 +451,7 @@ void Gpu::DrawCamera(Camera& camera, int width, int height, FrameStats& stats) {
         gl_.DepthMask(GL_TRUE);
         gl_.Clear(GL_DEPTH_BUFFER_BIT);
     }
-    DrawOpaque(viewProjection, stats);
+    DrawOpaque(camera, stats);
     DrawTransparent(camera, viewProjection, stats);
     gl_.DepthMask(GL_TRUE);
     gl_.BindVertexArray(0);
@@ -479,7 +488,7 @@ Gpu::Program& Gpu::UseMeshProgram(bool lit, bool textured) {
     return p;
 }
 
-void Gpu::DrawOpaque(const Matrix4& viewProjection, FrameStats& stats) {
+void Gpu::DrawOpaque(const Camera& camera, FrameStats& stats) {
     gl_.Enable(GL_DEPTH_TEST);
     gl_.DepthFunc(GL_LEQUAL);
     gl_.Enable(GL_CULL_FACE);
@@ -488,13 +497,24 @@ void Gpu::DrawOpaque(const Matrix4& viewProjection, FrameStats& stats) {
     gl_.Disable(GL_BLEND);
     gl_.DepthMask(GL_TRUE);
     gl_.ActiveTexture(GL_TEXTURE0);
+    // Near to far within a group, for the same reason as the group order.
+    const Vector3 eye = camera.GetTransform().Position();
+    const Vector3 forward = camera.GetTransform().Forward();
+    auto depth = [&](const Instance& i) { return glm::dot(Vector3(i.model[3]) - eye, forward); };
+    for (const Group& g : groups_) {
+        if (g.count < 2) continue;
+        const auto first = instances_.begin() + static_cast<std::ptrdiff_t>(g.first);
+        std::stable_sort(first, first + static_cast<std::ptrdiff_t>(g.count),
+                         [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
+    }
     // Uploaded for each camera: a transparent mesh of the previous one reused the buffer.
     if (!instances_.empty()) {
         gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
         gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                        instances_.data(), GL_STREAM_DRAW);
     }
-    for (const Group& g : groups_) {
+    for (const size_t index : groupOrder_) {
+        const Group& g = groups_[index];
         Program& p = UseMeshProgram(g.key.lit, g.key.texture != nullptr);
         gl_.Uniform1i(p["uOpaque"], 1);
         if (g.key.texture) gl_.BindTexture(GL_TEXTURE_2D, TextureFor(*g.key.texture));

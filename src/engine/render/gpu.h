@@ -75,7 +75,7 @@ private:
     // The 3D pass (gpu.cpp explains its parts).
     void Gather(World& world);
     void DrawCamera(Camera& camera, int width, int height, FrameStats& stats);
-    void DrawOpaque(const Matrix4& viewProjection, FrameStats& stats);
+    void DrawOpaque(const Camera& camera, FrameStats& stats);
     void DrawTransparent(const Camera& camera, const Matrix4& viewProjection, FrameStats& stats);
     // The mesh program of a look, bound, with this camera's uniforms.
     Program& UseMeshProgram(bool lit, bool textured);
@@ -132,6 +132,7 @@ private:
     struct Group {
         GroupKey key;
         size_t first, count;  // in instances_
+        float extent;         // the largest size of one of its instances, in world units
     };
     struct Transparent {
         enum Kind { MeshItem, TextItem, ParticleItem } kind;
@@ -141,6 +142,7 @@ private:
     };
     Light light_;
     std::vector<Group> groups_;
+    std::vector<size_t> groupOrder_;  // the order groups are drawn in: smallest extent first
     std::vector<std::pair<size_t, Instance>> opaque_;  // group and instance, in renderer order
     std::vector<Instance> instances_;
     std::vector<Transparent> transparent_;
