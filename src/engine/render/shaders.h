@@ -7,7 +7,9 @@ namespace engine::detail::shaders {
 // Lit or unlit meshes, one model matrix and colour per instance. Built once for
 // each look (LIT, TEXTURED defined or not): a software renderer works out both
 // sides of a branch for every pixel, so each program holds only what its look
-// draws, and an unlit untextured one interpolates nothing but the colour.
+// draws. The light is worked out per vertex, which is the same picture on flat
+// faces (blocks, the ground) and near enough on curved ones, and leaves the
+// pixels (most of a software renderer's frame) an interpolated colour to write.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,7 +22,9 @@ layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColour;
 uniform mat4 uViewProjection;
 #ifdef LIT
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
@@ -28,25 +32,20 @@ out vec2 vUv;
 out vec4 vColour;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vColour = aColour * iColour;
 #ifdef LIT
     // Normals follow non-uniform scales through the inverse transpose.
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vec3 normal = normalize(transpose(inverse(mat3(model))) * aNormal);
+    vColour.rgb *= uAmbient + uLightColour * max(dot(normal, -uLightDirection), 0.0);
 #endif
 #ifdef TEXTURED
     vUv = aUv;
 #endif
-    vColour = aColour * iColour;
     gl_Position = uViewProjection * model * vec4(aPosition, 1.0);
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-#ifdef LIT
-in vec3 vNormal;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColour;
-uniform vec3 uAmbient;
-#endif
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -58,10 +57,6 @@ void main() {
     vec4 c = vColour;
 #ifdef TEXTURED
     c *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-#endif
-#ifdef LIT
-    float facing = max(dot(normalize(vNormal), -uLightDirection), 0.0);
-    c.rgb *= uAmbient + uLightColour * facing;
 #endif
     if (uOpaque == 1) c.a = 1.0;
     oColour = c;
