@@ -1,5 +1,7 @@
 #include "mining/ground_controller.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "core/settings/game_settings.h"
@@ -49,7 +51,9 @@ Ground* GroundController::LoadArea(int k) {
 }
 
 void GroundController::OnFirstFrame() {
-    _index = Game::Scripts::Play::Idle::SaveSystem::Instance()->GetUnitDegree(uniqueId);
+    // Areas are counted from 0; the count goes on past the last area, which cycles.
+    _index = Game::Scripts::Play::Idle::SaveSystem::Instance()->GetUnitDegree(uniqueId, 0,
+                                                                              std::numeric_limits<int>::max());
     engine::time::Start(*this, InstantiateLevel());
 }
 
@@ -148,7 +152,8 @@ void GroundController::InstantiateNewAreas() {
                            "prepared area's startPoint and the live level's player");
         return;
     }
-    ++_index;
+    // The largest count stays where it is rather than wrapping round to negative.
+    if (_index < std::numeric_limits<int>::max()) ++_index;
     Game::Scripts::Play::Idle::SaveSystem::Instance()->SetUnitDegree(uniqueId, _index);
     engine::log::Info("mining", "on to the next area: saved area index {}", _index);
     SetClampValues(true);

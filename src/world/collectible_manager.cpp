@@ -5,6 +5,7 @@
 
 #include "core/utilities/list_extensions.h"
 #include "engine/app/app.h"
+#include "flow/idle/save_system.h"
 
 namespace Game::Scripts::Play::Collectibles {
 
@@ -102,7 +103,8 @@ void CollectibleManager::SetTotalCollectibleCount() {
 void CollectibleManager::GetTotalCollectibleCount() {
     for (const engine::Ref<CollectibleItem>& item : allCollectableItems) {
         if (!item) continue;
-        GetCurrencyAddIfNotExists(item->type).amount = Store().GetInt(CollectibleItem::TypeName(item->type), 0);
+        GetCurrencyAddIfNotExists(item->type).amount =
+            Game::Scripts::Play::Idle::StoredCount(CollectibleItem::TypeName(item->type), 0, 0);
     }
     if (CurrencyDisplay()) CurrencyDisplay()();
 }

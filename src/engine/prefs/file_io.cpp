@@ -118,7 +118,12 @@ std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& path) {
     return removed;
 }
 
-Result<fs::path> MoveAside(const fs::path& path) {
+namespace {
+
+// Tries "<path>.corrupt-<local time>[-n]" names with `place` (which returns
+// errno, EEXIST when the name is taken, or 0) until one is free.
+template <class Place>
+Result<fs::path> PlaceAside(const fs::path& path, Place place) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -128,7 +133,7 @@ Result<fs::path> MoveAside(const fs::path& path) {
     for (int n = 0; n < 1000; ++n) {
         fs::path aside = path;
         aside += n == 0 ? fmt::format(".corrupt-{}", stamp) : fmt::format(".corrupt-{}-{}", stamp, n);
-        int err = RenameNoReplace(path, aside);
+        int err = place(aside);
         if (err == EEXIST) continue;
         if (err != 0) return Fail(ErrnoText(err));
         // Best effort: the content is safe under either name.
@@ -136,6 +141,23 @@ Result<fs::path> MoveAside(const fs::path& path) {
         return aside;
     }
     return Fail("every set-aside name for this second is taken");
+}
+
+}  // namespace
+
+Result<fs::path> MoveAside(const fs::path& path) {
+    return PlaceAside(path, [&](const fs::path& aside) { return RenameNoReplace(path, aside); });
+}
+
+Result<fs::path> KeepAside(const fs::path& path) {
+    return PlaceAside(path, [&](const fs::path& aside) {
+        if (::link(path.c_str(), aside.c_str()) == 0) return 0;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV) return errno;
+        std::error_code ec;
+        // copy_file refuses an existing target by default.
+        if (fs::copy_file(path, aside, ec)) return 0;
+        return ec == std::errc::file_exists ? EEXIST : (ec.value() != 0 ? ec.value() : EIO);
+    });
 }
 
 }  // namespace engine::detail

@@ -24,5 +24,8 @@ std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesyst
 // Renames `path` to "<path>.corrupt-<local time>[-n]" without ever replacing an
 // existing file, and returns the new name.
 Result<std::filesystem::path> MoveAside(const std::filesystem::path& path);
+// The same name as MoveAside gives, made a second link to the file at `path`
+// (a copy where the file system has no links), which stays in place.
+Result<std::filesystem::path> KeepAside(const std::filesystem::path& path);
 
 }  // namespace engine::detail

@@ -80,8 +80,11 @@ std::optional<std::int32_t> ReadInt(const Json& value) {
 
 using Values = std::map<std::string, std::variant<std::int32_t, float, std::string>, std::less<>>;
 
-// Fills `out` from a parsed document; returns what is wrong with it, or nothing.
-std::optional<std::string> Decode(const Json& doc, Values& out) {
+// Fills `out` from a parsed document. Returns what makes the whole document
+// unreadable, or nothing; an entry that cannot be read (a value of the wrong
+// type or out of range, a key another section holds, a member or section of the
+// wrong shape) is left out, and what was wrong with it is added to `ignored`.
+std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std::string>& ignored) {
     if (!doc.is_object()) return fmt::format("the top level is {}, expected an object", Describe(doc));
 
     auto version = doc.find("version");
@@ -93,34 +96,45 @@ std::optional<std::string> Decode(const Json& doc, Values& out) {
     for (const auto& [name, section] : doc.items()) {
         if (name == "version") continue;
         if (name != kInts && name != kFloats && name != kStrings) {
-            return fmt::format(
-                "unknown member {} at the top level, expected version, ints, floats or strings",
-                Quoted(name));
+            ignored.push_back(fmt::format(
+                "unknown member {} at the top level, expected version, ints, floats or strings", Quoted(name)));
+            continue;
         }
-        if (!section.is_object())
-            return fmt::format("\"{}\" is {}, expected an object", name, Describe(section));
+        if (!section.is_object()) {
+            ignored.push_back(fmt::format("\"{}\" is {}, expected an object", name, Describe(section)));
+            continue;
+        }
 
         for (const auto& [key, value] : section.items()) {
             const std::string where = fmt::format("{}[{}]", name, Quoted(key));
             if (out.find(key) != out.end()) {
-                return fmt::format("{} names a key that another section also holds", where);
+                ignored.push_back(fmt::format("{} names a key that another section also holds", where));
+                continue;
             }
             if (name == kInts) {
                 if (!value.is_number_integer()) {
-                    return fmt::format("{} is {}, expected a whole number", where, Describe(value));
+                    ignored.push_back(fmt::format("{} is {}, expected a whole number", where, Describe(value)));
+                    continue;
                 }
                 auto v = ReadInt(value);
-                if (!v)
-                    return fmt::format("{} is {}, outside the 32-bit integer range", where, Describe(value));
+                if (!v) {
+                    ignored.push_back(
+                        fmt::format("{} is {}, outside the 32-bit integer range", where, Describe(value)));
+                    continue;
+                }
                 out.emplace(key, *v);
             } else if (name == kFloats) {
-                if (!value.is_number())
-                    return fmt::format("{} is {}, expected a number", where, Describe(value));
+                if (!value.is_number()) {
+                    ignored.push_back(fmt::format("{} is {}, expected a number", where, Describe(value)));
+                    continue;
+                }
                 // Whole numbers are allowed for hand-edited files ("volume": 1).
                 out.emplace(key, value.get<float>());
             } else {
-                if (!value.is_string())
-                    return fmt::format("{} is {}, expected a string", where, Describe(value));
+                if (!value.is_string()) {
+                    ignored.push_back(fmt::format("{} is {}, expected a string", where, Describe(value)));
+                    continue;
+                }
                 out.emplace(key, value.get<std::string>());
             }
         }
@@ -133,16 +147,17 @@ Json Encode(const Values& values) {
                 {kInts, Json::object()},
                 {kFloats, Json::object()},
                 {kStrings, Json::object()}};
-    for (const auto& [key, value] : values) {
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
         std::visit(
-            [&](const auto& v) {
+            [&doc, &key](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 const char* section = std::is_same_v<T, std::int32_t> ? kInts
                                       : std::is_same_v<T, float>      ? kFloats
                                                                       : kStrings;
                 doc[section][key] = v;
             },
-            value);
+            entry.second);
     }
     return doc;
 }
@@ -174,11 +189,25 @@ void Prefs::Load() {
         return;
     }
     Values loaded;
-    if (auto problem = Decode(*doc, loaded)) {
+    std::vector<std::string> ignored;
+    if (auto problem = Decode(*doc, loaded, ignored)) {
         SetAside(*problem);
         return;
     }
     values_ = std::move(loaded);
+    if (ignored.empty()) return;
+    for (const std::string& what : ignored) log::Warning("prefs", "{}: ignored {}", path_.string(), what);
+    // The next save leaves out what was ignored: the file as it was stays beside it.
+    auto kept = detail::KeepAside(path_);
+    if (kept) {
+        setAside_ = *kept;
+        log::Warning("prefs", "{}: read the rest; the file as it was is kept as {}", path_.string(),
+                     setAside_.string());
+    } else {
+        mustSetAside_ = true;
+        log::Warning("prefs", "{}: read the rest; could not keep the file as it was ({}), so saving will not replace it",
+                     path_.string(), kept.Error());
+    }
 }
 
 void Prefs::SetAside(std::string_view reason) {
@@ -199,7 +228,16 @@ void Prefs::SetAside(std::string_view reason) {
 template <class T>
 const T* Prefs::Find(std::string_view key) const {
     auto it = values_.find(key);
-    return it == values_.end() ? nullptr : std::get_if<T>(&it->second);
+    if (it == values_.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    // Asked for every frame, perhaps: said once per key.
+    if (!misread_.contains(key)) {
+        misread_.emplace(key);
+        constexpr const char* kKinds[] = {"a whole number", "a number", "a string"};
+        log::Warning("prefs", "{}: ignored {}: it holds {}, read as {}, so the default is used", path_.string(),
+                     Quoted(std::string(key)), kKinds[it->second.index()], kKinds[Value(T{}).index()]);
+    }
+    return nullptr;
 }
 
 std::int32_t Prefs::GetInt(std::string_view key, std::int32_t fallback) const {
@@ -304,6 +342,15 @@ Result<void> Prefs::Save() {
                                 content.size(), DescribeBytes(kMaxFileBytes)));
     }
     if (auto written = detail::WriteFileAtomically(path_, content); !written) return fail(written.Error());
+    if (log::GetLevel() <= log::Level::Debug) {
+        // What is now on disk, for whoever checks that nothing saved gets lost
+        // (the numbers only: a string may be something its owner keeps to themselves).
+        Json numbers = Encode(values_);
+        const std::size_t strings = numbers[kStrings].size();
+        numbers.erase(kStrings);
+        numbers.erase("version");
+        log::Debug("prefs", "saved {} and {} strings: {}", path_.string(), strings, numbers.dump());
+    }
     return {};
 }
 

@@ -25,12 +25,20 @@
 //     was and removes the temporary file; one left by a killed process is removed
 //     by the next Open.
 //   * A file that cannot be read as a store (bad JSON, a key twice in one object,
-//     wrong shape, a value of the wrong type or out of range, larger than
-//     kMaxFileBytes, not a regular file) is renamed beside itself to
+//     a number beyond a float's range, not an object, "version" missing or not 1,
+//     larger than kMaxFileBytes, not a regular file) is renamed beside itself to
 //     "<name>.corrupt-YYYYmmdd-HHMMSS" (local time; "-1", "-2", ... appended when
 //     that name is taken, an earlier set-aside file is never replaced), one error
 //     is logged with tag "prefs", and the store starts empty. The error gives the
 //     position and kind of a fault, never the text read there (nor a string value).
+//   * An entry that cannot be read (a value of the wrong type or out of range, a
+//     key that an earlier section holds, an unknown member, a section that is no
+//     object) is ignored with one warning each, and the rest is read. The file as
+//     it was is kept under the same kind of "corrupt" name (a second link to it,
+//     so the next Save, which leaves the ignored entries out, replaces nothing
+//     else), and a warning says where.
+//   * Reading a key as another type than it holds gives the fallback, with one
+//     warning the first time for that key.
 //   * Save refuses to write a store larger than kMaxFileBytes, which Open would
 //     refuse to read; the file keeps what it held.
 //
@@ -40,6 +48,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -89,7 +98,8 @@ class Prefs {
     Result<void> Save();
 
     const std::filesystem::path& Path() const { return path_; }
-    // Where Open moved an unreadable file, or empty when it did not.
+    // Where Open moved an unreadable file, or kept a file it ignored entries of;
+    // empty when it did neither.
     const std::filesystem::path& SetAsidePath() const { return setAside_; }
 
   private:
@@ -109,6 +119,8 @@ class Prefs {
     // An unreadable file that could not be moved away: saving must not replace it.
     bool mustSetAside_ = false;
     std::map<std::string, Value, std::less<>> values_;
+    // Keys already reported as read with the wrong type.
+    mutable std::set<std::string, std::less<>> misread_;
 };
 
 // Where a game keeps its preferences for the current user:

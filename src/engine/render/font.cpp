@@ -238,17 +238,23 @@ const Font& Font::Default() {
 
 Result<std::unique_ptr<Font>> Font::LoadFile(const std::filesystem::path& file, std::string_view path) {
     const auto refuse = [&](const std::string& why) { return Fail(fmt::format("cannot read font {}: {}", file.string(), why)); };
-    FontStore& store = Store();
-    if (!store.library) return refuse("FreeType does not start (" + FreeTypeError(store.startError) + ")");
     auto read = ReadRegularFile(file, kMaxFileBytes);
     if (!read) return refuse(read.Error());
     if (!*read) return refuse("no such file");
+    auto font = FromBytes(std::move(**read), path);
+    if (!font) return refuse(font.Error());
+    return font;
+}
 
+Result<std::unique_ptr<Font>> Font::FromBytes(std::string bytes, std::string_view name) {
+    const auto refuse = [](const std::string& why) { return Fail(why); };
+    FontStore& store = Store();
+    if (!store.library) return refuse("FreeType does not start (" + FreeTypeError(store.startError) + ")");
     std::unique_ptr<Font> font(new Font());
-    font->path_ = std::string(path);
+    font->path_ = std::string(name);
     font->data_ = std::make_unique<Data>();
     Data& d = *font->data_;
-    d.file = std::move(**read);
+    d.file = std::move(bytes);
     if (const std::string cut = CheckTableDirectory(d.file); !cut.empty()) return refuse(cut);
     if (const FT_Error e = FT_New_Memory_Face(store.library, reinterpret_cast<const FT_Byte*>(d.file.data()),
                                               static_cast<FT_Long>(d.file.size()), 0, &d.face)) {

@@ -145,6 +145,9 @@ public:
     // blank stand-in whose characters are half an em wide and draw nothing.
     static const Font& Default();
     static constexpr std::size_t kMaxFileBytes = 32 * 1024 * 1024;
+    // A font from the bytes of a font file, checked as Load checks a file (no
+    // size limit, nothing cached). `name` is what messages and Path() call it.
+    static Result<std::unique_ptr<Font>> FromBytes(std::string bytes, std::string_view name);
     // The data folder fonts and textures are read from: the current Assets', or
     // $SINKHOLE_DATA when no Assets exists.
     static std::filesystem::path DataDir();

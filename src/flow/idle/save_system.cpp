@@ -10,8 +10,21 @@ engine::Prefs& Store() {
 }
 }  // namespace
 
+int StoredCount(std::string_view key, int fallback, int lowest, int highest) {
+    const int stored = Store().GetInt(key, fallback);
+    if (stored >= lowest && stored <= highest) return stored;
+    const int used = stored < lowest ? lowest : highest;
+    engine::log::Warning("prefs", "ignored the stored {} = {}: it must lie in [{}, {}], so {} is used", key, stored,
+                         lowest, highest, used);
+    return used;
+}
+
 int SaveSystem::GetUnitDegree(const std::string& id) const {
     return Store().GetInt(id + "unit", 0);
+}
+
+int SaveSystem::GetUnitDegree(const std::string& id, int lowest, int highest) const {
+    return StoredCount(id + "unit", 0, lowest, highest);
 }
 
 void SaveSystem::SetUnitDegree(const std::string& id, int value) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/app/app.h"
+#include "flow/idle/save_system.h"
 #include "flow/managers/input_manager.h"
 
 namespace Game::Scripts::LevelManagement {
@@ -31,8 +32,10 @@ int CountOnFrom(const char* key, int stored) {
 void LevelManager::OnFirstFrame() {
     _levelSettings = Game::Settings::LevelSettings::Current();
     _levelSettings->SortLevelsIfRemoteConfigExist();
-    _displayingLevelIdx = Store().GetInt(DisplayingLevelKey, 1);
-    LoadLevel(Store().GetInt(CurrentLevelIndexKey, 0));
+    // Levels are shown from 1 and indexed from 0; an index past the list is a
+    // level drawn at random.
+    _displayingLevelIdx = Game::Scripts::Play::Idle::StoredCount(DisplayingLevelKey, 1, 1);
+    LoadLevel(Game::Scripts::Play::Idle::StoredCount(CurrentLevelIndexKey, 0, 0));
 }
 
 const engine::Template* LevelManager::ChooseTemplate(int levelIdx) {

@@ -113,32 +113,106 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
         Malformed{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
         Malformed{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
-        Malformed{"UnknownMember", R"({"version": 1, "bools": {}})", "unknown member \"bools\""},
-        Malformed{"SectionNotObject", R"({"version": 1, "ints": [1, 2]})",
-                  "\"ints\" is an array, expected an object"},
-        Malformed{"IntHoldsString", R"({"version": 1, "ints": {"good": 1, "lives": "three"}})",
-                  "ints[\"lives\"] is a string, expected a whole number"},
-        Malformed{"IntHoldsFraction", R"({"version": 1, "ints": {"lives": 2.5}})",
-                  "ints[\"lives\"] is 2.5, expected a whole number"},
-        Malformed{"IntHoldsBoolean", R"({"version": 1, "ints": {"on": true}})", "is the boolean true"},
-        Malformed{"IntAboveRange", R"({"version": 1, "ints": {"coins": 2147483648}})",
-                  "ints[\"coins\"] is 2147483648, outside the 32-bit integer range"},
-        Malformed{"IntBelowRange", R"({"version": 1, "ints": {"coins": -2147483649}})",
-                  "ints[\"coins\"] is -2147483649, outside the 32-bit integer range"},
-        Malformed{"IntBeyond64Bits", R"({"version": 1, "ints": {"coins": 18446744073709551616}})",
-                  "expected a whole number"},
-        Malformed{"FloatHoldsString", R"({"version": 1, "floats": {"volume": "loud"}})",
-                  "floats[\"volume\"] is a string, expected a number"},
         Malformed{"FloatOutOfRange", R"({"version": 1, "floats": {"volume": 1e39}})",
                   "/floats/volume: a number beyond the range of ±3.40282e+38 (line 1, column 40)"},
         Malformed{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
-                  "/ints: the key \"lives\" appears twice"},
-        Malformed{"StringHoldsNumber", R"({"version": 1, "strings": {"name": 5}})",
-                  "strings[\"name\"] is 5, expected a string"},
-        Malformed{"StringHoldsNull", R"({"version": 1, "strings": {"name": null}})", "is null"},
-        Malformed{"KeyInTwoSections", R"({"version": 1, "ints": {"k": 1}, "strings": {"k": "x"}})",
-                  "strings[\"k\"] names a key that another section also holds"}),
+                  "/ints: the key \"lives\" appears twice"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Entries the store cannot hold, in a file that is otherwise a store: each is
+// left out with one warning, the rest is read, and the file as it was stays.
+struct BadEntry {
+    const char* name;
+    std::string content;  // holds "good": 1 in ints besides the bad entry
+    const char* problem;
+};
+
+void PrintTo(const BadEntry& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class BadEntryTest : public PrefsLoadTest, public ::testing::WithParamInterface<BadEntry> {
+  protected:
+    std::vector<std::string> Warnings(const log::Capture& capture) const {
+        std::vector<std::string> out;
+        for (const auto& line : capture.Lines()) {
+            if (line.tag == "prefs" && line.level == log::Level::Warning) out.push_back(line.text);
+        }
+        return out;
+    }
+};
+
+TEST_P(BadEntryTest, IsIgnoredWithOneLineTheRestReadAndTheFileKept) {
+    const BadEntry& b = GetParam();
+    WriteText(File(), b.content);
+
+    log::Capture capture;
+    Prefs prefs = Prefs::Open(File());
+
+    EXPECT_TRUE(Errors(capture).empty());
+    const auto warnings = Warnings(capture);
+    ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+    EXPECT_THAT(warnings[0], HasSubstr(File().string() + ": ignored "));
+    EXPECT_THAT(warnings[0], HasSubstr(b.problem));
+    const auto kept = prefs.SetAsidePath();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_THAT(kept.filename().string(), StartsWith("prefs.json.corrupt-"));
+    EXPECT_THAT(warnings[1], HasSubstr("kept as " + kept.string()));
+    EXPECT_EQ(ReadText(kept), b.content);
+    EXPECT_EQ(ReadText(File()), b.content);
+
+    EXPECT_EQ(prefs.GetInt("good"), 1);
+    ASSERT_TRUE(prefs.Save());
+    capture.Clear();
+    Prefs again = Prefs::Open(File());
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(again.GetInt("good"), 1);
+    EXPECT_EQ(ReadText(kept), b.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadEntryTest,
+    ::testing::Values(
+        BadEntry{"UnknownMember", R"({"version": 1, "ints": {"good": 1}, "bools": {}})", "unknown member \"bools\""},
+        BadEntry{"SectionNotObject", R"({"version": 1, "ints": {"good": 1}, "floats": [1, 2]})",
+                 "\"floats\" is an array, expected an object"},
+        BadEntry{"IntHoldsString", R"({"version": 1, "ints": {"good": 1, "lives": "three"}})",
+                 "ints[\"lives\"] is a string, expected a whole number"},
+        BadEntry{"IntHoldsFraction", R"({"version": 1, "ints": {"good": 1, "lives": 2.5}})",
+                 "ints[\"lives\"] is 2.5, expected a whole number"},
+        BadEntry{"IntHoldsBoolean", R"({"version": 1, "ints": {"good": 1, "on": true}})", "is the boolean true"},
+        BadEntry{"IntAboveRange", R"({"version": 1, "ints": {"good": 1, "coins": 2147483648}})",
+                 "ints[\"coins\"] is 2147483648, outside the 32-bit integer range"},
+        BadEntry{"IntBelowRange", R"({"version": 1, "ints": {"good": 1, "coins": -2147483649}})",
+                 "ints[\"coins\"] is -2147483649, outside the 32-bit integer range"},
+        BadEntry{"IntBeyond64Bits", R"({"version": 1, "ints": {"good": 1, "coins": 18446744073709551616}})",
+                 "expected a whole number"},
+        BadEntry{"FloatHoldsString", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": "loud"}})",
+                 "floats[\"volume\"] is a string, expected a number"},
+        BadEntry{"StringHoldsNumber", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": 5}})",
+                 "strings[\"name\"] is 5, expected a string"},
+        BadEntry{"StringHoldsNull", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": null}})", "is null"},
+        BadEntry{"KeyInTwoSections", R"({"version": 1, "ints": {"good": 1, "k": 1}, "strings": {"k": "x"}})",
+                 "strings[\"k\"] names a key that another section also holds"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A key read as another type than it holds: the fallback, and one line for the
+// key however often it is read.
+TEST_F(PrefsLoadTest, AKeyReadAsAnotherTypeGivesTheFallbackAndIsReportedOnce) {
+    WriteText(File(), R"({"version": 1, "floats": {"level": 3.5}, "strings": {"coins": "many"}})");
+    Prefs prefs = Prefs::Open(File());
+    log::Capture capture;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(prefs.GetInt("level", 7), 7);
+        EXPECT_EQ(prefs.GetFloat("coins", 2.0f), 2.0f);
+    }
+    ASSERT_EQ(capture.Lines().size(), 2u);
+    EXPECT_THAT(capture.Lines()[0].text,
+                HasSubstr("ignored \"level\": it holds a number, read as a whole number, so the default is used"));
+    EXPECT_THAT(capture.Lines()[1].text, HasSubstr("ignored \"coins\": it holds a string, read as a number"));
+    EXPECT_THAT(capture.Lines()[1].text, ::testing::Not(HasSubstr("many")));
+    EXPECT_EQ(prefs.GetFloat("level"), 3.5f);
+}
 
 TEST_F(PrefsLoadTest, SuccessiveCorruptFilesNeverReplaceEarlierOnes) {
     // Stand-ins for set-aside files of this second and the next, so that the new
