@@ -1,7 +1,5 @@
 #include "economy/incremental/ui_incremental.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "economy/buffs/buff_opener.h"
@@ -24,10 +22,9 @@ void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
 
 void UIIncremental::OnCreate() {
     _uniqueId = Owner().Name();
-    // A track's steps run from 0 to its last price: a stored step beyond it would
-    // count on to it one step at a time.
-    _currentStep = SaveSystem::Instance()->GetUnitDegree(
-        _uniqueId, 0, std::max(0, static_cast<int>(priceAmountList.size()) - 1));
+    // A track's steps run from 0 to one per price (the last purchase finishes
+    // it): a stored step beyond that would be counted on to one at a time.
+    _currentStep = SaveSystem::Instance()->GetUnitDegree(_uniqueId, 0, static_cast<int>(priceAmountList.size()));
     engine::Scheduler::Current().Schedule(*this, "StartSet", 0.05f);
     OnChangeMoneyAmount();
 }
