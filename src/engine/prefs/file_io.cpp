@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +71,28 @@ Result<void> WriteFileAtomically(const fs::path& path, std::string_view content)
     fs::path temp = path;
     temp += fmt::format(".tmp-{}", ::getpid());
     // O_NOFOLLOW: a link planted at the temporary name must not redirect the write.
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (fd.Get() < 0) return Fail(fmt::format("cannot create {}: {}", temp.string(), ErrnoText(errno)));
+    // The lock says "being written" to RemoveStaleTemporaryFiles for as long as
+    // this process lives; one that removed the file before it was taken (it
+    // looked stale an instant before) is told apart by the name no longer
+    // leading to this file, and the file is made again.
+    int raw = -1;
+    for (int attempt = 0;; ++attempt) {
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (raw < 0) return Fail(fmt::format("cannot create {}: {}", temp.string(), ErrnoText(errno)));
+        if (::flock(raw, LOCK_EX) != 0) {
+            const int err = errno;
+            ::close(raw);
+            return Fail(fmt::format("cannot lock {}: {}", temp.string(), ErrnoText(err)));
+        }
+        struct stat opened{}, named{};
+        if (::fstat(raw, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+            opened.st_dev == named.st_dev) {
+            break;
+        }
+        ::close(raw);
+        if (attempt == 2) return Fail(fmt::format("cannot keep {}: it keeps being removed", temp.string()));
+    }
+    FileDescriptor fd(raw);
     auto fail = [&](std::string message) -> Result<void> {
         ::unlink(temp.c_str());
         return Fail(std::move(message));
@@ -109,11 +130,13 @@ std::vector<fs::path> RemoveStaleTemporaryFiles(const fs::path& path) {
         const char* last = name.data() + name.size();
         pid_t pid = 0;
         auto [end_of_number, parse_error] = std::from_chars(first, last, pid);
-        if (parse_error != std::errc() || end_of_number != last || pid <= 0) continue;
-        // Only a dead writer's file: a live one may be about to rename it into place.
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        std::error_code remove_error;
-        if (fs::remove(it->path(), remove_error)) removed.push_back(it->path());
+        if (parse_error != std::errc() || end_of_number != last || pid <= 0 || pid == ::getpid()) continue;
+        // Only a dead writer's file: a live one holds its lock and may be about to
+        // rename it into place. (Its pid says nothing: a dead writer's pid may
+        // already belong to another process.)
+        FileDescriptor held(::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (held.Get() < 0 || ::flock(held.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(it->path());
     }
     return removed;
 }

@@ -17,8 +17,9 @@ namespace engine::detail {
 // the old file is untouched and no temporary file is left.
 Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
 
-// Removes "<path>.tmp-<pid>" files that a save killed midway left behind, when no
-// process <pid> runs any more. Returns the names removed.
+// Removes "<path>.tmp-<pid>" files that a save killed midway left behind: those
+// no live writer holds locked (WriteFileAtomically locks its file while it
+// writes). Returns the names removed.
 std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 // Renames `path` to "<path>.corrupt-<local time>[-n]" without ever replacing an

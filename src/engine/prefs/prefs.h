@@ -23,7 +23,8 @@
 //     it over the file and flushes the folder, so a crash at any moment leaves
 //     either the old or the new content. A failed save leaves the old file as it
 //     was and removes the temporary file; one left by a killed process is removed
-//     by the next Open.
+//     by the next Open (a writer holds a lock on its file while it lives, so a
+//     reused pid cannot keep a dead writer's file).
 //   * A file that cannot be read as a store (bad JSON, a key twice in one object,
 //     a number beyond a float's range, not an object, "version" missing or not 1,
 //     larger than kMaxFileBytes, not a regular file) is renamed beside itself to

@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -192,17 +195,28 @@ TEST_F(PrefsSaveTest, KilledMidSaveLeavesOneWholeVersion) {
     }
 }
 
-TEST_F(PrefsSaveTest, TemporaryFileOfALiveProcessIsLeftAlone) {
-    fs::path live = File();
-    live += ".tmp-1";  // init: always running
-    WriteText(live, "in progress");
+// A writer holds its temporary file locked while it lives; a dead writer's file
+// is removed even when its pid has since gone to another process (pids are
+// reused within seconds on a busy machine, and such a file once outlived every
+// later launch).
+TEST_F(PrefsSaveTest, OnlyATemporaryFileItsWriterStillHoldsIsLeftAlone) {
+    fs::path held = File();
+    held += ".tmp-2";
+    WriteText(held, "in progress");
+    FileDescriptor writer(::open(held.c_str(), O_RDONLY));
+    ASSERT_EQ(::flock(writer.Get(), LOCK_EX), 0);
+    fs::path reused = File();
+    reused += ".tmp-1";  // init's pid: always running, but no writer of ours
+    WriteText(reused, "left by a crash");
     fs::path dead = File();
     dead += ".tmp-999999999";
     WriteText(dead, "left by a crash");
     WriteText(scratch.Path() / "prefs.json.tmp-notapid", "someone else's");
 
+    log::Capture capture;
     Prefs prefs = Prefs::Open(File());
-    EXPECT_EQ(scratch.Listing(), (std::set<std::string>{"prefs.json.tmp-1", "prefs.json.tmp-notapid"}));
+    EXPECT_EQ(scratch.Listing(), (std::set<std::string>{"prefs.json.tmp-2", "prefs.json.tmp-notapid"}));
+    EXPECT_EQ(capture.Texts("prefs").size(), 2u);
 }
 
 }  // namespace
