@@ -178,6 +178,7 @@ struct CommandLine {
     bool noTaps = false;
     bool autoplay = false;
     bool validate = false;
+    std::optional<double> adFailures;
 };
 
 // The command line read, or CLI11's reason why it cannot be (already printed
@@ -232,6 +233,11 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--autoplay", c.autoplay,
                  "Play by itself through the on-screen joystick (no scripted taps unless --taps); prints a "
                  "summary line at the end");
+    double adFailures = 0;
+    auto* adFailuresOpt =
+        cli.add_option("--ad-failures", adFailures,
+                       "Share of advertisement loads and shows that fail (0 to 1), instead of AdSettings' rates")
+            ->check(CLI::Range(0.0, 1.0));
     cli.add_option("--data", c.dataDir, "Data folder (default: the installed or in-tree data/)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--prefs", c.prefsPath, "Preference file (default: in the user's data folder)");
@@ -247,6 +253,7 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
         return c;
     }
     if (seedOpt->count()) c.seed = seed;
+    if (adFailuresOpt->count()) c.adFailures = adFailures;
     if (atRealOpt->count()) {
         c.screenshotAt = atReal;
         c.screenshotAtReal = true;
@@ -354,6 +361,13 @@ int RunGame(int argc, const char* const* argv) {
             engine::log::Error("render", "{}", opened.Error());
             return 1;
         }
+    }
+    if (c.adFailures) {
+        // Before the ad network starts, which takes its behaviour from AdSettings otherwise.
+        auto behaviour = engine::DesktopAdNetwork::Behaviour::FromSettings(engine::AdSettings::Current());
+        behaviour.fillRate = static_cast<float>(1 - *c.adFailures);
+        behaviour.displayFailRate = static_cast<float>(*c.adFailures);
+        engine.GetPlatform().Ads().SetBehaviour(behaviour);
     }
     if (!engine.Start(buildIndex)) return kBadData;
 

@@ -1,5 +1,7 @@
 #include "autoplay/autopilot.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -49,6 +51,28 @@ constexpr float kSwallow = 0.9f;
 constexpr float kNoBlades = 1.5f;
 // A dead block higher than this (its centre) has not gone into the opening yet.
 constexpr float kOnTheGround = -0.3f;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SINKHOLE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SINKHOLE_ASAN 1
+#endif
+#endif
+#if defined(SINKHOLE_ASAN)
+// The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program's heap holds for live allocations: what would grow if
+// something leaked while it ran (the sanitizer's allocator keeps its own count).
+std::size_t HeapInUse() {
+#if defined(SINKHOLE_ASAN)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 template <class T>
 T* FirstLive() {
@@ -348,6 +372,11 @@ void Autopilot::Observe() {
     auto* areas = FirstLive<GroundController>();
     if (areas) {
         if (!firstIndex_) firstIndex_ = areas->Index();
+        if (areas->Index() - *firstIndex_ != tally_.areasPassed) {
+            // Once a round of areas has been played, this should stay flat.
+            engine::log::Info("autoplay", "area index {}: {:.1f} MiB of heap in use", areas->Index(),
+                              static_cast<double>(HeapInUse()) / (1024.0 * 1024.0));
+        }
         tally_.areasPassed = areas->Index() - *firstIndex_;
     }
     const int steps = StepsOnTracks();

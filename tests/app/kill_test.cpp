@@ -209,6 +209,11 @@ struct Chain {
 };
 
 TEST(KillTest, KilledAtRandomMomentsNothingSavedIsEverLost) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Hundreds of launches at the sanitizer's speed would cost minutes; that
+    // build is soaked by tools/soak instead.
+    GTEST_SKIP() << "run in the optimised tree";
+#endif
     // Two chains side by side, each on a preference file of its own.
     std::vector<Chain> chains{{1, 130, {}}, {2, 130, {}}};
     std::vector<std::thread> threads;
