@@ -8,7 +8,8 @@ namespace Game::Scripts::UI {
 
 void LevelProgressBar::UpdateLevelIndex(int displayingLevelIndex) {
     if (currentLevelIndexText) currentLevelIndexText->text = fmt::format("{}", displayingLevelIndex);
-    if (nextLevelIndexText) nextLevelIndexText->text = fmt::format("{}", displayingLevelIndex + 1);
+    // Widened: the largest count a store can hold has a next one too.
+    if (nextLevelIndexText) nextLevelIndexText->text = fmt::format("{}", static_cast<long long>(displayingLevelIndex) + 1);
 }
 
 void LevelProgressBar::UpdateProgressBar(float newProgress) {
