@@ -116,7 +116,7 @@ struct Chain {
 
         for (int launch = 0; launch < launches; ++launch) {
             const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
-            const Moment moment = roll < 70 ? Moment::Early : roll < 94 ? Moment::AreaChange : Moment::Purchase;
+            const Moment moment = roll < 70 ? Moment::Early : roll < 93 ? Moment::AreaChange : Moment::Purchase;
             // A log of its own: a launch killed before it opens its log must not
             // be read as the one before it.
             const fs::path log = scratch / fmt::format("run{}.log", launch);
@@ -150,8 +150,10 @@ struct Chain {
                     sleepMs(0, 400);
                     break;
                 case Moment::Purchase:
+                    // The tap is taken in the next frames: the save comes a few
+                    // milliseconds after the pilot says it took the item.
                     waitFor("from the offer");
-                    sleepMs(0, 4);
+                    sleepMs(0, 40);
                     break;
             }
             ::kill(pid, SIGKILL);
