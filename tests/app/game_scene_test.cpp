@@ -1,7 +1,24 @@
 // The shipped game scene (data/Scenes/Game) played through the engine's input.
 #include <algorithm>
 
+#include "economy/money/money_controller.h"
 #include "economy/pool/particle_manager.h"
+#include "economy/pool/pool_manager.h"
+#include "flow/idle/save_data.h"
+#include "flow/idle/save_system.h"
+#include "flow/managers/game_manager.h"
+#include "flow/managers/input_manager.h"
+#include "flow/managers/language_manager.h"
+#include "flow/managers/load_async_manager.h"
+#include "flow/managers/persist_manager.h"
+#include "mining/buff_spawner.h"
+#include "services/ads/ad_manager.h"
+#include "services/analytics/analytics_manager.h"
+#include "services/analytics/social_sdk_manager.h"
+#include "services/feedback/feedback_manager.h"
+#include "services/feedback/sound_manager.h"
+#include "world/collectible_manager.h"
+#include "world/obstacle.h"
 #include "economy/incremental/incremental_controller.h"
 #include "mining/bullet.h"
 #include "mining/damageable_skills.h"
@@ -56,6 +73,51 @@ TEST_F(SplashTest, TheLoadingBarFillsWithTheLoadOfTheGameScene) {
     EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
     EXPECT_GT(fills.back(), fills.front());
     EXPECT_NE(Find("Canvas/Game/TopBar"), nullptr) << "the game scene replaced the splash";
+}
+
+// Every manager of the start-up stands in the scene data (none is made on the
+// spot by a first look-up), and there is exactly one of each once play runs;
+// the splash's loader comes from the splash scene and survives into the game.
+TEST_F(SplashTest, EveryManagerIsAuthoredOnceAndTheLoaderSurvivesTheSplash) {
+    using namespace Game::Scripts;
+    using namespace VantorGame::Managers;
+    StartGame(0);
+    EXPECT_EQ(E().GetWorld().FindAll<LoadAsyncManager>().size(), 1u) << "authored in the splash, before any frame";
+    ASSERT_TRUE(RunUntil([&] { return Find("Canvas/Game/TopBar") != nullptr; }, 5));
+    auto count = [&]<class T>(std::type_identity<T>) { return E().GetWorld().FindAll<T>().size(); };
+    auto all = [&](std::size_t expected, const char* when) {
+        const std::vector<std::pair<const char*, std::size_t>> counts = {
+            {"GameManager", count(std::type_identity<GameManager>{})},
+            {"PersistManager", count(std::type_identity<PersistManager>{})},
+            {"InputManager", count(std::type_identity<InputManager>{})},
+            {"LanguageManager", count(std::type_identity<LanguageManager>{})},
+            {"LoadAsyncManager", count(std::type_identity<LoadAsyncManager>{})},
+            {"SaveSystem", count(std::type_identity<Play::Idle::SaveSystem>{})},
+            {"SaveData", count(std::type_identity<Play::SaveData>{})},
+            {"LevelManager", count(std::type_identity<LevelManagement::LevelManager>{})},
+            {"GroundController", count(std::type_identity<Play::MineIdle::GroundController>{})},
+            {"MoneyController", count(std::type_identity<Play::MineIdle::MoneyController>{})},
+            {"CollectibleManager", count(std::type_identity<Play::Collectibles::CollectibleManager>{})},
+            {"ObstacleManager", count(std::type_identity<Play::Obstacles::ObstacleManager>{})},
+            {"PoolManager", count(std::type_identity<Play::MineIdle::PoolManager>{})},
+            {"ParticleManager", count(std::type_identity<Play::MineIdle::ParticleManager>{})},
+            {"BuffSpawner", count(std::type_identity<Play::MineIdle::BuffSpawner>{})},
+            {"FeedbackManager", count(std::type_identity<Services::FeedbackManager>{})},
+            {"SoundManager", count(std::type_identity<Services::SoundManager>{})},
+            {"MenuManager", count(std::type_identity<UI::MenuManager>{})},
+            {"UIController", count(std::type_identity<UI::UIController>{})},
+            {"IncrementalController", count(std::type_identity<Play::Idle::IncrementalController>{})},
+            {"ADManager", count(std::type_identity<ADManager>{})},
+            {"SocialSdkManager", count(std::type_identity<Services::SocialSdkManager>{})},
+            {"AnalyticsManager", count(std::type_identity<Services::AnalyticsManager>{})},
+        };
+        for (const auto& [name, n] : counts) EXPECT_EQ(n, expected) << name << " " << when;
+    };
+    all(1, "as the game scene loads");
+    Frames(2);
+    TapGround();
+    Seconds(5);
+    all(1, "in play");
 }
 
 // Until the player first moves, the tutorial says how; the first key (or touch)
