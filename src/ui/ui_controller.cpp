@@ -81,8 +81,19 @@ void UIController::StartContdown() {
     RestartCountdown();
 }
 
+namespace {
+// The bar's own box (the fill's parent, with its label), or the fill alone.
+engine::SceneObject* CountdownBar(engine::Image& fill) {
+    engine::Transform* box = fill.GetTransform().Parent();
+    return box ? &box->Owner() : &fill.Owner();
+}
+}  // namespace
+
 engine::time::Routine UIController::CreateCanvas() {
-    if (xPImage) xPImage->SetFillAmount(0);
+    if (xPImage) {
+        CountdownBar(*xPImage)->SetActive(true);
+        xPImage->SetFillAmount(0);
+    }
     const int seconds = engine::random::Range(30, 50);
     if (xPImage) {
         const engine::Ref<engine::Image> bar = xPImage;
@@ -98,6 +109,9 @@ engine::time::Routine UIController::CreateCanvas() {
     if (BuffOpener* offer = Offer()) {
         offer->Owner().SetActive(true);
         offer->SetBuffers(3, false);
+        // Every track bought to its end: no countdown starts again, and a full
+        // bar that leads nowhere would stay on screen.
+        if (offer->IsAllBuffsFinished() && xPImage) CountdownBar(*xPImage)->SetActive(false);
     }
 }
 

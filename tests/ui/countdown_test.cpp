@@ -110,6 +110,9 @@ TEST_F(CountdownTest, WithEveryTrackFinishedTheCountdownEndsInNothingAndNoNewOne
     EXPECT_FLOAT_EQ(Bar(), 1);
     Seconds(60);
     EXPECT_FLOAT_EQ(Bar(), 1) << "no countdown restarted the bar";
+    EXPECT_FALSE(Active("Canvas/Game/Countdown")) << "a bar that leads to no offer is not shown";
+    UIController::Instance()->StartContdown();
+    EXPECT_TRUE(Active("Canvas/Game/Countdown")) << "a countdown shows it again";
 }
 
 }  // namespace

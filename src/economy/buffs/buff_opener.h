@@ -57,6 +57,9 @@ public:
     // installs the lookup as it loads; until then there is none.
     static std::function<BuffOpener*()>& GamePanelOffer();
 
+    // Every item of buffList is finished (an empty list counts as finished).
+    bool IsAllBuffsFinished() const;
+
 protected:
     void OnCreate() override;
     void OnFirstFrame() override;
@@ -64,7 +67,6 @@ protected:
 private:
     // Draws one item; true when it must draw again (the item was taken or finished).
     bool SelectElement();
-    bool IsAllBuffsFinished() const;
     void FindLayout();
     // Real time: shows the decline button at scale 0, hides the picked item
     // after 1 s, and lets the decline button appear 5 s later.
