@@ -135,6 +135,21 @@ TEST_F(SplashTest, TheHintShowsUntilThePlayerMovesWithTheKeys) {
     EXPECT_EQ(CurrentLevel()->state, Level::State::Started);
 }
 
+TEST_F(SplashTest, TheHintGoesWhenThePlayerTakesTheStick) {
+    StartGame();
+    Frames(2);
+    ASSERT_TRUE(Active("Canvas/Tutorial"));
+    const engine::Vector2 stick = Get<engine::RectTransform>("StickCanvas/Stick")->ScreenRect().Centre();
+    E().GetInput().InjectMouseMove(stick);
+    E().GetInput().InjectMouseButton(0, true);
+    Frames(1);
+    E().GetInput().InjectMouseMove(stick + engine::Vector2(0, 60));
+    Frames(2);
+    EXPECT_FALSE(Active("Canvas/Tutorial"));
+    EXPECT_EQ(CurrentLevel()->state, Level::State::Started);
+    EXPECT_GT(Get<engine::Joystick>("StickCanvas/Stick")->Vertical(), 0.3f);
+}
+
 // Regression: after a decline the offer's backdrop stayed up under the
 // interstitial, and the next offer opened without its ever closing: the resumes
 // around an earlier rewarded advertisement had each left a countdown running.
