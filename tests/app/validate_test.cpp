@@ -66,6 +66,22 @@ Json Level() {
         {"type": "Player", "blackArea": "Character/Patch"}], "children": [{"name": "Patch"}]}]}})");
 }
 
+// Runs --validate over `data`: the exit code and the error lines.
+std::pair<int, std::vector<std::string>> RunValidate(const std::filesystem::path& data,
+                                                     const std::filesystem::path& prefs) {
+    engine::log::Capture log;
+    testing::internal::CaptureStdout();
+    std::vector<std::string> args{"sinkhole", "--validate", "--data", data.string(), "--prefs", prefs.string()};
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines())
+        if (line.level == engine::log::Level::Error) errors.push_back(line.text);
+    return {code, errors};
+}
+
 // One way to break the fixture: a change to one file, and what the report says.
 struct Broken {
     const char* name;
@@ -94,18 +110,7 @@ protected:
     std::pair<int, std::vector<std::string>> Validate() {
         for (const auto& [path, json] : files_)
             if (!json.is_null()) sinkhole::test::WriteDataFile(scratch.Path() / "data", path, json.dump());
-        engine::log::Capture log;
-        testing::internal::CaptureStdout();
-        std::vector<std::string> args{"sinkhole", "--validate", "--data", (scratch.Path() / "data").string(),
-                                      "--prefs", (scratch.Path() / "prefs.json").string()};
-        std::vector<const char*> argv;
-        for (auto& a : args) argv.push_back(a.c_str());
-        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
-        std::vector<std::string> errors;
-        for (const auto& line : log.Lines())
-            if (line.level == engine::log::Level::Error) errors.push_back(line.text);
-        return {code, errors};
+        return RunValidate(scratch.Path() / "data", scratch.Path() / "prefs.json");
     }
 
     std::map<std::string, Json> files_;
@@ -257,17 +262,7 @@ TEST(ShippedBindingsTest, EachMissingBindingIsReported) {
             std::filesystem::create_symlink(entry.path(), here / rel);
         }
     }
-    engine::log::Capture log;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--validate", "--data", here.string(), "--prefs",
-                                  (scratch.Path() / "prefs.json").string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-    testing::internal::GetCapturedStdout();
-    std::vector<std::string> errors;
-    for (const auto& line : log.Lines())
-        if (line.level == engine::log::Level::Error) errors.push_back(line.text);
+    auto [code, errors] = RunValidate(here, scratch.Path() / "prefs.json");
     EXPECT_EQ(code, 2);
     for (const Unbound& u : kUnbound)
         EXPECT_THAT(errors, testing::Contains(testing::HasSubstr(u.expected))) << u.file << " without " << u.event;
