@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "app/validate/validate.h"
 #include "autoplay/autopilot.h"
 #include "engine/app/app.h"
+#include "engine/base/platform.h"
 #include "engine/input/input.h"
 
 namespace sinkhole {
@@ -121,10 +123,11 @@ struct Run {
         }
     }
 
-    // Sleeps out the rest of the frame when a target frame rate is set.
+    // Sleeps out the rest of the frame when a target frame rate is set. A
+    // browser page never sleeps: its display refresh paces the frames.
     void Pace() {
         const int fps = engine.GetClock().TargetFrameRate();
-        if (fps <= 0) return;
+        if (fps <= 0 || engine::platform::kWeb) return;
         const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(1.0 / fps));
         const auto next = last + frame;
@@ -328,7 +331,9 @@ int RunGame(int argc, const char* const* argv) {
     engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(),
                       options.prefsPath.string(), seed);
 
-    engine::Engine engine(options);
+    // On the heap: in a browser the page runs the frames after this call has returned.
+    auto ownedEngine = std::make_unique<engine::Engine>(options);
+    engine::Engine& engine = *ownedEngine;
     // project.json is data like any other: the loader has logged what is wrong with it.
     if (!engine.GetAssets().LoadProject(engine.GetWorld())) return kBadData;
     if (engine.GetAssets().SceneCount() == 0) {
@@ -371,8 +376,9 @@ int RunGame(int argc, const char* const* argv) {
     }
     if (!engine.Start(buildIndex)) return kBadData;
 
-    Run run{engine,      headless, screenshot, screenshotAt, c.screenshotAtReal, false, false,
-            std::chrono::steady_clock::now(), {}, 0, false};
+    auto ownedRun = std::make_unique<Run>(Run{engine, headless, screenshot, screenshotAt, c.screenshotAtReal, false,
+                                              false, std::chrono::steady_clock::now(), {}, 0, false});
+    Run& run = *ownedRun;
     run.autoplay = c.autoplay;
     // The pilot makes its own first touch.
     if (!c.noTaps) {
@@ -395,6 +401,24 @@ int RunGame(int argc, const char* const* argv) {
         // No limit: play until interrupted (or the window is closed).
         std::signal(SIGINT, [](int) { g_interrupted = 1; });
         std::signal(SIGTERM, [](int) { g_interrupted = 1; });
+        if constexpr (engine::platform::kWeb) {
+            if (!headless) {
+                // The page calls the frames from now on: the loop owns the run and
+                // its engine, and this call returns at once.
+                struct Playing {
+                    std::unique_ptr<engine::Engine> engine;
+                    std::unique_ptr<Run> run;  // after engine: it goes first
+                };
+                auto playing = std::make_shared<Playing>(Playing{std::move(ownedEngine), std::move(ownedRun)});
+                engine::platform::RunFrameLoop([playing] {
+                    playing->run->Frame();
+                    if (playing->run->Live()) return true;
+                    engine::log::Info("app", "the game ended with exit code {}", playing->engine->ExitCode());
+                    return false;
+                });
+                return 0;
+            }
+        }
         run.Forever();
     }
     if (!screenshot.empty() && !run.screenshotTaken) {

@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include "engine/base/platform.h"
 #include "engine/camera/camera.h"
 
 namespace engine {
@@ -31,6 +32,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     });
     // ui and audio
     audio_ = std::make_unique<Audio>();
+    // A browser starts sound only in answer to a touch or key: a device opened
+    // now is resumed by the first one, so the sound that touch makes is heard.
+    if constexpr (platform::kWeb) audio_->Open();
     ui_ = std::make_unique<Ui>(*world_, graphics_.get());
     // A full-screen advertisement takes every press while it is up.
     ui_->SetCover([](Vector2) {

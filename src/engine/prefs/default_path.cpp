@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "engine/base/base.h"
+#include "engine/base/platform.h"
 #include "engine/prefs/prefs.h"
 
 namespace engine {
@@ -25,6 +26,9 @@ std::filesystem::path DefaultPrefsPath(std::string_view appName) {
                       appName.find('\0') == std::string_view::npos,
                   "DefaultPrefsPath needs a plain folder name");
     const std::filesystem::path app{std::string(appName)};
+
+    // A browser has no user folders: only the persistent folder outlives the page.
+    if constexpr (platform::kWeb) return platform::PersistentFolder() / app / "prefs.json";
 
     if (auto data = AbsoluteFromEnv("XDG_DATA_HOME"); !data.empty()) return data / app / "prefs.json";
     if (auto home = AbsoluteFromEnv("HOME"); !home.empty())

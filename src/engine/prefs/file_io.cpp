@@ -48,8 +48,10 @@ bool WriteAll(int fd, std::string_view content) {
 
 // Renames without replacing; returns errno (EEXIST when `to` is taken) or 0.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifndef __EMSCRIPTEN__  // the browser's C library has no renameat2: the check below serves there
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // The file system cannot refuse to replace; checking first is the best left,
     // and nothing else on this thread can take the name in between.
     std::error_code ec;

@@ -10,6 +10,7 @@
 
 #include "engine/base/base.h"
 #include "engine/base/json_text.h"
+#include "engine/base/platform.h"
 #include "engine/prefs/file_io.h"
 
 namespace engine {
@@ -351,6 +352,9 @@ Result<void> Prefs::Save() {
         numbers.erase("version");
         log::Debug("prefs", "saved {} and {} strings: {}", path_.string(), strings, numbers.dump());
     }
+    // In a browser the file is in memory until handed on: without this a reload
+    // would lose the progress just saved.
+    platform::FlushPersistentFiles();
     return {};
 }
 

@@ -127,7 +127,10 @@ class Prefs {
 // Where a game keeps its preferences for the current user:
 // $XDG_DATA_HOME/<appName>/prefs.json, else $HOME/.local/share/<appName>/prefs.json
 // (relative values of either are ignored). With neither set it falls back to the
-// system temporary folder and logs a warning. `appName` must be a plain folder name.
+// system temporary folder and logs a warning. In a browser it is
+// <persistent folder>/<appName>/prefs.json (engine/base/platform.h), and every
+// successful Save hands the file on to the page's lasting storage.
+// `appName` must be a plain folder name.
 std::filesystem::path DefaultPrefsPath(std::string_view appName);
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 // The graphics service: a context to draw with (an SDL window, or EGL with no
 // surface at all), the per-frame work of the render components, and the frame.
+// A browser page has only its canvas (the window): no EGL offscreen target there.
 #include <algorithm>
 #include <cstdlib>
 
+#ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#endif
 #include <SDL.h>
 
 #include "engine/render/gpu.h"
@@ -16,9 +19,11 @@ namespace {
 void* SdlProc(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
+#ifndef __EMSCRIPTEN__
 void* EglProc(const char* name) {
     return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
+#endif
 
 bool HasExtension(const char* list, const char* name) {
     if (!list) return false;
@@ -37,8 +42,10 @@ struct Graphics::Context {
     SDL_Window* window = nullptr;
     SDL_GLContext sdlContext = nullptr;
     bool sdlVideo = false;
+#ifndef __EMSCRIPTEN__
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext eglContext = EGL_NO_CONTEXT;
+#endif
     bool gles = false;
     bool windowDepth = false;  // the window's own framebuffer has a depth buffer
 
@@ -46,6 +53,7 @@ struct Graphics::Context {
         if (sdlContext) SDL_GL_DeleteContext(sdlContext);
         if (window) SDL_DestroyWindow(window);
         if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#ifndef __EMSCRIPTEN__
         if (eglContext != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, eglContext);
@@ -53,16 +61,26 @@ struct Graphics::Context {
             // context of the process, and terminating it unloads the driver
             // while its allocations are still live.
         }
+#endif
     }
 
     void MakeCurrent() const {
         if (window) {
             if (SDL_GL_GetCurrentContext() != sdlContext) SDL_GL_MakeCurrent(window, sdlContext);
-        } else if (eglGetCurrentContext() != eglContext) {
+        }
+#ifndef __EMSCRIPTEN__
+        else if (eglGetCurrentContext() != eglContext) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext);
         }
+#endif
     }
 
+#ifdef __EMSCRIPTEN__
+    bool OpenEgl(bool, std::string& error) {
+        error = "a browser page draws only to its canvas (open a window)";
+        return false;
+    }
+#else
     bool OpenEgl(bool embeddedOnly, std::string& error) {
         const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         auto getPlatformDisplay =
@@ -118,6 +136,7 @@ struct Graphics::Context {
                             major, minor, eglGetError());
         return false;
     }
+#endif
 
     bool OpenSdl(const WindowOptions& options, std::string& error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -192,7 +211,11 @@ void Graphics::Close() {
 
 Result<void> Graphics::StartGpu() {
     std::string error;
+#ifdef __EMSCRIPTEN__
+    gpu_ = detail::Gpu::Create(&SdlProc, context_->gles, error);
+#else
     gpu_ = detail::Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
+#endif
     if (!gpu_) {
         context_.reset();
         target_ = TargetKind::None;

@@ -667,7 +667,8 @@ public:
     Result<void> OpenWindow(const WindowOptions& options);
     // A framebuffer of width x height with no window: EGL without a surface
     // (desktop GL 3.3, else GLES 3.0; only GLES 3.0 with `embeddedOnly`, as a
-    // phone has). Fails when no context can be made.
+    // phone has). Fails when no context can be made, and always in a browser,
+    // where a page draws only to its canvas (the window).
     Result<void> OpenOffscreen(int width, int height, bool embeddedOnly = false);
     // True when the context is GLES (shaders in GLSL ES 300).
     bool IsEmbedded() const;

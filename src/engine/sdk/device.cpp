@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
+#endif
 #include <GL/glcorearb.h>
 #include <SDL.h>
 #include <sodium.h>
@@ -59,9 +61,12 @@ std::string HostName() {
 int MemoryFromGl() {
     using GetProc = void* (*)(const char*);
     GetProc getProc = nullptr;
+#ifndef __EMSCRIPTEN__  // a browser has no offscreen context: only SDL's, on the page's canvas
     if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
         getProc = [](const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); };
-    } else if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) {
+    } else
+#endif
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GL_GetCurrentContext()) {
         getProc = [](const char* name) { return SDL_GL_GetProcAddress(name); };
     }
     if (!getProc) return 0;

@@ -18,7 +18,6 @@
 //   in scaled time. They do not run while the time scale is 0.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/coroutine.h"
 #include "engine/scene/scene.h"
 
 namespace engine {

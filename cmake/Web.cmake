@@ -1,0 +1,56 @@
+# The libraries of the web build (the `web` preset), as the same targets the
+# desktop build finds: SDL2, Bullet, FreeType, Dear ImGui and libsodium built
+# for the browser from Debian's sources, and Debian's header-only libraries seen
+# through links, all in one prefix that scripts/web fills. The browser brings
+# its own GL and EGL (emscripten links them).
+
+set(SINKHOLE_WEB_DEPS "" CACHE PATH "Prefix of the libraries built for the browser (scripts/web builds it)")
+if(NOT EXISTS "${SINKHOLE_WEB_DEPS}/.built")
+  message(FATAL_ERROR "The web build needs its libraries in SINKHOLE_WEB_DEPS (\"${SINKHOLE_WEB_DEPS}\"): "
+                      "run scripts/web, which builds them there.")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${SINKHOLE_WEB_DEPS})
+set(web_include ${SINKHOLE_WEB_DEPS}/include)
+set(web_lib ${SINKHOLE_WEB_DEPS}/lib)
+
+# The libraries in the prefix are built with the same exception model: wasm
+# exceptions, which the engine's error paths (nlohmann-json, CLI11) need.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+function(sinkhole_web_library name)
+  cmake_parse_arguments(ARG "" "" "INCLUDE;LIBS;DEFINES" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED)
+  target_include_directories(${name} SYSTEM INTERFACE ${ARG_INCLUDE})
+  if(ARG_LIBS)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+  if(ARG_DEFINES)
+    target_compile_definitions(${name} INTERFACE ${ARG_DEFINES})
+  endif()
+endfunction()
+
+sinkhole_web_library(fmt::fmt INCLUDE ${web_include} DEFINES FMT_HEADER_ONLY)
+# Debian's spdlog is configured for the external fmt; without SPDLOG_COMPILED_LIB
+# it is header-only.
+sinkhole_web_library(spdlog::spdlog INCLUDE ${web_include} LIBS fmt::fmt)
+sinkhole_web_library(nlohmann_json::nlohmann_json INCLUDE ${web_include})
+sinkhole_web_library(CLI11::CLI11 INCLUDE ${web_include})
+sinkhole_web_library(glm::glm INCLUDE ${web_include})
+set(TWEENY_INCLUDE_DIR ${web_include})
+set(STB_INCLUDE_DIR ${web_include}/stb)
+
+find_package(SDL2 REQUIRED CONFIG)
+sinkhole_web_library(SDL2::SDL2 INCLUDE ${web_include}/SDL2 LIBS SDL2::SDL2-static)
+
+set(BULLET_INCLUDE_DIRS ${web_include}/bullet)
+set(BULLET_LIBRARIES ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
+
+add_library(OpenGL::GL INTERFACE IMPORTED)
+add_library(OpenGL::EGL INTERFACE IMPORTED)
+
+find_package(Freetype REQUIRED)
+sinkhole_web_library(imgui INCLUDE ${web_include}/imgui LIBS ${web_lib}/libimgui.a Freetype::Freetype)
+set(IMGUI_OPENGL3_SOURCE ${SINKHOLE_WEB_DEPS}/share/imgui/backends/imgui_impl_opengl3.cpp)
+set(IMGUI_BACKENDS_DIR ${SINKHOLE_WEB_DEPS}/share/imgui/backends)
+sinkhole_web_library(Sodium::Sodium INCLUDE ${web_include} LIBS ${web_lib}/libsodium.a)
