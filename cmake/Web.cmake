@@ -40,8 +40,8 @@ sinkhole_web_library(glm::glm INCLUDE ${web_include})
 set(TWEENY_INCLUDE_DIR ${web_include})
 set(STB_INCLUDE_DIR ${web_include}/stb)
 
+# SDL's own package file names the static library SDL2::SDL2 too.
 find_package(SDL2 REQUIRED CONFIG)
-sinkhole_web_library(SDL2::SDL2 INCLUDE ${web_include}/SDL2 LIBS SDL2::SDL2-static)
 
 set(BULLET_INCLUDE_DIRS ${web_include}/bullet)
 set(BULLET_LIBRARIES ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
