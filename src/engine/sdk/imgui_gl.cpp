@@ -34,6 +34,14 @@ private:
 }  // namespace
 }  // namespace engine::detail
 
+#ifdef __EMSCRIPTEN__
+// A browser's context is WebGL 2, which is GLES 3.0 (the backend would take GLES 2
+// there by itself). Its header is read before the names below are redirected to
+// the table, so that what it declares stays declared.
+#define IMGUI_IMPL_OPENGL_ES3
+#include <GLES3/gl3.h>
+#endif
+
 #define SINKHOLE_GL(name) (engine::detail::g_gl->name)
 #define glActiveTexture SINKHOLE_GL(ActiveTexture)
 #define glAttachShader SINKHOLE_GL(AttachShader)
