@@ -16,6 +16,8 @@ set(web_lib ${SINKHOLE_WEB_DEPS}/lib)
 # The libraries in the prefix are built with the same exception model: wasm
 # exceptions, which the engine's error paths (nlohmann-json, CLI11) need.
 add_compile_options(-fwasm-exceptions)
+# Warnings of the desktop compiler this one does not know.
+add_compile_options(-Wno-unknown-warning-option)
 add_link_options(-fwasm-exceptions)
 
 function(sinkhole_web_library name)
@@ -41,7 +43,7 @@ set(TWEENY_INCLUDE_DIR ${web_include})
 set(STB_INCLUDE_DIR ${web_include}/stb)
 
 # SDL's own package file names the static library SDL2::SDL2 too.
-find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2 REQUIRED CONFIG PATHS ${web_lib}/cmake/SDL2 NO_DEFAULT_PATH)
 
 set(BULLET_INCLUDE_DIRS ${web_include}/bullet)
 set(BULLET_LIBRARIES ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
