@@ -6,8 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/base/charconv.h"
-
 namespace VantorGame::Utilities {
 
 const NumberFormatInfo& NumberFormatInfo::InvariantInfo() {
@@ -88,7 +86,7 @@ Decimal FromScientific(const char* first, const char* last, bool negative) {
 Decimal Exact(double value) {
     char buffer[1100];
     const double magnitude = std::fabs(value);
-    auto r = engine::text::ToCharsScientific(buffer, buffer + sizeof buffer, magnitude, 1074);
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 1074);
     return FromScientific(buffer, r.ptr, std::signbit(value));
 }
 
@@ -97,7 +95,7 @@ template <class F>
 Decimal Shortest(F value) {
     char buffer[64];
     const F magnitude = std::fabs(value);
-    auto r = engine::text::ToCharsScientific(buffer, buffer + sizeof buffer, magnitude);
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     return FromScientific(buffer, r.ptr, std::signbit(value));
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/utilities/number_format.h"
-#include "engine/base/charconv.h"
 
 namespace Game::Scripts::UI::Components {
 
@@ -26,7 +25,7 @@ std::optional<float> ParseNumber(std::string_view text) {
         return std::nullopt;
     }
     float value = 0;
-    const auto [end, error] = engine::text::FromChars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }

@@ -18,6 +18,7 @@
 //   in scaled time. They do not run while the time scale is 0.
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -26,7 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/base/coroutine.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
