@@ -19,6 +19,7 @@
 #include "engine/physics/ground_mesh.h"
 #include "ground_asset.h"
 #include "mining/ground_controller.h"
+#include "mining/mining_data.h"  // tests/mining: the level around the areas
 #include "support/test_engine.h"
 #include "thread_clock.h"
 
@@ -54,22 +55,7 @@ struct MiningScene {
         const float radius = (inside + outside) / 2;
         env.Write("project", R"({"tags": ["Player"], "scenes": ["T"]})");
         env.Write("GameSettings", R"({"type": "GameSettings"})");
-        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
-                              "OnLevelFail", "OnLevelBeforeFail"})
-            env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
-        env.Write("LevelTemplates/L",
-                  R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
-            "onLevelLoad": "Events/OnLevelLoad", "onLevelStart": "Events/OnLevelStart",
-            "onLevelSuccess": "Events/OnLevelSuccess", "onLevelBeforeSuccess": "Events/OnLevelBeforeSuccess",
-            "onLevelFail": "Events/OnLevelFail", "onLevelBeforeFail": "Events/OnLevelBeforeFail"}}],
-          "children": [{"name": "Character", "tag": "Player", "position": [0, 0.9, 0], "components": [
-            {"type": "Rigidbody", "useGravity": false, "constraints": ["FreezePositionY", "FreezeRotation"]},
-            {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.4, "height": 1.6},
-            {"type": "ThirdPersonMovement", "speedList": [250]},
-            {"type": "Player", "blackArea": "Character/BlackArea"}],
-            "children": [{"name": "BlackArea"}]}]}})");
-        env.Write("LevelSettings", R"({"type": "LevelSettings", "allLevelTemplates": ["LevelTemplates/L"],
-            "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
+        mining_testing::WriteLevel(env);
         // The blocks in stacks of four, as the areas have them.
         std::string lattice;
         for (int k = 0; k < blocks / 4; ++k) {

@@ -8,9 +8,28 @@
 
 namespace Game::Scripts::Play::MineIdle {
 
+namespace {
+// Sorts by key, stable; a stack has a handful of slots, mostly in order already.
+template <class T, class Key>
+void InsertionSort(std::vector<T>& items, Key key) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        for (std::size_t j = i; j > 0 && key(items[j]) < key(items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+    }
+}
+}  // namespace
+
 void StackParent::OnFirstFrame() {
     engine::Transform& self = Owner().GetTransform();
-    for (std::size_t i = 0; i < self.ChildCount(); ++i) {
+    const std::size_t n = self.ChildCount();
+    // Each block's world height read once, not at every comparison.
+    struct Found {
+        Blocks* block;
+        float y;
+    };
+    std::vector<Found> found;
+    found.reserve(n);
+    positions.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
         engine::Transform& child = self.Child(i);
         Blocks* block = child.Owner().GetComponent<Blocks>();
         if (!block) {
@@ -19,14 +38,13 @@ void StackParent::OnFirstFrame() {
             engine::log::Error("mining", "stack '{}': child '{}' has no Blocks", Owner().Path(), child.Owner().Name());
             continue;
         }
-        blocksList.emplace_back(block);
+        found.push_back({block, child.Position().y});
         positions.push_back(child.LocalPosition());
     }
-    std::stable_sort(blocksList.begin(), blocksList.end(), [](const engine::Ref<Blocks>& a, const engine::Ref<Blocks>& b) {
-        return a->Owner().GetTransform().Position().y < b->Owner().GetTransform().Position().y;
-    });
-    std::stable_sort(positions.begin(), positions.end(),
-                     [](const engine::Vector3& a, const engine::Vector3& b) { return a.y < b.y; });
+    InsertionSort(found, [](const Found& f) { return f.y; });
+    InsertionSort(positions, [](const engine::Vector3& p) { return p.y; });
+    blocksList.reserve(blocksList.size() + found.size());
+    for (const Found& f : found) blocksList.emplace_back(f.block);
 }
 
 void StackParent::RemoveElement(Blocks& block) {

@@ -13,6 +13,7 @@
 #include "engine/physics/ground_mesh.h"
 #include "flow/level/level_manager.h"
 #include "mining/ground_controller.h"
+#include "mining_data.h"
 #include "support/test_engine.h"
 
 namespace mining_testing {
@@ -77,22 +78,7 @@ protected:
         env.Write("project", R"({"tags": ["Player", "Destroyer"], "layers": ["Default", "Untouched"], "scenes": ["T"]})");
         env.Write("GameSettings", R"({"type": "GameSettings", "thirdPersonForwardSpeed": 5,
             "playerTransformClampX": [-9, 9], "playerTransformClampZ": [-9, 9]})");
-        for (const char* e : {"OnLevelLoad", "OnLevelStart", "OnLevelSuccess", "OnLevelBeforeSuccess",
-                              "OnLevelFail", "OnLevelBeforeFail", "OnFirstTouch", "HoleSize"})
-            env.Write(std::string("Events/") + e, R"({"type": "GameEvent"})");
-        env.Write("LevelTemplates/L",
-                  R"({"template": {"name": "L", "components": [{"type": "Level", "levelEvents": {
-            "onLevelLoad": "Events/OnLevelLoad", "onLevelStart": "Events/OnLevelStart",
-            "onLevelSuccess": "Events/OnLevelSuccess", "onLevelBeforeSuccess": "Events/OnLevelBeforeSuccess",
-            "onLevelFail": "Events/OnLevelFail", "onLevelBeforeFail": "Events/OnLevelBeforeFail"}}],
-          "children": [{"name": "Character", "tag": "Player", "position": [0, 0.9, -3], "components": [
-              {"type": "Rigidbody", "useGravity": false, "constraints": ["FreezePositionY", "FreezeRotation"]},
-              {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.4, "height": 1.6},
-              {"type": "ThirdPersonMovement", "speedList": [200]},
-              {"type": "Player", "blackArea": "Character/BlackArea"}],
-            "children": [{"name": "BlackArea", "position": [0, -1, 0]}]}]}})");
-        env.Write("LevelSettings", R"({"type": "LevelSettings", "allLevelTemplates": ["LevelTemplates/L"],
-            "editorSortedLevelTemplates": ["LevelTemplates/L"]})");
+        WriteLevel(env, {.z = -3, .speed = 200, .blackAreaY = -1}, {"OnFirstTouch", "HoleSize"});
         env.Write("Grounds/T", GroundMesh());
         for (int k = 0; k < GroundController::kAreaCount; ++k) {
             const std::string block =

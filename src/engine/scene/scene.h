@@ -57,6 +57,7 @@
 #include <vector>
 
 #include "engine/base/base.h"
+#include "engine/base/pool.h"
 #include "engine/reflect/reflect.h"
 
 namespace engine {
@@ -152,7 +153,7 @@ struct AnchorOf<Transform> {
 };
 
 // Behaviour attached to a scene object.
-class Component : public Object {
+class Component : public Object, public pool::Pooled {
 public:
     ~Component() override;
 
@@ -227,7 +228,7 @@ protected:
 };
 
 // An entity in a scene (or, when stored, in a template).
-class SceneObject final : public Object {
+class SceneObject final : public Object, public pool::Pooled {
 public:
     ~SceneObject() override;
 
