@@ -13,6 +13,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/base/pool.h"
 #include "engine/physics/physics.h"
 
 namespace engine::detail {
@@ -92,7 +93,9 @@ inline Proxy* ProxyOf(const btCollisionObject& o) {
     return static_cast<Proxy*>(o.getUserPointer());
 }
 
-struct ColliderEntry {
+// The entries come and go with their components, an area's worth at a time:
+// their memory comes from the engine's pool of small blocks.
+struct ColliderEntry : pool::Pooled {
     PhysicsImpl* impl = nullptr;
     Collider* component = nullptr;
     std::size_t index = 0;      // in PhysicsImpl::colliders
@@ -138,7 +141,7 @@ struct ColliderEntry {
     bool IsSolidOfBody() const { return body != nullptr && !trigger; }
 };
 
-struct BodyEntry {
+struct BodyEntry : pool::Pooled {
     PhysicsImpl* impl = nullptr;
     Rigidbody* component = nullptr;
     std::size_t index = 0;  // in PhysicsImpl::bodies
@@ -161,7 +164,7 @@ struct BodyEntry {
 
 // The registered components of one scene object, told by the object when it
 // moved or changed layer, so that a step visits what changed and nothing else.
-struct WatchedObject final : ObjectWatcher {
+struct WatchedObject final : ObjectWatcher, pool::Pooled {
     PhysicsImpl* impl = nullptr;
     SceneObject* object = nullptr;
     std::vector<ColliderEntry*> colliders;
@@ -342,7 +345,9 @@ struct PhysicsImpl {
     std::vector<ColliderEntry*> changedColliders;
     std::vector<BodyEntry*> changedBodies;
     std::vector<BodyEntry*> rebuiltBodies;  // in this Sync
-    std::unordered_map<const SceneObject*, std::unique_ptr<WatchedObject>> watched;
+    std::unordered_map<const SceneObject*, std::unique_ptr<WatchedObject>, std::hash<const SceneObject*>,
+                       std::equal_to<>, pool::Allocator<std::pair<const SceneObject* const, std::unique_ptr<WatchedObject>>>>
+        watched;
     const WatchedObject* quiet = nullptr;  // moved by WriteBack, which keeps it in step itself
     MeshShapeCache meshCache;
     std::vector<ColliderEntry*> awakeObjects;

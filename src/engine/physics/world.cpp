@@ -19,6 +19,7 @@
 //     wake for the step after they move; bodies next to a change are woken.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/internal.h"
 
@@ -26,6 +27,33 @@ namespace engine {
 namespace detail {
 
 static_assert(sizeof(btScalar) == sizeof(float), "the physics module expects Bullet built with float");
+
+// Bullet's own memory: an area arriving and leaving makes and frees thousands of
+// small Bullet blocks in one frame (objects, shapes, broadphase proxies and
+// tree nodes), which come from the engine's pool of small blocks like the scene's
+// objects. Bullet's free is not told the size, so each block carries it in front.
+namespace {
+constexpr std::size_t kBulletHeader = alignof(std::max_align_t);
+
+void* BulletAllocate(std::size_t size) {
+    auto* block = static_cast<char*>(pool::Allocate(size + kBulletHeader));
+    *reinterpret_cast<std::size_t*>(block) = size + kBulletHeader;
+    std::memset(block + kBulletHeader, 0, size);  // as Bullet's own allocator hands it out
+    return block + kBulletHeader;
+}
+
+void BulletFree(void* memory) {
+    if (!memory) return;
+    char* block = static_cast<char*>(memory) - kBulletHeader;
+    pool::Free(block, *reinterpret_cast<const std::size_t*>(block));
+}
+
+// Set before main, so that every block Bullet frees was handed out here.
+const bool g_bulletMemory = [] {
+    btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+    return true;
+}();
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Pair filter
