@@ -92,10 +92,13 @@ void MeshCollider::SetMesh(std::span<const Vector3> vertices, std::span<const st
     ENGINE_ASSERT(triangles.size() % 3 == 0, "a mesh takes three indices per triangle");
     ENGINE_ASSERT(vertices.size() < static_cast<std::size_t>(INT_MAX),
                   "too many vertices for a mesh collider");
-    ENGINE_ASSERT(triangles.empty() || *std::max_element(triangles.begin(), triangles.end()) < vertices.size(),
+    ENGINE_ASSERT(std::all_of(triangles.begin(), triangles.end(), [n = vertices.size()](std::uint32_t t) { return t < n; }),
                   "triangle index out of range");
     vertices_.assign(vertices.begin(), vertices.end());
-    triangles_.assign(triangles.begin(), triangles.end());
+    // Every index is below the vertex count, so below INT_MAX: the same bits read
+    // as int (an int may alias its unsigned counterpart), copied as one block.
+    const auto* indices = reinterpret_cast<const int*>(triangles.data());
+    triangles_.assign(indices, indices + triangles.size());
     ShapeChanged();
 }
 

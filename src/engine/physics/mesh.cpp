@@ -295,19 +295,24 @@ bool MeshShape::Holds(std::span<const Vector3> vertices, std::span<const int> tr
 }
 
 namespace {
-// Mixes the geometry's bits word by word; equal geometry gives equal hashes.
+// Mixes the geometry's sizes and bits; equal geometry gives equal hashes. Long
+// arrays are sampled at evenly spaced words: the hash only picks the entries
+// that Holds then compares whole, and a whole pass over a 10,000-vertex ground
+// (one dependent multiply per word) would cost more than that comparison.
 std::uint64_t HashOf(std::span<const Vector3> vertices, std::span<const int> triangles) {
+    constexpr std::size_t kSamples = 2048;
     std::uint64_t h = 0x243f6a8885a308d3ull ^ (vertices.size() * 31 + triangles.size());
     auto mix = [&h](const void* data, std::size_t bytes) {
         const auto* p = static_cast<const unsigned char*>(data);
-        std::size_t i = 0;
-        for (; i + 8 <= bytes; i += 8) {
+        const std::size_t words = bytes / 8;
+        const std::size_t stride = std::max<std::size_t>(1, words / kSamples);
+        for (std::size_t k = 0; k < words; k += stride) {
             std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
+            std::memcpy(&w, p + 8 * k, 8);
             h = (h ^ w) * 0x9e3779b97f4a7c15ull;
             h ^= h >> 29;
         }
-        for (; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+        for (std::size_t i = words * 8; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
     };
     mix(vertices.data(), vertices.size_bytes());
     mix(triangles.data(), triangles.size_bytes());

@@ -116,6 +116,16 @@ struct World::Types {
         if (kind.isList[key] < 0) kind.isList[key] = lists[key].isA(c) ? 1 : 0;
         return kind.isList[key] == 1;
     }
+
+    // The keys of the lists of `scope` that c's type belongs on, up to date with every key made.
+    const std::vector<std::size_t>& MemberOf(const Component& c, Scope scope) {
+        detail::ComponentKind& kind = KindOf(c);
+        for (; kind.keysSeen < lists.size(); ++kind.keysSeen) {
+            const std::size_t key = kind.keysSeen;
+            if (Is(c, key)) kind.memberOf[static_cast<int>(lists[key].scope)].push_back(key);
+        }
+        return kind.memberOf[static_cast<int>(scope)];
+    }
 };
 
 detail::MemberList& World::List(const std::type_info& type, IsAFn isA, Scope scope) const {
@@ -151,23 +161,30 @@ void World::Enter(Component& c) {
 
 void World::JoinLists(Component& c, Scope scope) {
     Types& types = Types::Get();
-    for (std::size_t key : keys_[static_cast<int>(scope)]) {
-        if (types.Is(c, key)) lists_[key]->Join(c);
+    // The type's lists that this world keeps (a key made for another world has none here).
+    for (std::size_t key : types.MemberOf(c, scope)) {
+        if (key < lists_.size() && lists_[key]) lists_[key]->Join(c);
     }
     if (scope != Scope::Live) return;
     const std::uint8_t lacks = types.KindOf(c).lacks;
     for (int h = 0; h < kHooks; ++h) {
-        if (!(lacks & (1 << h))) hooks_[h].Join(c);
+        if (!(lacks & (1 << h))) {
+            hooks_[h].Join(c);
+            c.passes_ |= static_cast<std::uint8_t>(1 << h);
+        }
     }
 }
 
 void World::LeaveLists(Component& c, Scope scope) {
     Types& types = Types::Get();
-    for (std::size_t key : keys_[static_cast<int>(scope)]) {
-        if (types.Is(c, key)) lists_[key]->Leave(c);
+    for (std::size_t key : types.MemberOf(c, scope)) {
+        if (key < lists_.size() && lists_[key]) lists_[key]->Leave(c);
     }
     if (scope != Scope::Live) return;
-    for (auto& hook : hooks_) hook.Leave(c);
+    for (int h = 0; h < kHooks; ++h) {
+        if (c.passes_ & (1 << h)) hooks_[h].Leave(c);
+    }
+    c.passes_ = 0;
 }
 
 void World::GoLive(Component& c) {
@@ -191,7 +208,10 @@ void World::Lacks(Component& c, Hook hook) {
     list.BeginVisit();
     for (std::size_t i = 0; i < list.SlotCount(); ++i) {
         Component* member = list.Slot(i);
-        if (member && member->kind_ == &kind) list.Leave(*member);
+        if (member && member->kind_ == &kind) {
+            list.Leave(*member);
+            member->passes_ &= static_cast<std::uint8_t>(~hook);
+        }
     }
     list.EndVisit();
 }

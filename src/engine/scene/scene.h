@@ -203,6 +203,7 @@ private:
     bool started_ = false;     // OnFirstFrame ran
     bool destroying_ = false;  // destruction has taken effect (or is under way)
     bool pendingStart_ = false;
+    std::uint8_t passes_ = 0;  // bits of World::Hook: the per-frame passes it is listed in
 };
 
 // Lets the physics module deliver contact reports.
@@ -371,6 +372,10 @@ namespace detail {
 struct ComponentKind {
     std::uint8_t lacks = 0;           // bits of World::Hook the type does not override
     std::vector<std::int8_t> isList;  // by list key: -1 not yet known, 0 no, 1 yes
+    // The keys of the lists the type belongs on, by scope, among the first
+    // `keysSeen` keys: joining and leaving visit these, not every key in use.
+    std::vector<std::size_t> memberOf[2];
+    std::size_t keysSeen = 0;
     const reflect::TypeInfo* type = nullptr;  // its registered type, once a copy looked it up
 };
 
