@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"LargestAreaIndex", Store(R"("ints": {"GroundControllerunit": 2147483647})"), {}},
         Hostile{"NegativeLevelIndex", Store(R"("ints": {"CurrentLevelIndex": -1, "DisplayingLevel": -7})"),
                 {"ignored the stored CurrentLevelIndex = -1", "ignored the stored DisplayingLevel = -7"}},
+        Hostile{"NegativeCoins", Store(R"("ints": {"CollectibleType1": -50})"),
+                {"ignored the stored CollectibleType1 = -50: it must lie in [0, 2147483647], so 0 is used"}},
         Hostile{"StepsBeyondTheTrack", Store(R"("ints": {"SawSpeedunit": 2000000000, "HoleSizeunit": -4})"),
                 {"ignored the stored SawSpeedunit = 2000000000: it must lie in [0, 6], so 6 is used",
                  "ignored the stored HoleSizeunit = -4: it must lie in [0, 6], so 0 is used"}},

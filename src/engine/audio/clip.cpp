@@ -19,7 +19,44 @@ float GainToDecibels(float gain) {
     return std::max(kSilentDecibels, 20.0f * std::log10(gain));
 }
 
+namespace {
+
+std::uint32_t ReadLittle32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// What is wrong with the RIFF chunks of a WAV file, or nothing. SDL allocates
+// what a chunk's header claims before it reads: a few bytes claiming 4 GiB of
+// samples would ask for 4 GiB. Every chunk must lie inside the file.
+std::string CheckChunks(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return "not a WAV file (no RIFF/WAVE header)";
+    }
+    std::size_t at = 12;
+    while (bytes.size() - at >= 8) {
+        const std::uint8_t* header = bytes.data() + at;
+        const std::uint64_t length = ReadLittle32(header + 4);
+        const std::size_t left = bytes.size() - at - 8;
+        if (length > left) {
+            std::string id;
+            for (int i = 0; i < 4; ++i) id += (header[i] >= ' ' && header[i] < 127) ? static_cast<char>(header[i]) : '?';
+            return fmt::format("its '{}' chunk at byte {} claims {} bytes, but only {} follow", id, at, length, left);
+        }
+        // Chunks start on even offsets: an odd-sized one is followed by a pad byte.
+        at += 8 + static_cast<std::size_t>(length) + (length & 1);
+        if (at > bytes.size()) break;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (std::string wrong = CheckChunks(bytes); !wrong.empty()) {
+        error = std::move(wrong);
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = SDL_GetError();

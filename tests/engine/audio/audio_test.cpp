@@ -108,6 +108,26 @@ TEST(DecodeWav, RefusesWhatIsNotAWav) {
     EXPECT_THAT(error, testing::HasSubstr("not a WAV"));
 }
 
+// A chunk whose header claims more than the file holds is refused before the
+// decoder sees it: a 3 KB file claiming 4 GiB of samples once made it ask for 4 GiB.
+TEST(DecodeWav, RefusesAChunkLargerThanTheFile) {
+    struct Case {
+        const char* name;
+        std::size_t lengthAt;  // where the claimed chunk length is written
+        std::uint32_t claimed;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"data", 40, 0xFFFFFFF0u, "its 'data' chunk at byte 36 claims 4294967280 bytes"},
+                          Case{"fmt", 16, 100000u, "its 'fmt ' chunk at byte 12 claims 100000 bytes"},
+                          Case{"data one byte over", 40, 201u, "claims 201 bytes, but only 200 follow"}}) {
+        std::vector<std::uint8_t> wav = MakeWav(std::vector<std::int16_t>(100, 1000), 24000, 1);
+        for (int i = 0; i < 4; ++i) wav[c.lengthAt + i] = static_cast<std::uint8_t>(c.claimed >> (8 * i));
+        std::string error;
+        EXPECT_FALSE(AudioClip::DecodeWav(wav, error)) << c.name;
+        EXPECT_THAT(error, testing::HasSubstr(c.problem)) << c.name;
+    }
+}
+
 TEST_F(AudioTest, ShippedClickLoadsAsAShortClip) {
     Assets shipped(
         std::filesystem::path(std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data"));
