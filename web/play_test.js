@@ -2,9 +2,12 @@
 // Plays the web build in headless Chromium and checks it: the page is served on
 // 127.0.0.1, opened at a phone's portrait size with touch, the game autoplays
 // for a while after a real tap and a real drag on its stick (touch events sent
-// over the DevTools protocol), then a screenshot is taken. It fails when the
-// page logs an error or throws, when the game never draws, when the picture is
-// black or flat, or when the player never moves.
+// over the DevTools protocol), then a screenshot is taken, and the page is
+// reloaded. It fails when the page logs an error or throws, when the game
+// never draws, when the picture is black or flat, when the player never moves,
+// when the sound does not start after the first touch, or when the reloaded
+// page does not go on from the area the first one reached (progress is kept in
+// the browser).
 //
 //   node web/play_test.js <folder with sinkhole.html> <output folder> [seconds]
 //
@@ -236,6 +239,19 @@ async function main() {
     .map((l) => /player at \(([-\d.]+), ([-\d.]+)\)/.exec(l)).filter(Boolean).map((m) => `${m[1]},${m[2]}`);
   const moved = new Set(positions).size > 1;
 
+  // The reloaded page starts in the area the first one saved.
+  const areaLine = /is current \(area index (\d+)\)/;
+  const reached = Math.max(0, ...logLines.map((l) => areaLine.exec(l)).filter(Boolean).map((m) => Number(m[1])));
+  const before = logLines.length;
+  await call('Page.reload', { ignoreCache: true });
+  let resumed = null;
+  const reloaded = Date.now();
+  while (resumed === null && Date.now() - reloaded < 90000 && errors.length === 0) {
+    const m = logLines.slice(before).map((l) => areaLine.exec(l)).find(Boolean);
+    if (m) resumed = Number(m[1]);
+    else await sleep(200);
+  }
+
   const figures = {
     firstFrameMs: Math.round(frames.first),
     frames: frames.count,
@@ -245,12 +261,17 @@ async function main() {
     colours: picture.colours,
     sound: audio,
     playerPositions: new Set(positions).size,
+    areaReached: reached,
+    areaAfterReload: resumed,
   };
 
   if (picture.litFraction < 0.2) error(`the screenshot is nearly black (${(picture.litFraction * 100).toFixed(1)}% lit)`);
   if (picture.colours < 16) error(`the screenshot is flat (${picture.colours} colours)`);
   if (!moved) error(`the player never moved (${positions.length} position lines)`);
   if (audio !== 'running') error(`the sound did not start after the first touch (audio context: ${audio})`);
+  if (reached < 1) error('the pilot reached no second area: nothing to find again after the reload');
+  else if (resumed === null) error('the reloaded page never started an area');
+  else if (resumed < reached) error(`the reloaded page started in area ${resumed}, not in ${reached} where the first one was`);
   if (logLines.some((l) => /^\[(error|critical)\]/.test(l))) error('the game logged an error');
   return figures;
 }
