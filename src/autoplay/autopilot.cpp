@@ -69,6 +69,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 std::size_t HeapInUse() {
 #if defined(SINKHOLE_ASAN)
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    // The browser's C library has only the older call (int counts; its heap stays under 2 GB).
+    return static_cast<std::size_t>(mallinfo().uordblks);
 #else
     return mallinfo2().uordblks;
 #endif
