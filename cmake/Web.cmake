@@ -18,6 +18,8 @@ set(web_lib ${SINKHOLE_WEB_DEPS}/lib)
 add_compile_options(-fwasm-exceptions)
 # Warnings of the desktop compiler this one does not know.
 add_compile_options(-Wno-unknown-warning-option)
+# The browser's C++ library has its coroutine types in std::experimental (engine/base/coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
 
 function(sinkhole_web_library name)
