@@ -13,8 +13,10 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/render/render.h"
@@ -297,28 +299,42 @@ Result<std::unique_ptr<Font>> Font::FromBytes(std::string bytes, std::string_vie
     return font;
 }
 
-void Font::Data::Bake(const std::string& path) {
-    if (baked) return;
-    baked = true;
-    // Distance fields first, then one atlas that packs them all.
-    struct Baked {
-        int cp, w, h, left, top;
-        std::vector<unsigned char> pixels;
-    };
-    std::vector<Baked> fields;
-    std::vector<stbrp_rect> rects;
-    for (int cp : outlined) {
-        const unsigned index = glyphs.at(cp).index;
-        FT_Error e = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-        if (!e) e = RenderDistanceField(face, index);
-        if (e) {
-            // It loaded at Load(): only the renderer can have given up. The glyph stays blank.
-            log::Error("render", "font {}: glyph {} cannot be drawn: {}", path, Codepoint(cp), FreeTypeError(e));
-            continue;
-        }
+namespace {
+
+// One glyph's distance field, rows top down.
+struct BakedField {
+    int cp = 0, w = 0, h = 0, left = 0, top = 0;
+    std::vector<unsigned char> pixels;
+    FT_Error error = 0;  // the renderer gave up on it: it stays blank
+};
+
+// Bakes fields[i] for every i = first, first + step, ...: FreeType's distance
+// field renderer takes ~3 ms a glyph, so the glyphs are shared out among
+// threads, each with a library and a face of its own (FreeType lets threads
+// work at once only on objects that are not shared).
+void BakeFields(const std::string& file, std::vector<BakedField>& fields, size_t first, size_t step) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_Error e = FT_Init_FreeType(&library);
+    if (!e) {
+        FT_Int spread = kSpread;
+        FT_Property_Set(library, "sdf", "spread", &spread);
+        FT_Property_Set(library, "bsdf", "spread", &spread);
+        e = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(file.data()),
+                               static_cast<FT_Long>(file.size()), 0, &face);
+    }
+    if (!e) e = FT_Set_Pixel_Sizes(face, 0, kBakeSize);
+    for (size_t i = first; i < fields.size(); i += step) {
+        BakedField& b = fields[i];
+        const unsigned index = FT_Get_Char_Index(face, static_cast<FT_ULong>(b.cp));
+        b.error = e ? e : FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+        if (!b.error) b.error = RenderDistanceField(face, index);
+        if (b.error) continue;
         const FT_Bitmap& bitmap = face->glyph->bitmap;
-        Baked b{cp, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), face->glyph->bitmap_left,
-                face->glyph->bitmap_top, {}};
+        b.w = static_cast<int>(bitmap.width);
+        b.h = static_cast<int>(bitmap.rows);
+        b.left = face->glyph->bitmap_left;
+        b.top = face->glyph->bitmap_top;
         if (b.w <= 0 || b.h <= 0 || b.w >= kAtlasWidth) continue;
         const int pitch = bitmap.pitch;
         b.pixels.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
@@ -327,6 +343,34 @@ void Font::Data::Bake(const std::string& path) {
             const unsigned char* row = pitch >= 0 ? bitmap.buffer + y * pitch : bitmap.buffer + (b.h - 1 - y) * -pitch;
             std::copy_n(row, b.w, &b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)]);
         }
+    }
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+}
+
+}  // namespace
+
+void Font::Data::Bake(const std::string& path) {
+    if (baked) return;
+    baked = true;
+    // Distance fields first, then one atlas that packs them all.
+    std::vector<BakedField> all(outlined.size());
+    for (size_t i = 0; i < outlined.size(); ++i) all[i].cp = outlined[i];
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    {
+        std::vector<std::jthread> workers;
+        for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { BakeFields(file, all, t, threads); });
+        BakeFields(file, all, 0, threads);
+    }
+    std::vector<BakedField> fields;
+    std::vector<stbrp_rect> rects;
+    for (BakedField& b : all) {
+        if (b.error) {
+            // It loaded at Load(): only the renderer can have given up. The glyph stays blank.
+            log::Error("render", "font {}: glyph {} cannot be drawn: {}", path, Codepoint(b.cp), FreeTypeError(b.error));
+            continue;
+        }
+        if (b.pixels.empty()) continue;
         stbrp_rect r{};
         r.id = static_cast<int>(fields.size());
         r.w = b.w + 1;
@@ -345,7 +389,7 @@ void Font::Data::Bake(const std::string& path) {
     atlas.height = height;
     atlas.rgba.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(height), 0);
     for (const stbrp_rect& r : rects) {
-        const Baked& b = fields[static_cast<size_t>(r.id)];
+        const BakedField& b = fields[static_cast<size_t>(r.id)];
         for (int y = 0; y < b.h; ++y) {
             std::copy_n(&b.pixels[static_cast<size_t>(y) * static_cast<size_t>(b.w)], b.w,
                         &atlas.rgba[static_cast<size_t>(r.y + y) * kAtlasWidth + static_cast<size_t>(r.x)]);

@@ -164,7 +164,8 @@ public:
     // its own and overflows).
     std::vector<std::string> BreakLines(std::string_view utf8, float size, float wrapWidth = 0) const;
     // Glyph quads of one line, starting at x = 0 on the baseline. The first call
-    // (or Atlas()) bakes the atlas: a few hundred ms, once per font and process.
+    // (or Atlas()) bakes the atlas, once per font and process: about 0.6 s of
+    // CPU, shared out among up to four threads.
     std::vector<GlyphQuad> Layout(std::string_view utf8, float size) const;
 
     // The atlas: a single-channel distance field, 128 on the glyph outline,
