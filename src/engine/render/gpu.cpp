@@ -96,15 +96,21 @@ bool Gpu::Build(std::string& error) {
             Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, error, looks[look]);
         if (!meshPrograms_[look].id) return false;
     }
-    sprite_.id = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, error);
-    if (!sprite_.id) return false;
+    const char* spriteLooks[] = {"", "#define FILL\n", "#define GLYPH\n"};
+    for (int look = 0; look < 3; ++look) {
+        spritePrograms_[look].id =
+            Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, error, spriteLooks[look]);
+        if (!spritePrograms_[look].id) return false;
+    }
     for (Program& p : meshPrograms_) {
         for (const char* name :
              {"uViewProjection", "uOpaque", "uLightDirection", "uLightColour", "uAmbient", "uTexture"}) {
             p.uniforms[name] = gl_.GetUniformLocation(p.id, name);
         }
     }
-    for (const char* name : {"uTexture", "uTransform"}) sprite_.uniforms[name] = gl_.GetUniformLocation(sprite_.id, name);
+    for (Program& p : spritePrograms_) {
+        for (const char* name : {"uTexture", "uTransform"}) p.uniforms[name] = gl_.GetUniformLocation(p.id, name);
+    }
     gl_.GenBuffers(1, &instanceBuffer_);
     gl_.GenBuffers(1, &spriteBuffer_);
     gl_.GenVertexArrays(1, &spriteVao_);
@@ -160,7 +166,7 @@ Gpu::~Gpu() {
     gl_.DeleteBuffers(1, &spriteBuffer_);
     gl_.DeleteVertexArrays(1, &spriteVao_);
     for (Program& p : meshPrograms_) gl_.DeleteProgram(p.id);
-    gl_.DeleteProgram(sprite_.id);
+    for (Program& p : spritePrograms_) gl_.DeleteProgram(p.id);
 }
 
 std::string Gpu::Description() const {
@@ -351,12 +357,12 @@ void PushQuad(std::vector<V>& out, const Vector3 corners[4], const Rect& uv, con
 }  // namespace
 
 void Gpu::DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
-                      bool glyphs, FrameStats& stats) {
+                      SpriteLook look, FrameStats& stats) {
     if (vertices.empty()) return;
-    (void)glyphs;
-    gl_.UseProgram(sprite_.id);
-    gl_.UniformMatrix4fv(sprite_["uTransform"], 1, GL_FALSE, glm::value_ptr(transform));
-    gl_.Uniform1i(sprite_["uTexture"], 0);
+    Program& sprite = spritePrograms_[static_cast<int>(look)];
+    gl_.UseProgram(sprite.id);
+    gl_.UniformMatrix4fv(sprite["uTransform"], 1, GL_FALSE, glm::value_ptr(transform));
+    gl_.Uniform1i(sprite["uTexture"], 0);
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
     gl_.BindVertexArray(spriteVao_);
@@ -567,7 +573,7 @@ void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, F
             const auto& t = *static_cast<WorldText*>(item.component);
             PushText(t, sprites_);
             if (textFont(k + 1) != &t.GetFont()) {
-                DrawSprites(sprites_, viewProjection, AtlasFor(t.GetFont()), true, stats);
+                DrawSprites(sprites_, viewProjection, AtlasFor(t.GetFont()), SpriteLook::Glyphs, stats);
                 sprites_.clear();
             }
         } else {
@@ -582,7 +588,7 @@ void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, F
                 PushQuad(sprites_, corners, Rect{{0, 0}, {1, 1}}, colour, {half, half}, {half, half, 0, 2},
                          {0, 0, 0, 0});
             }
-            DrawSprites(sprites_, viewProjection, 0, false, stats);
+            DrawSprites(sprites_, viewProjection, 0, SpriteLook::Shapes, stats);
             sprites_.clear();
         }
     }
@@ -636,6 +642,7 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
                                               : 0;
         const Rect clip = first.clip;
         batch.clear();
+        bool filled = false;
         for (; i < items.size(); ++i) {
             const auto& it = items[i];
             GLuint t = it.font ? AtlasFor(*it.font) : it.quad.texture ? TextureFor(*it.quad.texture) : 0;
@@ -646,6 +653,7 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
             const Vector2 half = q.rect.size * 0.5f;
             const float kind = it.font ? kGlyphKind : static_cast<float>(static_cast<int>(q.shape));
             const float flags = (q.fillFromEnd ? 1.0f : 0.0f) + (q.fillClockwise ? 2.0f : 0.0f);
+            filled = filled || q.fill != FillMethod::None;
             PushQuad(batch, corners, q.uv, q.colour, half, {half.x, half.y, q.cornerRadius, kind},
                      {static_cast<float>(static_cast<int>(q.fill)), std::clamp(q.fillAmount, 0.0f, 1.0f),
                       flags, q.fillStartAngle});
@@ -653,7 +661,8 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
         const Vector2 c0 = glm::floor(clip.min * toPixels), c1 = glm::ceil(clip.Max() * toPixels);
         gl_.Scissor(static_cast<GLint>(c0.x), static_cast<GLint>(c0.y), static_cast<GLsizei>(c1.x - c0.x),
                     static_cast<GLsizei>(c1.y - c0.y));
-        DrawSprites(batch, ortho, texture, false, stats);
+        const SpriteLook look = first.font ? SpriteLook::Glyphs : filled ? SpriteLook::FilledShapes : SpriteLook::Shapes;
+        DrawSprites(batch, ortho, texture, look, stats);
     }
     gl_.Disable(GL_SCISSOR_TEST);
     gl_.BindVertexArray(0);

@@ -82,8 +82,10 @@ private:
     // `count` instances of `mesh` from instance `first` of the bound instance buffer.
     void DrawInstances(const Mesh& mesh, size_t first, size_t count, FrameStats& stats);
     void PushText(const WorldText& text, std::vector<SpriteVertex>& out);
+    // What a batch of sprites holds, which picks its program.
+    enum class SpriteLook { Shapes, FilledShapes, Glyphs };
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
-                     bool glyphs, FrameStats& stats);
+                     SpriteLook look, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
     void DrawGlOverlays(GLuint frame, int width, int height,
                         const std::function<void(const GlPass&)>& glOverlays);
@@ -95,7 +97,7 @@ private:
     GlFunctions gl_;
     bool gles_ = false;
     Program meshPrograms_[4];  // by look: 1 lit, 2 textured
-    Program sprite_;
+    Program spritePrograms_[3];  // by SpriteLook
     // The camera being drawn: a pass number and what the mesh programs take from it.
     std::uint64_t cameraPass_ = 0;
     Matrix4 viewProjection_{1};

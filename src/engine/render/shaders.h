@@ -65,6 +65,8 @@ void main() {
 
 // Screen quads, glyphs, world texts and particles: coloured (optionally
 // textured) quads whose shape, fill and glyph coverage are worked out per pixel.
+// Built for glyphs (GLYPH), for shapes, and for shapes of which some are filled
+// (FILL), so that a pixel of one works out nothing the others need.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -103,41 +105,43 @@ float Cover(float dist) {
 }
 void main() {
     vec4 c = vColour;
-    float kind = vShape.w;
     vec2 uv = vec2(vUv.x, 1.0 - vUv.y);
-    vec2 h = max(vShape.xy, vec2(1e-6));
     float coverage = 1.0;
-    if (kind > 2.5) {
-        // Glyph: the atlas holds a distance field with the outline at 0.5.
-        float d = texture(uTexture, uv).r;
-        float aa = max(fwidth(d), 1e-4) * 0.75;
-        coverage = smoothstep(0.5 - aa, 0.5 + aa, d);
-    } else {
-        c *= texture(uTexture, uv);
-        if (kind > 1.5) {
-            coverage = Cover((length(vLocal / h) - 1.0) * min(h.x, h.y));
-        } else if (kind > 0.5) {
-            float r = min(vShape.z, min(h.x, h.y));
-            vec2 q = abs(vLocal) - h + r;
-            coverage = Cover(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r);
-        }
-        if (vFill.x > 0.5) {
-            bool fromEnd = mod(vFill.z, 2.0) > 0.5;
-            bool clockwise = vFill.z > 1.5;
-            float t;
-            if (vFill.x < 1.5) {
-                t = (vLocal.x + h.x) / (2.0 * h.x);
-                if (fromEnd) t = 1.0 - t;
-            } else if (vFill.x < 2.5) {
-                t = (vLocal.y + h.y) / (2.0 * h.y);
-                if (fromEnd) t = 1.0 - t;
-            } else {
-                float a = degrees(atan(vLocal.y, vLocal.x));
-                t = mod(clockwise ? vFill.w - a : a - vFill.w, 360.0) / 360.0;
-            }
-            if (t > vFill.y) discard;
-        }
+#ifdef GLYPH
+    // The atlas holds a distance field with the outline at 0.5.
+    float d = texture(uTexture, uv).r;
+    float aa = max(fwidth(d), 1e-4) * 0.75;
+    coverage = smoothstep(0.5 - aa, 0.5 + aa, d);
+#else
+    float kind = vShape.w;
+    vec2 h = max(vShape.xy, vec2(1e-6));
+    c *= texture(uTexture, uv);
+    if (kind > 1.5) {
+        coverage = Cover((length(vLocal / h) - 1.0) * min(h.x, h.y));
+    } else if (kind > 0.5) {
+        float r = min(vShape.z, min(h.x, h.y));
+        vec2 q = abs(vLocal) - h + r;
+        coverage = Cover(length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r);
     }
+#ifdef FILL
+    if (vFill.x > 0.5) {
+        bool fromEnd = mod(vFill.z, 2.0) > 0.5;
+        bool clockwise = vFill.z > 1.5;
+        float t;
+        if (vFill.x < 1.5) {
+            t = (vLocal.x + h.x) / (2.0 * h.x);
+            if (fromEnd) t = 1.0 - t;
+        } else if (vFill.x < 2.5) {
+            t = (vLocal.y + h.y) / (2.0 * h.y);
+            if (fromEnd) t = 1.0 - t;
+        } else {
+            float a = degrees(atan(vLocal.y, vLocal.x));
+            t = mod(clockwise ? vFill.w - a : a - vFill.w, 360.0) / 360.0;
+        }
+        if (t > vFill.y) discard;
+    }
+#endif
+#endif
     c.a *= coverage;
     if (c.a <= 0.0) discard;
     oColour = c;
