@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/base/platform.h"
 #include "engine/render/render.h"
 
 #define STBRP_STATIC
@@ -356,7 +357,8 @@ void Font::Data::Bake(const std::string& path) {
     // Distance fields first, then one atlas that packs them all.
     std::vector<BakedField> all(outlined.size());
     for (size_t i = 0; i < outlined.size(); ++i) all[i].cp = outlined[i];
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    // The browser build has no threads.
+    const size_t threads = platform::kWeb ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     {
         std::vector<std::jthread> workers;
         for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { BakeFields(file, all, t, threads); });
