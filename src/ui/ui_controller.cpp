@@ -1,12 +1,12 @@
 #include "ui/ui_controller.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <fmt/format.h>
 
 #include "flow/level/level_manager.h"
 #include "flow/managers/game_manager.h"
+#include "engine/tween/tween.h"
 #include "ui/menu_manager.h"
 
 namespace Game::Scripts::UI {
@@ -29,20 +29,17 @@ void UIController::OnFirstFrame() {
     // The chain's controller is a manager of the game scene; scenes without one
     // (a menu, a test bench) keep the plain level caption.
     _ground = engine::World::Current().FindFirst<Play::MineIdle::GroundController>();
-    RestartCountdown();
-}
-
-int UIController::AreasPassed() const {
-    return _ground ? _ground->Index() : 0;
+    engine::time::Start(*this, CreateCanvas());
 }
 
 void UIController::OnFrame() {
     if (!_ground) return;
-    if (AreasPassed() != _shownAreas) {
-        // The count goes up as the walk to the next area begins; the area left
+    if (_ground->Index() != _shownAreas) {
+        // The index goes up as the walk to the next area begins; the area left
         // stays current until the walk ends, and shows as not begun meanwhile.
         _passedGround = _shownAreas >= 0 ? _ground->CurrentGround() : nullptr;
-        OnLevelLoad();
+        _shownAreas = _ground->Index();
+        _shownProgress = -1;
     }
     const Play::MineIdle::Ground* area = _ground->CurrentGround();
     const int total = area ? area->Score() : 0;
@@ -54,18 +51,9 @@ void UIController::OnFrame() {
     if (UI::GamePanel* panel = MenuManager::Instance()->GamePanel()) panel->UpdateProgressBar(progress);
 }
 
-void UIController::RestartCountdown() {
-    if (_countdown) _countdown.Stop();
-    if (_barTween) _barTween->Kill();
-    _countdown = engine::time::Start(*this, CreateCanvas());
-}
-
 void UIController::OnLevelLoad() {
-    _shownAreas = AreasPassed();
     _shownProgress = -1;  // the menu flow has just set the bar back
-    const long long shown =
-        static_cast<long long>(LevelManagement::LevelManager::Instance()->DisplayingLevelIdx()) + _shownAreas;
-    UpdateLevelIndex(static_cast<int>(std::min<long long>(shown, INT32_MAX)));
+    UpdateLevelIndex(LevelManagement::LevelManager::Instance()->DisplayingLevelIdx());
 }
 
 void UIController::UpdateLevelIndex(int displayingLevelIndex) {
@@ -78,7 +66,7 @@ void UIController::StartContdown() {
         if (BuffOpener* offer = Offer()) offer->Owner().SetActive(false);
         return;
     }
-    RestartCountdown();
+    engine::time::Start(*this, CreateCanvas());
 }
 
 namespace {
@@ -96,13 +84,15 @@ engine::time::Routine UIController::CreateCanvas() {
     }
     const int seconds = engine::random::Range(30, 50);
     if (xPImage) {
+        // The bar's tween is not kept: a later countdown's tween writes over it.
         const engine::Ref<engine::Image> bar = xPImage;
-        _barTween = engine::tween::To([bar] { return bar ? bar->FillAmount() : 0.0f; },
-                                      [bar](float v) {
-                                          if (bar) bar->SetFillAmount(v);
-                                      },
-                                      1.0f, static_cast<float>(seconds));
-        _barTween->SetTarget(&bar->Owner()).SetLink(bar->Owner());
+        engine::tween::To([bar] { return bar ? bar->FillAmount() : 0.0f; },
+                          [bar](float v) {
+                              if (bar) bar->SetFillAmount(v);
+                          },
+                          1.0f, static_cast<float>(seconds))
+            ->SetTarget(&bar->Owner())
+            .SetLink(bar->Owner());
     }
     if (BuffOpener* offer = Offer()) offer->CloseBuffers();
     co_await engine::time::WaitSeconds(static_cast<float>(seconds));
