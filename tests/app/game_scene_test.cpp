@@ -150,9 +150,6 @@ TEST_F(SplashTest, TheHintGoesWhenThePlayerTakesTheStick) {
     EXPECT_GT(Get<engine::Joystick>("StickCanvas/Stick")->Vertical(), 0.3f);
 }
 
-// Regression: after a decline the offer's backdrop stayed up under the
-// interstitial, and the next offer opened without its ever closing: the resumes
-// around an earlier rewarded advertisement had each left a countdown running.
 // Declining after an advertisement's several resumes: the decline closes the
 // offer and resumes play at once, the interstitial showing over the game.
 TEST_F(GameSceneTest, DecliningClosesTheOfferAndPlayGoesOnUnderTheInterstitial) {
