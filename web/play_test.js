@@ -72,6 +72,8 @@ function startBrowser() {
     '--remote-debugging-pipe', `--user-data-dir=${path.resolve(outDir, 'profile')}`,
     '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--disable-sync',
     '--disable-background-networking', '--disable-component-update', '--mute-audio',
+    // Containers often give /dev/shm a few megabytes only.
+    '--disable-dev-shm-usage',
     // As a phone's browser: sound only after a touch.
     '--autoplay-policy=user-gesture-required',
     `--window-size=${width},${height}`, 'about:blank',
