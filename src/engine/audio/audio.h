@@ -66,7 +66,8 @@ public:
     // WAV files larger than this (about six minutes of CD-quality stereo) are refused unread.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
     // Decodes WAV bytes (any format SDL reads: PCM 8/16/32-bit, float, mono or
-    // stereo, any rate). Empty, with `error` set, when they cannot be decoded.
+    // stereo, any rate). Empty, with `error` set, when they cannot be decoded or
+    // a chunk claims more bytes than follow it.
     static std::shared_ptr<const Samples> DecodeWav(std::span<const std::uint8_t> bytes, std::string& error);
     // A clip over samples made in code.
     static std::unique_ptr<AudioClip> FromSamples(Samples samples);
