@@ -90,7 +90,8 @@ std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : static_cast<size_t>(length);
     auto samples = std::make_shared<Samples>();
     samples->data.resize(converted / sizeof(float));
-    std::memcpy(samples->data.data(), work.data(), samples->data.size() * sizeof(float));
+    // A file without a single sample gives an empty clip (and no copy from or to nothing).
+    if (!samples->data.empty()) std::memcpy(samples->data.data(), work.data(), samples->data.size() * sizeof(float));
     return samples;
 }
 

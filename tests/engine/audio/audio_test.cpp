@@ -128,6 +128,16 @@ TEST(DecodeWav, RefusesAChunkLargerThanTheFile) {
     }
 }
 
+// Found by the WAV fuzz target: seven frames at 372804 Hz resample to none at
+// the mixing rate, and the empty result was copied through a null pointer
+// (undefined, though no byte moved).
+TEST(DecodeWav, AClipThatResamplesToNothingIsEmpty) {
+    std::string error;
+    auto samples = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(7, 1000), 372804, 1), error);
+    ASSERT_TRUE(samples) << error;
+    EXPECT_LE(samples->Frames(), 1u);
+}
+
 TEST_F(AudioTest, ShippedClickLoadsAsAShortClip) {
     Assets shipped(
         std::filesystem::path(std::getenv("SINKHOLE_DATA") ? std::getenv("SINKHOLE_DATA") : "data"));
