@@ -8,7 +8,9 @@
 // width); centerTransform, a child of it, is the hub that turns; mainTemplate,
 // a child of the hub, is the first blade holder, whose first child is the
 // blade, with a Bullet in the holder or below it. Further holders are copies of
-// mainTemplate.
+// mainTemplate. The widening sets the blade's own scale and a blade-size step
+// sets its Bullet's, so a Bullet that scales must sit below the blade, not on
+// it: on the blade, each size step would undo the widening's correction.
 #pragma once
 
 #include <vector>

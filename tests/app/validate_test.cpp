@@ -63,7 +63,11 @@ Json Level() {
         "onLevelLoad": "Events/E", "onLevelStart": "Events/E", "onLevelSuccess": "Events/E", "onLevelFail": "Events/E"}}],
       "children": [{"name": "Character", "tag": "Player", "components": [
         {"type": "CapsuleCollider", "isTrigger": true}, {"type": "ThirdPersonMovement", "speedList": [200]},
-        {"type": "Player", "blackArea": "Character/Patch"}], "children": [{"name": "Patch"}]}]}})");
+        {"type": "Player", "blackArea": "Character/Patch"}], "children": [{"name": "Patch"},
+        {"name": "Ring", "components": [{"type": "SawSkills", "centerTransform": "Character/Ring/Hub",
+                                         "mainTemplate": "Character/Ring/Hub/Holder"}],
+         "children": [{"name": "Hub", "children": [{"name": "Holder", "children": [{"name": "Blade", "children": [
+           {"name": "Edge", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Bullet"}]}]}]}]}]}]}]}})");
 }
 
 // Runs --validate over `data`: the exit code and the error lines.
@@ -175,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                "no collider of the character is on an object tagged \"Player\""},
         Broken{"NoSpeeds", "LevelTemplates/L", "/template/children/0/components/1/speedList", "[]",
                "speedList"},
+        Broken{"BladeBulletOnTheBladeTheWideningScales", "LevelTemplates/L",
+               "/template/children/0/children/1/children/0/children/0/children/0",
+               R"({"name": "Blade", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Bullet"}]})",
+               "/template/children/0/children/1/children/0/children/0/children/0/components/1 (object "
+               "'L/Character/Ring/Hub/Holder/Blade'): the blade's Bullet is on the holder's first child"},
         Broken{"TagMissing", "project", "/tags", R"(["Player", "MainCamera"])",
                "project.json: /tags: the tag \"Destroyer\" is missing"},
         Broken{"LayerMissing", "project", "/layers", R"(["Default"])", "the layer \"Untouched\" is missing"},

@@ -29,6 +29,7 @@
 #include "mining/hole_movement.h"
 #include "mining/next_level_point.h"
 #include "mining/player.h"
+#include "mining/saw_skills.h"
 #include "mining/stack_parent.h"
 #include "world/collectible.h"
 #include "world/collectible_manager.h"
@@ -505,6 +506,27 @@ void CheckTemplateBindings(FileCheck& check, const SceneObject& root, const Scen
     }
 }
 
+// The ring's widening sets the scale of each holder's first child and a
+// blade-size step sets the scale of the Bullet: on the same object the step
+// would undo the widening's correction, and the blades would grow 1.2 times
+// more than the step says at every widening.
+void CheckRings(FileCheck& check, const SceneObject& root) {
+    for (const auto* ring : root.GetComponentsInChildren<MineIdle::SawSkills>(true)) {
+        const SceneObject* holder = ring->mainTemplate.Get();
+        if (!holder) continue;
+        if (holder->GetTransform().ChildCount() == 0) {
+            check.About(*ring, "mainTemplate", "the blade holder has no child: the ring has no blade to widen");
+            continue;
+        }
+        const SceneObject& blade = holder->GetTransform().Child(0).Owner();
+        const auto* bullet = blade.GetComponent<MineIdle::Bullet>();
+        if (bullet && !bullet->isOneShot)
+            check.About(*bullet, "",
+                        "the blade's Bullet is on the holder's first child, whose scale the ring's widening sets: "
+                        "a blade-size step would undo it; put the Bullet on a child of the blade");
+    }
+}
+
 // Every data file's path (without ".json"), project.json left out.
 std::vector<std::string> DataFiles(const std::filesystem::path& dataDir) {
     std::vector<std::string> out;
@@ -609,6 +631,7 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
             CheckTemplateBindings(check, copy, facts, trackEvents);
         }
         CheckSaws(check, copy, powerSteps.value_or(0));
+        CheckRings(check, copy);
         CheckProps(check, copy);
         world.DestroyImmediate(copy);
     }

@@ -3,7 +3,7 @@
 // template is instantiated in a scratch world, and the rules that hold between
 // files are checked: the thirteen ground areas and what their hole, pad, stacks
 // and Destroyer volume need, the level templates' character, the blade models
-// for every blade-power step, unique upgrade-track names, the "Text" pool,
+// for every blade-power step, where a blade ring's Bullet sits, unique upgrade-track names, the "Text" pool,
 // obstacles and pickups, the currency items' order, and the tags and layers
 // the game names.
 #pragma once
