@@ -67,7 +67,10 @@ Json Level() {
         {"name": "Ring", "components": [{"type": "SawSkills", "centerTransform": "Character/Ring/Hub",
                                          "mainTemplate": "Character/Ring/Hub/Holder"}],
          "children": [{"name": "Hub", "children": [{"name": "Holder", "children": [{"name": "Blade", "children": [
-           {"name": "Edge", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Bullet"}]}]}]}]}]}]}]}})");
+           {"name": "Edge", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Bullet"}]}]}]}]}]}]},
+       {"name": "Cameras", "components": [{"type": "CameraControl", "followerCameras": ["Cameras/Follow"]}], "children": [
+         {"name": "Follow", "tag": "FollowerCam", "components": [{"type": "VirtualCamera", "priority": 10},
+           {"type": "Rigidbody", "isKinematic": true}, {"type": "SphereCollider", "isTrigger": true}]}]}]}})");
 }
 
 // Runs --validate over `data`: the exit code and the error lines.
@@ -98,7 +101,7 @@ struct Broken {
 class ValidateTest : public testing::TestWithParam<Broken> {
 protected:
     ValidateTest() {
-        files_["project"] = Json::parse(R"({"tags": ["Player", "Destroyer", "MainCamera"],
+        files_["project"] = Json::parse(R"({"tags": ["Player", "Destroyer", "MainCamera", "FollowerCam"],
             "layers": ["Default", "Untouched"], "scenes": ["Scenes/S"]})");
         files_["Scenes/S"] = Json::parse(R"({"scene": [{"name": "Nothing"}]})");
         files_["Events/HoleSize"] = Json::parse(R"({"type": "GameEvent"})");
@@ -184,6 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                R"({"name": "Blade", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Bullet"}]})",
                "/template/children/0/children/1/children/0/children/0/children/0/components/1 (object "
                "'L/Character/Ring/Hub/Holder/Blade'): the blade's Bullet is on the holder's first child"},
+        Broken{"FollowCameraUntagged", "LevelTemplates/L", "/template/children/1/children/0/tag", nullptr,
+               "LevelTemplates/L.json: /template (object 'L'): the level has virtual cameras but no collider tagged "
+               "\"FollowerCam\""},
+        Broken{"FollowerCameraAboveTheFirstPriority", "LevelTemplates/L",
+               "/template/children/1/children/0/components/0/priority", "11",
+               "/template/children/1/components/0/followerCameras (object 'L/Cameras'): follower camera 0 ('Follow') "
+               "starts at priority 11"},
+        Broken{"FollowerCamTagMissing", "project", "/tags", R"(["Player", "Destroyer", "MainCamera"])",
+               "project.json: /tags: the tag \"FollowerCam\" is missing"},
         Broken{"TagMissing", "project", "/tags", R"(["Player", "MainCamera"])",
                "project.json: /tags: the tag \"Destroyer\" is missing"},
         Broken{"LayerMissing", "project", "/layers", R"(["Default"])", "the layer \"Untouched\" is missing"},

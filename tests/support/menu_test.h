@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "economy/buffs/buff_opener.h"
 #include "flow/level/level_manager.h"
@@ -40,9 +43,15 @@ protected:
             if (name == "project.json" || name == "Scenes" || std::filesystem::exists(here / name)) continue;
             Mirror(entry.path(), here / name);
         }
-        env.Write("project", R"({"tags": ["Player", "Destroyer", "MainCamera"],
-            "layers": ["Default", "TransparentFX", "Ignore Raycast", "Untouched", "Water", "UI"],
-            "scenes": ["Scenes/Test"]})");
+        // The shipped tags and layers, so that the shipped templates load.
+        std::ifstream in(data / "project.json");
+        const nlohmann::json shippedProject = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        EXPECT_TRUE(shippedProject.is_object() && shippedProject.contains("tags") && shippedProject.contains("layers"))
+            << "the shipped project.json";
+        nlohmann::json project = {{"scenes", {"Scenes/Test"}}};
+        for (const char* key : {"tags", "layers"})
+            if (shippedProject.is_object() && shippedProject.contains(key)) project[key] = shippedProject[key];
+        env.Write("project", project.dump());
     }
 
     // Folders are made, files linked: a file a test writes lands in its scratch

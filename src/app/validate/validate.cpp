@@ -14,6 +14,7 @@
 #include "economy/pool/particle_manager.h"
 #include "economy/pool/pool_manager.h"
 #include "engine/app/app.h"
+#include "engine/camera/camera.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "flow/level/level.h"
@@ -31,6 +32,7 @@
 #include "mining/player.h"
 #include "mining/saw_skills.h"
 #include "mining/stack_parent.h"
+#include "world/camera_control.h"
 #include "world/collectible.h"
 #include "world/collectible_manager.h"
 #include "world/obstacle.h"
@@ -46,7 +48,8 @@ using Json = engine::reflect::Json;
 namespace MineIdle = Game::Scripts::Play::MineIdle;
 
 // Tags and layers the game's code names.
-constexpr const char* kTags[] = {"Player", "Destroyer", "MainCamera"};
+// "FollowerCam" marks the follow camera's collider, which a Fader fades scenery for.
+constexpr const char* kTags[] = {"Player", "Destroyer", "MainCamera", "FollowerCam"};
 constexpr const char* kLayers[] = {"Untouched"};
 constexpr float kSame = 1e-4f;
 
@@ -304,6 +307,31 @@ void CheckLevel(FileCheck& check, const SceneObject& root) {
             move && move->speedList.empty())
             check.About(*move, "speedList", "the character's speedList is empty");
     }
+}
+
+// The level's cameras: CameraControl's first call hands out priority 11, so
+// each of its cameras must start below it; Faders fade scenery for the follow
+// camera's collider, tagged "FollowerCam".
+void CheckCameras(FileCheck& check, const SceneObject& root) {
+    for (const auto* control : root.GetComponentsInChildren<Game::Scripts::Play::CameraControl>(true)) {
+        for (size_t i = 0; i < control->followerCameras.size(); ++i) {
+            const engine::VirtualCamera* camera = control->followerCameras[i].Get();
+            if (!camera) check.About(*control, "followerCameras", fmt::format("follower camera {} is not set", i));
+            else if (camera->priority >= 11)
+                check.About(*control, "followerCameras",
+                            fmt::format("follower camera {} ('{}') starts at priority {}: UpdateCamera hands out 11 "
+                                        "first, which would not make it live", i, camera->Owner().Name(),
+                                        camera->priority));
+        }
+    }
+    if (root.GetComponentsInChildren<engine::VirtualCamera>(true).empty()) return;
+    bool tagged = false;
+    ForEachObject(root, [&](const SceneObject& o) {
+        tagged = tagged || (o.CompareTag("FollowerCam") && !o.GetComponents<engine::Collider>().empty());
+    });
+    if (!tagged)
+        check.About(root, "the level has virtual cameras but no collider tagged \"FollowerCam\": no Fader would fade "
+                          "what stands in front of the follow camera");
 }
 
 // The scenes' upgrade tracks: names unique; the blade-power track's steps.
@@ -629,6 +657,7 @@ std::vector<ContentProblem> CheckContent(engine::Engine& engine) {
         if (path.starts_with("LevelTemplates/")) {
             CheckLevel(check, copy);
             CheckTemplateBindings(check, copy, facts, trackEvents);
+            CheckCameras(check, copy);
         }
         CheckSaws(check, copy, powerSteps.value_or(0));
         CheckRings(check, copy);

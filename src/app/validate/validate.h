@@ -4,8 +4,8 @@
 // files are checked: the thirteen ground areas and what their hole, pad, stacks
 // and Destroyer volume need, the level templates' character, the blade models
 // for every blade-power step, where a blade ring's Bullet sits, unique upgrade-track names, the "Text" pool,
-// obstacles and pickups, the currency items' order, and the tags and layers
-// the game names.
+// obstacles and pickups, the currency items' order, the level's follower
+// cameras, and the tags and layers the game names.
 #pragma once
 
 #include <filesystem>
