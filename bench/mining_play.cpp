@@ -11,17 +11,30 @@
 //  (b) 1,000 block deaths in a row, in 10 cycles of an area of 100 blocks that
 //      is instantiated, worn down at once (kill, shrink, fragment, fall into the
 //      Destroyer, text, destroy) and removed: the cost per death above an empty
-//      frame, and the heap in use and the live objects after every cycle.
+//      frame, and the heap in use and the live objects after every cycle;
+//  (c) a headless frame of the heaviest authored area as shipped (Levels/12 of
+//      data/, the shipped level template's character and ring, the blade-ring
+//      demo's tracks with the ring's speed at its fastest, one turn per 0.4 s):
+//      the autoplay pilot at work on its stacks, 40 dead blocks kept falling
+//      through the opening (dropped above it again whenever they are below the
+//      ground), and whatever the ring's own kills leave lying about; the same
+//      counters as (a), with the dead bodies alive and those asleep.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "autoplay/autopilot.h"
+#include "economy/incremental/ui_incremental.h"
 #include "economy/pool/particle_manager.h"
+#include "engine/prefs/prefs.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/ground_mesh.h"
 #include "ground_asset.h"
 #include "mining/blocks.h"
@@ -239,6 +252,131 @@ void FullAreaFrame(benchmark::State& state) {
     state.counters["s_per_turn"] = 3 / ring.KnifeTurnSpeed();
 }
 BENCHMARK(FullAreaFrame)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// (c) The heaviest authored area, as shipped.
+struct AuthoredArea {
+    std::filesystem::path prefsPath = std::filesystem::temp_directory_path() /
+                                      fmt::format("sinkhole-bench-authored-{}.json", ::getpid());
+    std::unique_ptr<engine::Engine> engine;
+    bool ok = false;
+    double physicsSeconds = 0;
+    int steps = 0;
+    StepMark* mark = nullptr;
+    std::vector<engine::Ref<Blocks>> falling;
+    engine::Ref<engine::Transform> hole;
+
+    explicit AuthoredArea(int area) {
+        {
+            auto prefs = engine::Prefs::Open(prefsPath);
+            ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
+        }
+        engine::EngineOptions options;
+        options.dataDir = SINKHOLE_SOURCE_DATA_DIR;
+        options.prefsPath = prefsPath;
+        options.seed = 3;
+        engine = std::make_unique<engine::Engine>(options);
+        ok = ok && engine->GetAssets().LoadProject(engine->GetWorld()).Ok();
+        const int scene = engine->GetAssets().SceneIndex("BladeRingDemo");
+        ok = ok && scene >= 0 && engine->Start(scene);
+        if (!ok) return;
+        engine::World& world = engine->GetWorld();
+        // The steps are the bench's: the ring at its fastest, nothing else.
+        if (auto* purchases = world.FindObject("Purchases")) world.DestroyImmediate(*purchases);
+        world.CreateObject("Autopilot").AddComponent<Autoplay::Autopilot>()->logEvery = 0;
+        engine->RunFrames(2);
+        auto* speed = world.FindObject("Tracks/Speed");
+        ok = speed != nullptr;
+        if (!ok) return;
+        for (int i = 0; i < 4; ++i) speed->GetComponent<Game::Scripts::Play::Idle::UIIncremental>()->OnClickButton();
+        // Into the area: the first touch, the ring at the first stacks.
+        engine->RunFrames(240);
+        for (Ground* g : world.FindAll<Ground>())
+            if (g->isSelected && g->holeMovemment) hole = &g->holeMovemment->GetTransform();
+        ok = hole != nullptr;
+        if (!ok) return;
+        // The 40 falling: the living blocks nearest the hole die at once.
+        std::vector<Blocks*> living;
+        for (Blocks* b : world.FindAll<Blocks>())
+            if (!b->isKilled && b->relatedGround && b->relatedGround->isSelected) living.push_back(b);
+        const Vector3 at = hole->Position();
+        std::sort(living.begin(), living.end(), [&](Blocks* a, Blocks* b) {
+            return glm::length(a->GetTransform().Position() - at) < glm::length(b->GetTransform().Position() - at);
+        });
+        for (size_t i = 0; i < living.size() && falling.size() < 40; ++i) {
+            living[i]->GetDamage(2e9f);
+            falling.emplace_back(living[i]);
+        }
+        mark = world.CreateObject("StepMark").AddComponent<StepMark>();
+        engine->AddStage(engine::Stage::Physics, [this] {
+            physicsSeconds += Seconds(mark->at, Now());
+            ++steps;
+        });
+        for (int i = 0; i < 120; ++i) Frame();
+    }
+    ~AuthoredArea() {
+        engine.reset();
+        std::error_code ec;
+        std::filesystem::remove(prefsPath, ec);
+    }
+
+    // One frame; the 40 that have fallen below the ground are dropped over the
+    // opening again before the Destroyer takes them.
+    void Frame() {
+        int i = 0;
+        const Vector3 at = hole ? hole->Position() : Vector3(0);
+        for (auto& b : falling) {
+            ++i;
+            if (!b || b->GetTransform().Position().y > -0.4f) continue;
+            const float a = 2.4f * static_cast<float>(i);
+            b->GetTransform().SetPosition(at + Vector3(0.5f * std::cos(a), 1.5f + 0.05f * static_cast<float>(i),
+                                                       0.5f * std::sin(a)));
+            if (auto* body = b->GetComponent<engine::Rigidbody>()) body->SetVelocity({0, 0, 0});
+        }
+        engine->Step(engine->FixedFrameTime());
+    }
+};
+
+void AuthoredAreaFrame(benchmark::State& state) {
+    AuthoredArea s(static_cast<int>(state.range(0)));
+    if (!s.ok) return state.SkipWithError("the shipped game did not start at the area");
+    std::vector<double> frames, physics, game;
+    for (auto _ : state) {
+        s.physicsSeconds = 0;
+        s.steps = 0;
+        const auto t0 = Now();
+        s.Frame();
+        const double t = Seconds(t0, Now());
+        state.SetIterationTime(t);
+        frames.push_back(t);
+        if (s.steps == 1) {
+            physics.push_back(s.physicsSeconds);
+            game.push_back(t - s.physicsSeconds);
+        }
+    }
+    engine::World& world = s.engine->GetWorld();
+    int living = 0, dead = 0, asleep = 0, kept = 0;
+    for (Blocks* b : world.Live<Blocks>()) {
+        if (!b) continue;
+        if (!b->isKilled) {
+            ++living;
+            continue;
+        }
+        ++dead;
+        if (auto* body = b->GetComponent<engine::Rigidbody>(); body && body->IsSleeping()) ++asleep;
+    }
+    for (auto& b : s.falling) kept += b ? 1 : 0;
+    const SawSkills& ring = *world.FindFirst<SawSkills>();
+    state.counters["frame_median_us"] = Median(frames) * 1e6;
+    state.counters["physics_step_median_us"] = Median(physics) * 1e6;
+    state.counters["rest_of_frame_median_us"] = Median(game) * 1e6;
+    state.counters["blocks_living"] = living;
+    state.counters["dead_bodies"] = dead;
+    state.counters["dead_asleep"] = asleep;
+    state.counters["falling_kept"] = kept;
+    state.counters["blades"] = static_cast<double>(ring.knifelist.size());
+    state.counters["s_per_turn"] = 3 / ring.KnifeTurnSpeed();
+}
+BENCHMARK(AuthoredAreaFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // (b) Deaths in a row.
 struct DeathCycles {
