@@ -15,15 +15,18 @@
 //  (c) a headless frame of the heaviest authored area as shipped (Levels/12 of
 //      data/, the shipped level template's character and ring, the blade-ring
 //      demo's tracks with the ring's speed at its fastest, one turn per 0.4 s):
-//      the autoplay pilot at work on its stacks, 40 dead blocks kept falling
+//      the autoplay pilot at work on its stacks (after 4 s of its play, and
+//      after 20 and 30 s, when its kills lie about the area), 40 dead blocks kept falling
 //      through the opening (dropped above it again whenever they are below the
-//      ground), and whatever the ring's own kills leave lying about; the same
+//      ground), and whatever the ring's own kills leave lying about (the other
+//      living blocks are made to outlast the timed frames); the same
 //      counters as (a), with the dead bodies alive and those asleep.
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 
@@ -264,14 +267,18 @@ struct AuthoredArea {
     StepMark* mark = nullptr;
     std::vector<engine::Ref<Blocks>> falling;
     engine::Ref<engine::Transform> hole;
+    engine::Ref<Autoplay::Autopilot> pilot;
 
-    explicit AuthoredArea(int area) {
+    // `playSeconds` of the pilot's play before the 40 die and the frames are timed.
+    AuthoredArea(int area, int playSeconds) {
         {
             auto prefs = engine::Prefs::Open(prefsPath);
             ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
         }
         engine::EngineOptions options;
-        options.dataDir = SINKHOLE_SOURCE_DATA_DIR;
+        // SINKHOLE_DATA may name another data folder to set beside the shipped one.
+        const char* data = std::getenv("SINKHOLE_DATA");
+        options.dataDir = data ? data : SINKHOLE_SOURCE_DATA_DIR;
         options.prefsPath = prefsPath;
         options.seed = 3;
         engine = std::make_unique<engine::Engine>(options);
@@ -288,8 +295,12 @@ struct AuthoredArea {
         ok = speed != nullptr;
         if (!ok) return;
         for (int i = 0; i < 4; ++i) speed->GetComponent<Game::Scripts::Play::Idle::UIIncremental>()->OnClickButton();
-        // Into the area: the first touch, the ring at the first stacks.
-        engine->RunFrames(240);
+        // Into the area: the first touch, the ring at the first stacks, and the
+        // dead that its play leaves lying about.
+        engine->RunSeconds(playSeconds);
+        pilot = world.FindFirst<Autoplay::Autopilot>();
+        ok = pilot && pilot->GetTally().areasPassed == 0;  // still on the area
+        if (!ok) return;
         for (Ground* g : world.FindAll<Ground>())
             if (g->isSelected && g->holeMovemment) hole = &g->holeMovemment->GetTransform();
         ok = hole != nullptr;
@@ -306,6 +317,9 @@ struct AuthoredArea {
             living[i]->GetDamage(2e9f);
             falling.emplace_back(living[i]);
         }
+        // The rest outlive the timed frames, so the area stays as it is (the pilot
+        // goes on steering the ring from stack to stack, the hole with it).
+        for (size_t i = falling.size(); i < living.size(); ++i) living[i]->health = 1e9f;
         mark = world.CreateObject("StepMark").AddComponent<StepMark>();
         engine->AddStage(engine::Stage::Physics, [this] {
             physicsSeconds += Seconds(mark->at, Now());
@@ -337,8 +351,8 @@ struct AuthoredArea {
 };
 
 void AuthoredAreaFrame(benchmark::State& state) {
-    AuthoredArea s(static_cast<int>(state.range(0)));
-    if (!s.ok) return state.SkipWithError("the shipped game did not start at the area");
+    AuthoredArea s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!s.ok) return state.SkipWithError("the shipped game did not start at the area, or its play left it");
     std::vector<double> frames, physics, game;
     for (auto _ : state) {
         s.physicsSeconds = 0;
@@ -373,10 +387,16 @@ void AuthoredAreaFrame(benchmark::State& state) {
     state.counters["dead_bodies"] = dead;
     state.counters["dead_asleep"] = asleep;
     state.counters["falling_kept"] = kept;
+    state.counters["areas_passed"] = s.pilot ? s.pilot->GetTally().areasPassed : -1;
     state.counters["blades"] = static_cast<double>(ring.knifelist.size());
     state.counters["s_per_turn"] = 3 / ring.KnifeTurnSpeed();
 }
-BENCHMARK(AuthoredAreaFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AuthoredAreaFrame)
+    ->ArgNames({"area", "played_s"})
+    ->Args({12, 4})
+    ->Args({12, 20})
+    ->Args({12, 30})
+    ->UseManualTime()->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // (b) Deaths in a row.
 struct DeathCycles {

@@ -500,7 +500,9 @@ def template(area, next_area):
             {"name": "Surface", "components": [
                 {"type": "MeshRenderer", "mesh": f"Grounds/{k}", "material": "Materials/Ground",
                  "colour": area["theme"]["ground"] + [1]},
-                {"type": "MeshCollider"},
+                # The rim only slides within the flat floor its strip covers, so
+                # dead blocks resting away from the opening may sleep on.
+                {"type": "MeshCollider", "keepsSurface": True},
             ]},
             {"name": "Skirt", "components": [
                 {"type": "MeshRenderer", "mesh": f"Grounds/{k}Skirt", "material": "Materials/Ground",

@@ -355,7 +355,8 @@ struct PhysicsRegistration {
         Register<MeshCollider>("engine::MeshCollider")
             .Base<Collider>()
             .Field("vertices", &MeshCollider::vertices_)
-            .Field("triangles", &MeshCollider::triangles_);
+            .Field("triangles", &MeshCollider::triangles_)
+            .Field("keepsSurface", &MeshCollider::keepsSurface);
         Register<Rigidbody>("engine::Rigidbody")
             .Base<Component>()
             .Field("mass", &Rigidbody::mass_)

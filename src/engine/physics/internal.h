@@ -196,6 +196,12 @@ public:
                    btVector3& regionMax);
     // Whether a vertex of triangle `t` moved in the last Move or MoveRange.
     bool TriangleMoved(int t) const;
+    // The local box round the vertices the last Move or MoveRange moved, at their
+    // places before and after (empty, min above max, when nothing moved).
+    void MovedVertexBox(btVector3& min, btVector3& max) const {
+        min = movedMin_;
+        max = movedMax_;
+    }
     // Every node bounds its children and every leaf its triangle; "" when so.
     std::string Validate() const;
     // A copy with its own geometry and tree, as this one is now; the memory of
@@ -218,6 +224,8 @@ private:
     void Finish();
     std::unique_ptr<Data> d_;
     std::vector<float> positions_;
+    btVector3 movedMin_{BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT};
+    btVector3 movedMax_{-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
 };
 
 // Trees built before, kept as they were built, by their geometry: a mesh collider

@@ -465,11 +465,18 @@ bool MeshShape::Apply(IndexOf indexOf, std::span<const Vector3> positions, btVec
     }
     regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    movedMin_ = regionMin;
+    movedMax_ = regionMax;
     ++d_->currentStamp;
     if (moved.empty()) return true;
     // Every vertex first, then the triangles: a triangle may have several moved corners.
     for (std::size_t i : moved) {
         float* p = &positions_[3 * static_cast<std::size_t>(indexOf(i))];
+        for (const btVector3 at : {btVector3(p[0], p[1], p[2]),
+                                   btVector3(positions[i].x, positions[i].y, positions[i].z)}) {
+            movedMin_.setMin(at);
+            movedMax_.setMax(at);
+        }
         p[0] = positions[i].x;
         p[1] = positions[i].y;
         p[2] = positions[i].z;

@@ -87,7 +87,9 @@
 // collider in place and the collider follows at once, exactly: its bounding-volume
 // tree is refitted along the paths from the touched triangles to the root, and
 // cached contacts of bodies next to the change are dropped and those bodies woken,
-// so a body resting where the ground opens falls at the next step. A vertex
+// so a body resting where the ground opens falls at the next step (a collider
+// whose moves keep its surface, MeshCollider::keepsSurface, wakes only the
+// bodies near the moved vertices). A vertex
 // written with the position it already has is not moved (no refit, no dropped
 // contact, nothing woken), so writing the whole vertex array every frame costs
 // about what writing only the changed vertices does.
@@ -243,6 +245,13 @@ private:
 class MeshCollider final : public Collider {
 public:
     MeshCollider() : Collider(Kind::Mesh) {}
+    // Set when every move slides vertices within the surface the mesh covers (an
+    // opening travelling across a flat floor, its triangles reaching from its rim
+    // to far away): away from the moved vertices the mesh still covers the same
+    // ground at the same height, so only bodies near the moved vertices' old and
+    // new places are woken and lose their cached contacts, and bodies resting
+    // farther off sleep on. Left false, every body near a moved triangle is woken.
+    bool keepsSurface = false;
     std::span<const Vector3> Vertices() const { return vertices_; }
     // Three vertex indices per triangle.
     std::span<const int> Triangles() const { return triangles_; }

@@ -792,6 +792,9 @@ void PhysicsImpl::MeshMoved(ColliderEntry& e, std::span<const std::uint32_t> ind
         return;
     }
     world.updateSingleAabb(holder);
+    // A surface that stays where it was away from the moved vertices changes only
+    // round them, however far their triangles reach.
+    if (static_cast<const MeshCollider*>(e.component)->keepsSurface) e.mesh->MovedVertexBox(mn, mx);
     // The changed region in world space, where bodies lose their cached contacts.
     btVector3 wmn, wmx;
     const btVector3 s = ToBt(e.scale);

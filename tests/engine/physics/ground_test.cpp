@@ -132,6 +132,48 @@ TEST_F(GroundTest, TheHoleOpeningUnderARestingBoxInOneFrameDropsItAtTheNextStep)
     EXPECT_LT(crate.GetTransform().Position().y, 0.249f);
 }
 
+// The opening's strip reaches from its rim to the far edge, so every move
+// touches triangles under a box resting far away. A ground that keeps its
+// surface wakes only what is near the rim; either way the box falls once the
+// opening reaches it.
+class KeptSurfaceTest : public GroundTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(KeptSurfaceTest, TheOpeningWakesABoxFarOffOnlyOnAGroundThatDoesNotKeepItsSurface) {
+    const bool keeps = GetParam();
+    const GroundMesh g = Annulus(10, {-5, 0, 0}, 1, 32);
+    auto& mesh = Ground(g);
+    mesh.keepsSurface = keeps;
+    auto& crate = Object("Crate", {6, 0.25f, 6});
+    Box(crate, {0.5f, 0.5f, 0.5f});
+    auto& body = Body(crate);
+    Seconds(3);
+    ASSERT_TRUE(body.IsSleeping());
+    // The opening wanders round where it started, well away from the box.
+    int awake = 0;
+    for (int i = 0; i < 120; ++i) {
+        const float a = 0.05f * static_cast<float>(i);
+        MoveHole(mesh, g, {-5 + 2 * std::cos(a), 0, 2 * std::sin(a)});
+        Step();
+        awake += body.IsSleeping() ? 0 : 1;
+    }
+    if (keeps) {
+        EXPECT_EQ(awake, 0);
+    } else {
+        EXPECT_GT(awake, 100);
+    }
+    EXPECT_NEAR(crate.GetTransform().Position().y, 0.25f, 0.02f);
+    // Then it travels to the box, which falls through.
+    const Vector3 from(-5 + 2 * std::cos(6.0f), 0, 2 * std::sin(6.0f)), to(6, 0, 6);
+    for (int i = 1; i <= 90; ++i) {
+        MoveHole(mesh, g, from + (to - from) * (static_cast<float>(i) / 90));
+        Step();
+    }
+    Seconds(1);
+    EXPECT_LT(crate.GetTransform().Position().y, -2.0f);
+}
+INSTANTIATE_TEST_SUITE_P(Grounds, KeptSurfaceTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Kept" : "NotKept"; });
+
 // The fault of refitting subtrees only: ground stretched over where the hole
 // was is missed by queries, and a box there falls through.
 TEST_F(GroundTest, GroundStretchedOverWhereTheHoleWasHoldsABox) {
