@@ -75,6 +75,48 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The physics stage's share of each frame: from the last physics-step hook to
+// the end of the stage, summed over the frame's steps.
+struct PhysicsShare {
+    StepMark* mark = nullptr;
+    double seconds = 0;
+    int steps = 0;
+
+    // Call once the scene's own objects exist, so the mark's hook runs last.
+    void Attach(engine::Engine& e) {
+        mark = e.GetWorld().CreateObject("StepMark").AddComponent<StepMark>();
+        e.AddStage(engine::Stage::Physics, [this] {
+            seconds += Seconds(mark->at, Now());
+            ++steps;
+        });
+    }
+};
+
+// Times `scene.Frame()` once per iteration in the thread's CPU time and sets
+// the median counters of the frame, its physics step and the rest (from the
+// frames with exactly one step).
+template <class Scene>
+void TimeFrames(benchmark::State& state, Scene& scene) {
+    std::vector<double> frames, physics, game;
+    for (auto _ : state) {
+        scene.share.seconds = 0;
+        scene.share.steps = 0;
+        const auto t0 = Now();
+        scene.Frame();
+        const double t = Seconds(t0, Now());
+        state.SetIterationTime(t);
+        frames.push_back(t);
+        if (scene.share.steps == 1) {
+            physics.push_back(scene.share.seconds);
+            game.push_back(t - scene.share.seconds);
+        }
+    }
+    state.counters["frame_median_us"] = Median(frames) * 1e6;
+    state.counters["physics_step_median_us"] = Median(physics) * 1e6;
+    state.counters["rest_of_frame_median_us"] = Median(game) * 1e6;
+    state.counters["rest_over_physics"] = Median(game) / std::max(1e-9, Median(physics));
+}
+
 // What both scenes share: the project, the level with its character, the text
 // pool and its managers, the speed track (7.5 after one step).
 void WriteCommon(sinkhole::test::TestEngine& env) {
@@ -117,9 +159,7 @@ struct FullArea {
     sinkhole::test::TestEngine env{"bench-play"};
     engine::Engine* engine = nullptr;
     bool ok = false;
-    double physicsSeconds = 0;
-    int steps = 0;
-    StepMark* mark = nullptr;
+    PhysicsShare share;
     std::vector<engine::Ref<Blocks>> falling;
     double nextText = 0;
     Vector3 hole{0, 0, 0};
@@ -191,11 +231,7 @@ struct FullArea {
             block.GetDamage(2e9f);
             falling.emplace_back(&block);
         }
-        mark = world.CreateObject("StepMark").AddComponent<StepMark>();
-        engine->AddStage(engine::Stage::Physics, [this] {
-            physicsSeconds += Seconds(mark->at, Now());
-            ++steps;
-        });
+        share.Attach(*engine);
         for (int i = 0; i < 120; ++i) Frame();
     }
 
@@ -225,29 +261,12 @@ struct FullArea {
 void FullAreaFrame(benchmark::State& state) {
     FullArea s;
     if (!s.ok) return state.SkipWithError("the scene did not start");
-    std::vector<double> frames, physics, game;
-    for (auto _ : state) {
-        s.physicsSeconds = 0;
-        s.steps = 0;
-        const auto t0 = Now();
-        s.Frame();
-        const double t = Seconds(t0, Now());
-        state.SetIterationTime(t);
-        frames.push_back(t);
-        if (s.steps == 1) {
-            physics.push_back(s.physicsSeconds);
-            game.push_back(t - s.physicsSeconds);
-        }
-    }
+    TimeFrames(state, s);
     engine::World& world = s.engine->GetWorld();
     int texts = 0, blocks = 0, dead = 0;
     for (auto* t : world.Live<engine::WorldText>()) texts += t != nullptr;
     for (Blocks* b : world.Created<Blocks>()) (b->isKilled ? dead : blocks)++;
     const SawSkills& ring = *world.FindFirst<SawSkills>();
-    state.counters["frame_median_us"] = Median(frames) * 1e6;
-    state.counters["physics_step_median_us"] = Median(physics) * 1e6;
-    state.counters["rest_of_frame_median_us"] = Median(game) * 1e6;
-    state.counters["rest_over_physics"] = Median(game) / std::max(1e-9, Median(physics));
     state.counters["texts"] = texts;
     state.counters["blocks"] = blocks;
     state.counters["falling"] = dead;
@@ -262,9 +281,7 @@ struct AuthoredArea {
                                       fmt::format("sinkhole-bench-authored-{}.json", ::getpid());
     std::unique_ptr<engine::Engine> engine;
     bool ok = false;
-    double physicsSeconds = 0;
-    int steps = 0;
-    StepMark* mark = nullptr;
+    PhysicsShare share;
     std::vector<engine::Ref<Blocks>> falling;
     engine::Ref<engine::Transform> hole;
     engine::Ref<Autoplay::Autopilot> pilot;
@@ -320,11 +337,7 @@ struct AuthoredArea {
         // The rest outlive the timed frames, so the area stays as it is (the pilot
         // goes on steering the ring from stack to stack, the hole with it).
         for (size_t i = falling.size(); i < living.size(); ++i) living[i]->health = 1e9f;
-        mark = world.CreateObject("StepMark").AddComponent<StepMark>();
-        engine->AddStage(engine::Stage::Physics, [this] {
-            physicsSeconds += Seconds(mark->at, Now());
-            ++steps;
-        });
+        share.Attach(*engine);
         for (int i = 0; i < 120; ++i) Frame();
     }
     ~AuthoredArea() {
@@ -353,20 +366,7 @@ struct AuthoredArea {
 void AuthoredAreaFrame(benchmark::State& state) {
     AuthoredArea s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!s.ok) return state.SkipWithError("the shipped game did not start at the area, or its play left it");
-    std::vector<double> frames, physics, game;
-    for (auto _ : state) {
-        s.physicsSeconds = 0;
-        s.steps = 0;
-        const auto t0 = Now();
-        s.Frame();
-        const double t = Seconds(t0, Now());
-        state.SetIterationTime(t);
-        frames.push_back(t);
-        if (s.steps == 1) {
-            physics.push_back(s.physicsSeconds);
-            game.push_back(t - s.physicsSeconds);
-        }
-    }
+    TimeFrames(state, s);
     engine::World& world = s.engine->GetWorld();
     int living = 0, dead = 0, asleep = 0, kept = 0;
     for (Blocks* b : world.Live<Blocks>()) {
@@ -380,9 +380,6 @@ void AuthoredAreaFrame(benchmark::State& state) {
     }
     for (auto& b : s.falling) kept += b ? 1 : 0;
     const SawSkills& ring = *world.FindFirst<SawSkills>();
-    state.counters["frame_median_us"] = Median(frames) * 1e6;
-    state.counters["physics_step_median_us"] = Median(physics) * 1e6;
-    state.counters["rest_of_frame_median_us"] = Median(game) * 1e6;
     state.counters["blocks_living"] = living;
     state.counters["dead_bodies"] = dead;
     state.counters["dead_asleep"] = asleep;
