@@ -1,7 +1,10 @@
 # Helpers that keep the per-folder CMake files to one line a module.
 
+# GCC's -Wshadow=local (a local hiding a local) has no clang spelling; clang's
+# -Wshadow is the nearest and also reports a local hiding a namespace-scope name.
 function(sinkhole_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+                         $<IF:$<CXX_COMPILER_ID:Clang>,-Wshadow,-Wshadow=local>)
   if(SINKHOLE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -113,7 +113,10 @@ TEST_F(SkillsTest, EachFiringRunsTheCooldownFillOverExactlyTheWaitThatFollows) {
             EXPECT_EQ(wait, std::floor(wait));
             EXPECT_GE(wait, drill ? 20 : 25);
             EXPECT_LE(wait, drill ? 29 : 34);
-            EXPECT_NEAR(UntilNextFill(track), wait - fill->Elapsed(), 0.02) << track << " firing " << firing;
+            // Read before UntilNextFill steps the game: the order in which a call's
+            // arguments are evaluated is the compiler's choice.
+            const double left = wait - fill->Elapsed();
+            EXPECT_NEAR(UntilNextFill(track), left, 0.02) << track << " firing " << firing;
         }
     }
 }

@@ -19,7 +19,7 @@ struct Input::Event {
         MouseButton,
         Wheel,
         KeyChange,
-        Text,
+        TextTyped,
         ReleaseAll
     };
     Kind kind;
@@ -152,7 +152,7 @@ void Input::HandleEvent(const SDL_Event& event) {
             }
             break;
         case SDL_TEXTINPUT:
-            e.kind = Event::Text;
+            e.kind = Event::TextTyped;
             e.text = event.text.text;
             break;
         case SDL_WINDOWEVENT:
@@ -200,7 +200,7 @@ void Input::InjectKey(Key key, bool down) {
     Queue({Event::KeyChange, 0, 0, {}, key, down});
 }
 void Input::InjectText(std::string_view utf8) {
-    Event e{Event::Text};
+    Event e{Event::TextTyped};
     e.text = std::string(utf8);
     Queue(e);
 }
@@ -328,7 +328,7 @@ void Input::Apply(const Event& e) {
         case Event::Wheel:
             wheel_ += e.position;
             return;
-        case Event::Text:
+        case Event::TextTyped:
             text_ += e.text;
             return;
         case Event::KeyChange: {

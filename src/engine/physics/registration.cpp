@@ -377,8 +377,8 @@ void PhysicsImpl::UpdateObject(ColliderEntry& e) {
         RemoveObject(e);
         return;
     }
-    const SceneObject& owner = e.component->Owner();
-    const std::uint64_t lv = owner.LayerVersion();
+    const SceneObject& holder = e.component->Owner();
+    const std::uint64_t lv = holder.LayerVersion();
     bool refilter = matrixChanged || lv != e.layerVersion;
     if (!e.object) {
         e.object = std::make_unique<btCollisionObject>();
@@ -390,7 +390,7 @@ void PhysicsImpl::UpdateObject(ColliderEntry& e) {
         e.layerVersion = lv;
         e.proxy.collider = &e;
         e.proxy.body = e.body;
-        e.proxy.layer = owner.Layer();
+        e.proxy.layer = holder.Layer();
         e.proxy.trigger = e.trigger;
         e.proxy.dynamic = e.body && !e.body->component->isKinematic_;
         e.proxy.inert = false;

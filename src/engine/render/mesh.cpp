@@ -10,11 +10,11 @@
 
 namespace engine {
 
-void Mesh::Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices) {
+void Mesh::Set(std::vector<Vertex> geometry, std::vector<std::uint32_t> indices) {
     ENGINE_ASSERT(indices.size() % 3 == 0, "mesh indices must come in threes");
     for ([[maybe_unused]] auto i : indices)
-        ENGINE_ASSERT(i < vertices.size(), "mesh index past the last vertex");
-    vertices_ = std::move(vertices);
+        ENGINE_ASSERT(i < geometry.size(), "mesh index past the last vertex");
+    vertices_ = std::move(geometry);
     indices_ = std::move(indices);
     triangleStart_.clear();
     dirtyFirst_ = dirtyEnd_ = 0;

@@ -301,7 +301,7 @@ public:
     std::span<const std::uint32_t> Indices() const { return indices_; }
     size_t VertexCount() const { return vertices_.size(); }
     // Replaces all of the geometry (everything is uploaded again).
-    void Set(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
+    void Set(std::vector<Vertex> geometry, std::vector<std::uint32_t> indices);
     // Writable view of vertices [first, first + count); they are uploaded before
     // the next draw. The view lasts until the next Set.
     std::span<Vertex> EditVertices(size_t first, size_t count);

@@ -127,7 +127,10 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 // Resumes once this many scaled seconds have passed (never while the time scale is 0).
+// (Spelled with a constructor so that WaitSeconds(0.5f) builds on compilers
+// without C++20's parenthesised aggregate initialisation.)
 struct WaitSeconds {
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;
@@ -135,6 +138,7 @@ struct WaitSeconds {
 };
 // Resumes once this many real seconds have passed.
 struct WaitRealSeconds {
+    explicit WaitRealSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const;

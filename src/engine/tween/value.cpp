@@ -147,7 +147,7 @@ TweenHandle RotateTo(Transform& transform, Where where, std::function<Vector3(co
     if (mode == RotateMode::Shortest) {
         auto get = [t, world] { return world ? t->Rotation() : t->LocalRotation(); };
         auto set = [t, world](Quaternion q) { world ? t->SetRotation(q) : t->SetLocalRotation(q); };
-        auto end = [t, world, eulerEnd](const Quaternion& start) {
+        auto end = [eulerEnd](const Quaternion& start) {
             return math::FromEuler(eulerEnd(math::ToEuler(start)));
         };
         return On(transform, Make<Quaternion>(get, set, end, duration));

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -148,8 +150,41 @@ TEST(ListExtensions, MinAndMaxOfNothingFail) {
     EXPECT_THROW(ListExtensions::MaxElement(empty, identity), InvalidOperationException);
 }
 
+// v * v - v for v in [first, end), computed as it is read: an input range that
+// can be walked only once. (Hand-made: clang 14 cannot compile the standard
+// library's views of GCC 12.)
+class OneShotSquares {
+public:
+    OneShotSquares(int first, int end) : next_(first), end_(end) {}
+    struct Sentinel {};
+    class Iterator {
+    public:
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        explicit Iterator(OneShotSquares* range) : range_(range) {}
+        int operator*() const { return range_->next_ * range_->next_ - range_->next_; }
+        Iterator& operator++() {
+            ++range_->next_;
+            return *this;
+        }
+        void operator++(int) { ++*this; }
+        bool operator==(Sentinel) const { return range_->next_ == range_->end_; }
+
+    private:
+        OneShotSquares* range_ = nullptr;
+    };
+    Iterator begin() { return Iterator(this); }
+    Sentinel end() { return {}; }
+
+private:
+    int next_;
+    int end_;
+};
+static_assert(std::ranges::input_range<OneShotSquares> && !std::ranges::forward_range<OneShotSquares>);
+
 TEST(ListExtensions, MinElementWalksAOneShotSequence) {
-    auto squares = std::views::iota(-3, 4) | std::views::transform([](int v) { return v * v - v; });
+    OneShotSquares squares(-3, 4);
     EXPECT_EQ(ListExtensions::MinElement(squares, [](int v) { return v; }), 0);
 }
 
