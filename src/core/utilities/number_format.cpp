@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/base/number_text.h"
+
 namespace VantorGame::Utilities {
 
 const NumberFormatInfo& NumberFormatInfo::InvariantInfo() {
@@ -67,36 +69,42 @@ void RoundToDecimals(Decimal& d, int decimals) {
     RoundToDigits(d, d.scale + decimals);
 }
 
-// Parses "d.ddde+XX" as written by to_chars in scientific form.
-Decimal FromScientific(const char* first, const char* last, bool negative) {
+// Parses an unsigned decimal number, "ddd.ddd" with an optional "e+XX", as
+// engine::ShortestText and engine::ScientificText write them.
+Decimal FromText(std::string_view text, bool negative) {
     Decimal d;
     d.negative = negative;
-    const char* p = first;
-    for (; p != last && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    int before_point = 0;
+    bool point = false;
+    size_t i = 0;
+    for (; i < text.size() && text[i] != 'e'; ++i) {
+        if (text[i] == '.') {
+            point = true;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            d.digits.push_back(text[i]);
+            if (!point) ++before_point;
+        }
     }
     int exponent = 0;
-    if (p != last) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), last, exponent);
-    d.scale = exponent + 1;
+    if (i < text.size()) {
+        const char* p = text.data() + i + 1;
+        if (*p == '+') ++p;
+        std::from_chars(p, text.data() + text.size(), exponent);
+    }
+    d.scale = before_point + exponent;
     Trim(d);
     return d;
 }
 
 // The exact decimal value of a double (every double has a finite expansion).
 Decimal Exact(double value) {
-    char buffer[1100];
-    const double magnitude = std::fabs(value);
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 1074);
-    return FromScientific(buffer, r.ptr, std::signbit(value));
+    return FromText(engine::ScientificText(std::fabs(value), 1074), std::signbit(value));
 }
 
 // The shortest digits that read back as the same value.
 template <class F>
 Decimal Shortest(F value) {
-    char buffer[64];
-    const F magnitude = std::fabs(value);
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    return FromScientific(buffer, r.ptr, std::signbit(value));
+    return FromText(engine::ShortestText(static_cast<F>(std::fabs(value))), std::signbit(value));
 }
 
 Decimal FromInteger(std::int64_t value) {

@@ -1,9 +1,9 @@
 #include "devtools/components/number_text.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/utilities/number_format.h"
+#include "engine/base/number_text.h"
 
 namespace Game::Scripts::UI::Components {
 
@@ -24,10 +24,9 @@ std::optional<float> ParseNumber(std::string_view text) {
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
         return std::nullopt;
     }
-    float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
+    const std::optional<float> value = engine::ParseFloat(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 }  // namespace Game::Scripts::UI::Components

@@ -14,6 +14,9 @@
 // - ReadRegularFile (files.h): reading a file from outside the program, bounded
 //   and never blocking; ParseJsonText (json_text.h, included on its own) parses
 //   its JSON strictly (duplicate keys, numbers out of range, nesting depth).
+// - coroutine.h and number_text.h: the coroutine types and floating-point text
+//   conversions under names that every standard library the tree builds with
+//   provides alike.
 //
 // Conventions (used by every module and all data files):
 //   * Coordinates are left-handed as seen on screen: +x right, +y up, +z forward.

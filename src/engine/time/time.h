@@ -18,7 +18,6 @@
 //   in scaled time. They do not run while the time scale is 0.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/coroutine.h"
 #include "engine/scene/scene.h"
 
 namespace engine {
@@ -92,16 +92,16 @@ class Routine {
 public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
-        std::coroutine_handle<promise_type> continuation{};
+        co::coroutine_handle<promise_type> continuation{};
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Routine& operator=(Routine&& other) noexcept;
