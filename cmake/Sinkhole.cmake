@@ -121,9 +121,14 @@ function(sinkhole_link target)
   target_link_libraries(${target} PRIVATE ${closure})
 endfunction()
 
-# sinkhole_test(<name> <folder> LIBS lib...)
+# sinkhole_test(<name> <folder> [OPTIMISED] LIBS lib...)
+# OPTIMISED: built even when SINKHOLE_ALL_TESTS is off (results the optimiser
+# can change).
 function(sinkhole_test name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "" "LIBS" ${ARGN})
+  if(NOT SINKHOLE_ALL_TESTS AND NOT ARG_OPTIMISED)
+    return()
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()

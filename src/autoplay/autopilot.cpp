@@ -10,6 +10,7 @@
 #include "core/settings/game_settings.h"
 #include "economy/buffs/buff_opener.h"
 #include "economy/incremental/incremental_controller.h"
+#include "engine/base/sanitizers.h"
 #include "engine/input/input.h"
 #include "engine/sdk/ads.h"
 #include "engine/sdk/platform.h"
@@ -52,14 +53,7 @@ constexpr float kNoBlades = 1.5f;
 // A dead block higher than this (its centre) has not gone into the opening yet.
 constexpr float kOnTheGround = -0.3f;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SINKHOLE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SINKHOLE_ASAN 1
-#endif
-#endif
-#if defined(SINKHOLE_ASAN)
+#if defined(ENGINE_ADDRESS_SANITIZER)
 // The sanitizer runtime's count of live heap bytes (GCC ships no header for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -67,7 +61,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // Bytes the program's heap holds for live allocations: what would grow if
 // something leaked while it ran (the sanitizer's allocator keeps its own count).
 std::size_t HeapInUse() {
-#if defined(SINKHOLE_ASAN)
+#if defined(ENGINE_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #elif defined(__EMSCRIPTEN__)
     // The browser's C library has only the older call (int counts; its heap stays under 2 GB).

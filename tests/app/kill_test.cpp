@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_process.h"
+#include "engine/base/sanitizers.h"
 #include "support/scratch.h"
 
 namespace {
@@ -211,7 +212,7 @@ struct Chain {
 };
 
 TEST(KillTest, KilledAtRandomMomentsNothingSavedIsEverLost) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
     // Hundreds of launches at the sanitizer's speed would cost minutes; that
     // build is soaked by tools/soak instead.
     GTEST_SKIP() << "run in the optimised tree";
