@@ -218,12 +218,12 @@ TEST_P(ReadBack, RowsRunTopDownWithStraightAlphaToTheLastPixel) {
         GTEST_SKIP() << "no GL context can be made here: " << opened.Error();
     engine::World world;
     world.CreateObject("Camera").AddComponent<engine::Camera>()->background = {0, 0, 0, 0};
-    graphics.AddOverlay(0, [&](engine::Canvas2D& canvas) {
+    graphics.AddOverlay(0, [&, w = width, h = height](engine::Canvas2D& canvas) {
         engine::Quad pixel;
-        pixel.rect = {{0, static_cast<float>(height - 1)}, {1, 1}};  // canvas y runs up: the top left
+        pixel.rect = {{0, static_cast<float>(h - 1)}, {1, 1}};  // canvas y runs up: the top left
         pixel.colour = {1, 0, 0, 1};
         canvas.DrawQuad(pixel);
-        pixel.rect = {{static_cast<float>(width - 1), 0}, {1, 1}};  // the bottom right, read last
+        pixel.rect = {{static_cast<float>(w - 1), 0}, {1, 1}};  // the bottom right, read last
         pixel.colour = {0, 1, 1, 0.5f};
         canvas.DrawQuad(pixel);
     });
