@@ -19,6 +19,7 @@ namespace {
 
 using sinkhole::fuzz::DataDir;
 
+#if FUZZ_KIND != FUZZ_PROJECT
 const engine::reflect::TypeInfo& Expected() {
 #if FUZZ_KIND == FUZZ_TEMPLATE
     return engine::reflect::TypeOf<engine::Template>();
@@ -28,6 +29,7 @@ const engine::reflect::TypeInfo& Expected() {
     return engine::reflect::TypeOf<engine::Asset>();
 #endif
 }
+#endif
 
 engine::EngineOptions Options(const DataDir& dir) {
     engine::EngineOptions options;

@@ -178,11 +178,12 @@ private:
 }  // namespace json_text_detail
 
 // Parses `text` as one JSON document of type J (nlohmann::json, or a basic_json
-// with other number types), with the checks above.
-template <class J>
+// with other number types), with the checks above. Builder may be a class derived
+// from json_text_detail::StrictBuilder<J> that reads some values its own way.
+template <class J, class Builder = json_text_detail::StrictBuilder<J>>
 Result<J> ParseJsonText(std::string_view text, int maxDepth = kMaxJsonDepth) {
     J root;
-    json_text_detail::StrictBuilder<J> builder(root, text, maxDepth);
+    Builder builder(root, text, maxDepth);
     const bool ok = J::sax_parse(text, &builder, J::input_format_t::json, true, false);
     if (!ok) {
         if (builder.Error().empty()) return Fail("not valid JSON");

@@ -10,6 +10,7 @@
 
 #include "engine/base/base.h"
 #include "engine/base/json_text.h"
+#include "engine/base/number_text.h"
 #include "engine/base/platform.h"
 #include "engine/prefs/file_io.h"
 
@@ -17,12 +18,28 @@ namespace engine {
 
 namespace {
 
-// Floats are kept as floats, not doubles: the writer then prints the fewest digits
-// that read back as the same float, and the reader parses them straight to float,
-// so every value round-trips exactly and the file stays readable (0.1, not
-// 0.100000001490116).
-using Json =
+// The document's numbers are doubles, so that a float beyond a float's range
+// (1e39, a hand edit) is one entry to ignore rather than a file that cannot be
+// read. A float is still written as a float (FloatJson: the fewest digits that
+// read back as the same float, 0.1, not 0.100000001490116) and read straight from its text to
+// float (FloatReader), so every value round-trips exactly: some floats' shortest
+// text does not read back through a double.
+using Json = nlohmann::json;
+using FloatJson =
     nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+// Magnitudes below this round to a finite float: FLT_MAX and half its last place
+// (which itself rounds to infinity).
+constexpr double kFloatRangeEnd = 0x1.ffffffp127;
+
+class FloatReader : public json_text_detail::StrictBuilder<Json> {
+  public:
+    using StrictBuilder::StrictBuilder;
+    bool number_float(double value, const std::string& text) {
+        const std::optional<float> exact = ParseFloat(text);
+        return StrictBuilder::number_float(exact && std::isfinite(*exact) ? *exact : value, text);
+    }
+};
 
 constexpr std::int64_t kFormatVersion = 1;
 constexpr const char* kInts = "ints";
@@ -35,8 +52,15 @@ std::string Describe(const Json& value) {
     switch (value.type()) {
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
             return value.dump();
+        case Json::value_t::number_float: {
+            // As written: a number read as a float is shown as that float's text.
+            const double v = value.get<double>();
+            if (std::fabs(v) < kFloatRangeEnd && static_cast<double>(static_cast<float>(v)) == v) {
+                return FloatJson(static_cast<float>(v)).dump();
+            }
+            return value.dump();
+        }
         case Json::value_t::boolean:
             return fmt::format("the boolean {}", value.dump());
         case Json::value_t::null:
@@ -130,7 +154,13 @@ std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std:
                     continue;
                 }
                 // Whole numbers are allowed for hand-edited files ("volume": 1).
-                out.emplace(key, value.get<float>());
+                const double v = value.get<double>();
+                if (!(std::fabs(v) < kFloatRangeEnd)) {
+                    ignored.push_back(fmt::format("{} is {}, beyond the range of a float (±{:g})", where,
+                                                  Describe(value), std::numeric_limits<float>::max()));
+                    continue;
+                }
+                out.emplace(key, static_cast<float>(v));
             } else {
                 if (!value.is_string()) {
                     ignored.push_back(fmt::format("{} is {}, expected a string", where, Describe(value)));
@@ -143,11 +173,11 @@ std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std:
     return std::nullopt;
 }
 
-Json Encode(const Values& values) {
-    Json doc = {{"version", kFormatVersion},
-                {kInts, Json::object()},
-                {kFloats, Json::object()},
-                {kStrings, Json::object()}};
+FloatJson Encode(const Values& values) {
+    FloatJson doc = {{"version", kFormatVersion},
+                {kInts, FloatJson::object()},
+                {kFloats, FloatJson::object()},
+                {kStrings, FloatJson::object()}};
     for (const auto& entry : values) {
         const std::string& key = entry.first;
         std::visit(
@@ -184,7 +214,7 @@ void Prefs::Load() {
     if (!*text) return;
     // The strict parser reports where and what kind of fault, never the text it
     // read: that may be a value the owner would not want in a log.
-    auto doc = ParseJsonText<Json>(**text);
+    auto doc = ParseJsonText<Json, FloatReader>(**text);
     if (!doc) {
         SetAside(doc.Error());
         return;
@@ -346,7 +376,7 @@ Result<void> Prefs::Save() {
     if (log::GetLevel() <= log::Level::Debug) {
         // What is now on disk, for whoever checks that nothing saved gets lost
         // (the numbers only: a string may be something its owner keeps to themselves).
-        Json numbers = Encode(values_);
+        FloatJson numbers = Encode(values_);
         const std::size_t strings = numbers[kStrings].size();
         numbers.erase(kStrings);
         numbers.erase("version");

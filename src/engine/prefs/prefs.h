@@ -16,7 +16,8 @@
 //     top-level member is allowed, and a key may appear in only one section.
 //   * ints are whole numbers within [-2^31, 2^31 - 1]; floats are any JSON
 //     number that fits a float (written with the fewest digits that read back
-//     as exactly the same float); strings are JSON strings.
+//     as exactly the same float, and read from the text straight to float);
+//     strings are JSON strings.
 //
 // Nothing saved is lost:
 //   * Save writes "<name>.tmp-<pid>" beside the file, flushes it to disk, renames
@@ -26,14 +27,14 @@
 //     by the next Open (a writer holds a lock on its file while it lives, so a
 //     reused pid cannot keep a dead writer's file).
 //   * A file that cannot be read as a store (bad JSON, a key twice in one object,
-//     a number beyond a float's range, not an object, "version" missing or not 1,
+//     a number beyond a double's range (1e400), not an object, "version" missing or not 1,
 //     larger than kMaxFileBytes, not a regular file) is renamed beside itself to
 //     "<name>.corrupt-YYYYmmdd-HHMMSS" (local time; "-1", "-2", ... appended when
 //     that name is taken, an earlier set-aside file is never replaced), one error
 //     is logged with tag "prefs", and the store starts empty. The error gives the
 //     position and kind of a fault, never the text read there (nor a string value).
-//   * An entry that cannot be read (a value of the wrong type or out of range, a
-//     key that an earlier section holds, an unknown member, a section that is no
+//   * An entry that cannot be read (a value of the wrong type or out of range,
+//     such as a float beyond a float's range (1e39), a key that an earlier section holds, an unknown member, a section that is no
 //     object) is ignored with one warning each, and the rest is read. The file as
 //     it was is kept under the same kind of "corrupt" name (a second link to it,
 //     so the next Save, which leaves the ignored entries out, replaces nothing

@@ -38,7 +38,7 @@ TEST_F(PrefsLoadTest, HandWrittenStoreIsRead) {
     WriteText(File(), R"({
         "version": 1,
         "ints": {"min": -2147483648, "max": 2147483647},
-        "floats": {"whole": 1, "half": 0.5, "tiny": 1e-45},
+        "floats": {"whole": 1, "half": 0.5, "tiny": 1e-45, "largest": 3.4028235e38, "roundsToLowest": -3.4028235677e38},
         "strings": {"name": "Zo\u00eb"}
     })");
     log::Capture capture;
@@ -49,6 +49,8 @@ TEST_F(PrefsLoadTest, HandWrittenStoreIsRead) {
     EXPECT_EQ(prefs.GetFloat("whole"), 1.0f);
     EXPECT_EQ(prefs.GetFloat("half"), 0.5f);
     EXPECT_EQ(prefs.GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(prefs.GetFloat("largest"), std::numeric_limits<float>::max());
+    EXPECT_EQ(prefs.GetFloat("roundsToLowest"), std::numeric_limits<float>::lowest());
     EXPECT_EQ(prefs.GetString("name"), "Zoë");
 }
 
@@ -113,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
         Malformed{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
         Malformed{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
-        Malformed{"FloatOutOfRange", R"({"version": 1, "floats": {"volume": 1e39}})",
-                  "/floats/volume: a number beyond the range of ±3.40282e+38 (line 1, column 40)"},
+        Malformed{"NumberBeyondDoubleRange", R"({"version": 1, "floats": {"volume": 1e400}})",
+                  "/floats/volume: a number beyond the range of ±1.79769e+308 (line 1, column 41)"},
         Malformed{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
                   "/ints: the key \"lives\" appears twice"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -187,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "ints[\"coins\"] is -2147483649, outside the 32-bit integer range"},
         BadEntry{"IntBeyond64Bits", R"({"version": 1, "ints": {"good": 1, "coins": 18446744073709551616}})",
                  "expected a whole number"},
+        BadEntry{"FloatBeyondFloatRange", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": 1e39}})",
+                 "floats[\"volume\"] is 1e+39, beyond the range of a float (±3.40282e+38)"},
+        BadEntry{"FloatJustBeyondFloatRange",
+                 R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": -3.4028236e38}})",
+                 "floats[\"volume\"] is -3.4028236e+38, beyond the range of a float"},
         BadEntry{"FloatHoldsString", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": "loud"}})",
                  "floats[\"volume\"] is a string, expected a number"},
         BadEntry{"StringHoldsNumber", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": 5}})",
