@@ -374,7 +374,7 @@ int RunGame(int argc, const char* const* argv) {
         behaviour.displayFailRate = static_cast<float>(*c.adFailures);
         engine.GetPlatform().Ads().SetBehaviour(behaviour);
     }
-    if (!engine.Start(buildIndex)) return kBadData;
+    if (!engine.Start(buildIndex)) return kBadData;  // each fault was logged where it was found
 
     auto ownedRun = std::make_unique<Run>(Run{engine, headless, screenshot, screenshotAt, c.screenshotAtReal, false,
                                               false, std::chrono::steady_clock::now(), {}, 0, false});

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string>
 
 #include "engine/audio/audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    const auto samples = engine::AudioClip::DecodeWav(std::span<const std::uint8_t>(data, size), error);
-    if (!samples && error.empty()) std::abort();
+    const auto samples = engine::AudioClip::DecodeWav(std::span<const std::uint8_t>(data, size));
+    if (!samples && samples.Error().empty()) std::abort();
     return 0;
 }

@@ -44,10 +44,11 @@ public:
     }
     // A call added from code (not stored with the data). Returns an id for RemoveListener.
     engine::HandlerId AddListener(std::function<void(T)> fn) {
+        // Straight onto the engine's list: one wrapper between a raise and `fn`.
         if constexpr (std::is_same_v<T, Void>) {
-            return Base::AddListener([fn = std::move(fn)] { fn(Void{}); });
+            return this->Add([fn = std::move(fn)](const engine::reflect::Arg&) { fn(Void{}); });
         } else {
-            return Base::AddListener([fn = std::move(fn)](const T& v) { fn(v); });
+            return this->Add([fn = std::move(fn)](const engine::reflect::Arg& a) { fn(std::get<T>(a)); });
         }
     }
     bool Empty() const { return this->Count() == 0; }

@@ -16,10 +16,8 @@ bool CheckParameter(const engine::Component& setter, const char* type,
         engine::log::Error(kTag, "{} on '{}' has no mixer; it sets nothing", type, setter.Owner().Path());
         return false;
     }
-    float current = 0;
-    if (!mixer->GetFloat(parameterName, current)) {
-        engine::log::Error(kTag, "{} on '{}': mixer '{}' exposes no parameter '{}'; it sets nothing", type,
-                           setter.Owner().Path(), mixer->Path(), parameterName);
+    if (auto current = mixer->GetFloat(parameterName); !current) {
+        engine::log::Error(kTag, "{} on '{}': {}; it sets nothing", type, setter.Owner().Path(), current.Error());
         return false;
     }
     return true;
@@ -59,7 +57,7 @@ void AudioParameterSetter::OnFirstFrame() {
 
 void AudioParameterSetter::OnFrame() {
     if (!_usable || !mixer) return;
-    mixer->SetFloat(parameterName, curve.Evaluate(CurveInput()));
+    (void)mixer->SetFloat(parameterName, curve.Evaluate(CurveInput()));  // the parameter was checked
 }
 
 float AudioVolumeSetter::ToDecibels(float volume) {
@@ -72,7 +70,7 @@ void AudioVolumeSetter::OnFirstFrame() {
 
 void AudioVolumeSetter::OnFrame() {
     if (!_usable || !mixer) return;
-    mixer->SetFloat(parameterName, ToDecibels(variable.Value()));
+    (void)mixer->SetFloat(parameterName, ToDecibels(variable.Value()));  // the parameter was checked
 }
 
 }  // namespace VantorGame::UIElements

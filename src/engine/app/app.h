@@ -78,9 +78,10 @@ public:
     // Adds work to a stage of every frame; stages run their work in the order added.
     void AddStage(Stage stage, std::function<void()> work);
 
-    // Loads build scene `buildIndex` (after GetAssets().LoadProject). False when its
-    // data is bad or the data folder lacks the shipped font (Font::kDefaultPath).
-    bool Start(int buildIndex);
+    // Loads build scene `buildIndex` (after GetAssets().LoadProject). Fails when its
+    // data is bad or the data folder lacks the shipped font (Font::kDefaultPath);
+    // each fault has been logged where it was found, the message says what stopped.
+    Result<void> Start(int buildIndex);
     // Runs one frame that took `realSeconds`.
     void Step(float realSeconds);
     // Runs `frames` frames of 1 / target frame rate each, without sleeping.

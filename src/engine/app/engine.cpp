@@ -21,7 +21,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     });
     AddStage(Stage::Physics, [this] { physics_->Step(clock_->FixedDeltaTime()); });
     input_ = std::make_unique<Input>();
-    input_->LoadBindings(*assets_);
+    // A bad bindings file is a data error the assets have logged and counted:
+    // the game stops at the end of its first frame.
+    (void)input_->LoadBindings(*assets_);
     graphics_ = std::make_unique<Graphics>();
     graphics_->AddEventHandler([this](const SDL_Event& event) { input_->HandleEvent(event); });
     AddStage(Stage::Render, [this] { graphics_->Frame(*world_, clock_->DeltaTime()); });
@@ -34,7 +36,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     audio_ = std::make_unique<Audio>();
     // A browser starts sound only in answer to a touch or key: a device opened
     // now is resumed by the first one, so the sound that touch makes is heard.
-    if constexpr (platform::kWeb) audio_->Open();
+    if constexpr (platform::kWeb) {
+        if (auto opened = audio_->Open(); !opened)
+            log::Warning("audio", "no sound: {}; going on silently", opened.Error());
+    }
     ui_ = std::make_unique<Ui>(*world_, graphics_.get());
     // A full-screen advertisement takes every press while it is up.
     ui_->SetCover([](Vector2) {
@@ -62,15 +67,20 @@ void Engine::RunStage(Stage stage) {
     }
 }
 
-bool Engine::Start(int buildIndex) {
+Result<void> Engine::Start(int buildIndex) {
     // Every text without a font of its own is drawn (and measured) in the
     // shipped font: without it the game could not show a word.
     if (auto font = Font::LoadDefault(); !font) {
         log::Error("render", "{}", font.Error());
-        return false;
+        return Fail(font.Error());
     }
     auto load = world_->LoadScene(buildIndex);
-    return load && !load->Failed() && assets_->ErrorCount() == 0;
+    if (!load) return Fail(fmt::format("no scene with build index {}", buildIndex));
+    if (load->Failed()) return Fail(fmt::format("build scene {} did not load: {}", buildIndex, load->Error()));
+    if (const int errors = assets_->ErrorCount(); errors > 0) {
+        return Fail(fmt::format("build scene {} loaded with {} data error(s)", buildIndex, errors));
+    }
+    return {};
 }
 
 void Engine::Step(float realSeconds) {

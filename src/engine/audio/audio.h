@@ -66,9 +66,9 @@ public:
     // WAV files larger than this (about six minutes of CD-quality stereo) are refused unread.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
     // Decodes WAV bytes (any format SDL reads: PCM 8/16/32-bit, float, mono or
-    // stereo, any rate). Empty, with `error` set, when they cannot be decoded or
-    // a chunk claims more bytes than follow it.
-    static std::shared_ptr<const Samples> DecodeWav(std::span<const std::uint8_t> bytes, std::string& error);
+    // stereo, any rate). Fails, saying why, when they cannot be decoded or a
+    // chunk claims more bytes than follow it.
+    static Result<std::shared_ptr<const Samples>> DecodeWav(std::span<const std::uint8_t> bytes);
     // A clip over samples made in code.
     static std::unique_ptr<AudioClip> FromSamples(Samples samples);
 
@@ -99,13 +99,13 @@ struct MixerGroups {
 //     {"name": "Sfx", "parent": "Master", "volume": 0, "exposeAs": "SfxVolume"}]}
 class AudioMixer : public Asset {
 public:
-    // Sets an exposed parameter, in decibels. False, with a warning, for a name
-    // the mixer does not expose.
-    bool SetFloat(std::string_view parameter, float decibels);
-    // The parameter's value, in decibels. False for an unknown name.
-    bool GetFloat(std::string_view parameter, float& decibels) const;
-    // Back to the authored volume. False for an unknown name.
-    bool ClearFloat(std::string_view parameter);
+    // Sets an exposed parameter, in decibels. Each of these three fails, naming
+    // the mixer and the parameter, for a name the mixer does not expose.
+    Result<void> SetFloat(std::string_view parameter, float decibels);
+    // The parameter's value, in decibels.
+    Result<float> GetFloat(std::string_view parameter) const;
+    // Back to the authored volume.
+    Result<void> ClearFloat(std::string_view parameter);
     // Index of the group named `name`, or -1.
     int FindGroup(std::string_view name) const;
     // Product of the group's gain and its ancestors' (linear).
@@ -119,6 +119,7 @@ public:
     MixerGroups groups;
 
 private:
+    Failure NotExposed(std::string_view parameter) const;
     std::vector<float> volumes_;  // current decibels per group
 };
 
@@ -173,9 +174,10 @@ public:
     explicit Audio(AudioOptions options = {});
     ~Audio();
 
-    // Opens the default sound device (done by the first sound played). False,
-    // with one warning, when there is none; the service is then silent for good.
-    bool Open();
+    // Opens the default sound device (done by the first sound played, which logs
+    // a failure once as a warning). Fails, saying why, when sound is switched off
+    // or there is no device; after a failed attempt the service is silent for good.
+    Result<void> Open();
     bool IsOpen() const { return device_ != 0; }
     // The SDL driver in use ("pulseaudio", "dummy", ...); empty when not open.
     std::string DriverName() const;

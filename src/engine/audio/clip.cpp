@@ -52,31 +52,23 @@ std::string CheckChunks(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t> bytes, std::string& error) {
-    if (std::string wrong = CheckChunks(bytes); !wrong.empty()) {
-        error = std::move(wrong);
-        return nullptr;
-    }
+Result<std::shared_ptr<const Samples>> AudioClip::DecodeWav(std::span<const std::uint8_t> bytes) {
+    if (std::string wrong = CheckChunks(bytes); !wrong.empty()) return Fail(std::move(wrong));
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!rw) return Fail(SDL_GetError());
     SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) {
-        error = fmt::format("not a WAV file SDL can read ({})", SDL_GetError());
-        return nullptr;
+        return Fail(fmt::format("not a WAV file SDL can read ({})", SDL_GetError()));
     }
     // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the resampler's
     // last few hundred frames on flush, which would clip the end of every sound.
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, kChannels, kSampleRate) <
         0) {
-        error = fmt::format("cannot convert its samples ({})", SDL_GetError());
         SDL_FreeWAV(buffer);
-        return nullptr;
+        return Fail(fmt::format("cannot convert its samples ({})", SDL_GetError()));
     }
     std::vector<std::uint8_t> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
     std::copy(buffer, buffer + length, work.begin());
@@ -84,15 +76,14 @@ std::shared_ptr<const Samples> AudioClip::DecodeWav(std::span<const std::uint8_t
     cvt.buf = work.data();
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        error = fmt::format("cannot convert its samples ({})", SDL_GetError());
-        return nullptr;
+        return Fail(fmt::format("cannot convert its samples ({})", SDL_GetError()));
     }
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : static_cast<size_t>(length);
     auto samples = std::make_shared<Samples>();
     samples->data.resize(converted / sizeof(float));
     // A file without a single sample gives an empty clip (and no copy from or to nothing).
     if (!samples->data.empty()) std::memcpy(samples->data.data(), work.data(), samples->data.size() * sizeof(float));
-    return samples;
+    return std::shared_ptr<const Samples>(std::move(samples));
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromSamples(Samples samples) {
@@ -119,11 +110,10 @@ void FieldCodec<WavFile>::Read(const Json& j, WavFile& v, ReadContext& ctx) {
     if (!read) ctx.Fail(fmt::format("{}: cannot be read: {}", file.string(), read.Error()));
     if (!*read) ctx.Fail(fmt::format("no such sound file: {}", file.string()));
     const std::vector<std::uint8_t> bytes((*read)->begin(), (*read)->end());
-    std::string error;
-    auto samples = AudioClip::DecodeWav(bytes, error);
-    if (!samples) ctx.Fail(fmt::format("{}: {}", file.string(), error));
+    auto samples = AudioClip::DecodeWav(bytes);
+    if (!samples) ctx.Fail(fmt::format("{}: {}", file.string(), samples.Error()));
     v.path = path;
-    v.samples = std::move(samples);
+    v.samples = std::move(*samples);
 }
 
 }  // namespace engine::reflect

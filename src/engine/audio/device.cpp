@@ -14,13 +14,13 @@ Audio::~Audio() {
     if (sdlInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool Audio::Open() {
-    if (device_) return true;
-    if (triedOpen_ || !options_.enabled) return false;
+Result<void> Audio::Open() {
+    if (device_) return {};
+    if (!options_.enabled) return Fail("sound is switched off");
+    if (triedOpen_) return Fail("no sound device: the first attempt failed");
     triedOpen_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::Warning("audio", "no sound: audio could not start ({}); going on silently", SDL_GetError());
-        return false;
+        return Fail(fmt::format("audio could not start ({})", SDL_GetError()));
     }
     sdlInit_ = true;
     SDL_AudioSpec want{};
@@ -32,15 +32,14 @@ bool Audio::Open() {
     // No allowed changes: SDL converts to whatever the device wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-        log::Warning("audio", "no sound: no audio device could be opened ({}); going on silently",
-                     SDL_GetError());
+        const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlInit_ = false;
-        return false;
+        return Fail(fmt::format("no audio device could be opened ({})", why));
     }
     SDL_PauseAudioDevice(device_, 0);
     log::Info("audio", "sound on '{}'", DriverName());
-    return true;
+    return {};
 }
 
 std::string Audio::DriverName() const {
@@ -127,7 +126,10 @@ void Audio::Advance(size_t frames) {
 
 void Audio::Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool main) {
     if (!clip.Data() || clip.Frames() == 0) return;
-    Open();
+    // Only the first attempt can fail for a new reason; switched off is no fault.
+    if (!device_ && !triedOpen_ && options_.enabled) {
+        if (auto opened = Open(); !opened) log::Warning("audio", "no sound: {}; going on silently", opened.Error());
+    }
     if (main) StopSource(source, true);
     Voice v;
     v.samples = clip.Data();

@@ -17,30 +17,30 @@ void AudioMixer::OnLoaded() {
     for (const auto& g : groups.list) volumes_.push_back(g.volume);
 }
 
-bool AudioMixer::SetFloat(std::string_view parameter, float decibels) {
+Failure AudioMixer::NotExposed(std::string_view parameter) const {
+    return Fail(fmt::format("mixer '{}' exposes no parameter '{}'", Path(), parameter));
+}
+
+Result<void> AudioMixer::SetFloat(std::string_view parameter, float decibels) {
     const int g = FindExposed(groups, parameter);
-    if (g < 0) {
-        log::Warning("audio", "mixer '{}' exposes no parameter '{}'", Path(), parameter);
-        return false;
-    }
+    if (g < 0) return NotExposed(parameter);
     if (volumes_.size() != groups.list.size()) OnLoaded();
     volumes_[static_cast<size_t>(g)] = decibels;
-    return true;
+    return {};
 }
 
-bool AudioMixer::GetFloat(std::string_view parameter, float& decibels) const {
+Result<float> AudioMixer::GetFloat(std::string_view parameter) const {
     const int g = FindExposed(groups, parameter);
-    if (g < 0) return false;
-    decibels = GroupVolume(g);
-    return true;
+    if (g < 0) return NotExposed(parameter);
+    return GroupVolume(g);
 }
 
-bool AudioMixer::ClearFloat(std::string_view parameter) {
+Result<void> AudioMixer::ClearFloat(std::string_view parameter) {
     const int g = FindExposed(groups, parameter);
-    if (g < 0) return false;
+    if (g < 0) return NotExposed(parameter);
     if (volumes_.size() != groups.list.size()) OnLoaded();
     volumes_[static_cast<size_t>(g)] = groups.list[static_cast<size_t>(g)].volume;
-    return true;
+    return {};
 }
 
 int AudioMixer::FindGroup(std::string_view name) const {

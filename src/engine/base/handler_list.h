@@ -8,13 +8,13 @@
 //     the handler being visited is fine.
 //   * A handler added during a call is first visited by the next call.
 //   * Calls may nest: a handler may call the list it sits in.
-// Removed entries are dropped when the outermost call ends, so a handler's storage
-// never moves while it runs.
+// Removed entries are dropped, and handlers added during a call join the others,
+// when the outermost call ends: a handler's storage never moves while it runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,45 +30,52 @@ public:
 
     Id Add(T handler) {
         const Id id = nextId_++;
-        entries_.push_back(Entry{id, std::move(handler), false});
+        // During a call the main store must not grow (that would move the running
+        // handler): the addition waits aside, each in storage of its own.
+        if (depth_ > 0) {
+            added_.push_back(std::make_unique<Entry>(Entry{id, std::move(handler), false}));
+        } else {
+            entries_.push_back(Entry{id, std::move(handler), false});
+        }
         ++live_;
         return id;
     }
 
     // False when the id names no live handler of this list.
     bool Remove(Id id) {
-        for (auto& e : entries_) {
-            if (e.id == id && !e.removed) {
-                Drop(e);
-                Settle();
-                return true;
-            }
-        }
-        return false;
+        Entry* found = nullptr;
+        VisitAll([&](Entry& e) {
+            if (!found && e.id == id && !e.removed) found = &e;
+        });
+        if (!found) return false;
+        Drop(*found);
+        Settle();
+        return true;
     }
 
     // Removes every handler equal to `handler` (listener pointers); how many went.
     std::size_t RemoveValue(const T& handler) {
         std::size_t n = 0;
-        for (auto& e : entries_) {
+        VisitAll([&](Entry& e) {
             if (!e.removed && e.handler == handler) {
                 Drop(e);
                 ++n;
             }
-        }
+        });
         Settle();
         return n;
     }
 
     bool Contains(const T& handler) const {
-        for (const auto& e : entries_)
-            if (!e.removed && e.handler == handler) return true;
-        return false;
+        bool found = false;
+        VisitAll([&](const Entry& e) { found = found || (!e.removed && e.handler == handler); });
+        return found;
     }
 
     void Clear() {
-        for (auto& e : entries_)
+        VisitAll([&](Entry& e) {
             if (!e.removed) Drop(e);
+        });
         Settle();
     }
 
@@ -76,8 +83,9 @@ public:
     std::vector<T> Handlers() const {
         std::vector<T> out;
         out.reserve(live_);
-        for (const auto& e : entries_)
+        VisitAll([&](const Entry& e) {
             if (!e.removed) out.push_back(e.handler);
+        });
         return out;
     }
 
@@ -88,17 +96,25 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit) {
         CallScope scope(*this);
+        // The main store keeps its size and place during a call: a plain walk.
+        Entry* const main = entries_.data();
         const std::size_t n = entries_.size();
+        const std::size_t aside = added_.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (!entries_[i].removed) visit(entries_[i].handler);
+            if (!main[i].removed) visit(main[i].handler);
+        for (std::size_t i = 0; i < aside; ++i)
+            if (!added_[i]->removed) visit(added_[i]->handler);
     }
 
     // The same, newest handler first.
     template <class Visit>
     void ForEachReverse(Visit&& visit) {
         CallScope scope(*this);
+        Entry* const main = entries_.data();
+        for (std::size_t i = added_.size(); i-- > 0;)
+            if (!added_[i]->removed) visit(added_[i]->handler);
         for (std::size_t i = entries_.size(); i-- > 0;)
-            if (!entries_[i].removed) visit(entries_[i].handler);
+            if (!main[i].removed) visit(main[i].handler);
     }
 
     // Calls each handler with `args` (for lists of callables).
@@ -114,7 +130,7 @@ private:
         bool removed;
     };
 
-    // Counts nested calls; the outermost one drops removed entries as it ends.
+    // Counts nested calls; the outermost one settles the list as it ends.
     struct CallScope {
         explicit CallScope(HandlerList& l) : list(l) { ++list.depth_; }
         ~CallScope() {
@@ -124,6 +140,18 @@ private:
         HandlerList& list;
     };
 
+    // Every entry, in the order added: the main store, then those added aside.
+    template <class Visit>
+    void VisitAll(Visit&& visit) {
+        for (auto& e : entries_) visit(e);
+        for (auto& e : added_) visit(*e);
+    }
+    template <class Visit>
+    void VisitAll(Visit&& visit) const {
+        for (const auto& e : entries_) visit(e);
+        for (const auto& e : added_) visit(*e);
+    }
+
     // Marks only: the loops that drop entries are still walking the storage.
     void Drop(Entry& e) {
         e.removed = true;
@@ -131,21 +159,23 @@ private:
         dirty_ = true;
     }
 
-    // Outside a call, removed entries go at once; inside one, when it ends.
+    // Outside a call, removed entries go and added ones join the main store at
+    // once; inside one, when it ends.
     void Settle() {
-        if (depth_ == 0 && dirty_) Compact();
+        if (depth_ == 0 && (dirty_ || !added_.empty())) Compact();
     }
 
     void Compact() {
-        std::deque<Entry> kept;
-        for (auto& e : entries_)
-            if (!e.removed) kept.push_back(std::move(e));
-        entries_ = std::move(kept);
+        if (dirty_) std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+        for (auto& e : added_)
+            if (!e->removed) entries_.push_back(std::move(*e));
+        added_.clear();
         dirty_ = false;
     }
 
-    // A deque: handlers added during a call never move the one that is running.
-    std::deque<Entry> entries_;
+    std::vector<Entry> entries_;
+    // Handlers added during a call, until the outermost call ends.
+    std::vector<std::unique_ptr<Entry>> added_;
     std::size_t live_ = 0;
     int depth_ = 0;
     bool dirty_ = false;

@@ -405,14 +405,15 @@ bool Input::AnyKeyDown() const {
 // ---------------------------------------------------------------------------
 // Virtual buttons and axes
 
-bool Input::LoadBindings(Assets& assets, std::string_view path) {
+Result<void> Input::LoadBindings(Assets& assets, std::string_view path) {
     if (!std::filesystem::exists(assets.DataDir() / (std::string(path) + ".json"))) {
         SetBindings(nullptr);
-        return true;
+        return {};
     }
-    auto* bindings = assets.Load<InputBindings>(path).ValueOr(nullptr);
-    SetBindings(bindings);
-    return bindings != nullptr;
+    auto bindings = assets.Load<InputBindings>(path);
+    SetBindings(bindings.ValueOr(nullptr));
+    if (!bindings) return Fail(bindings.Error());
+    return {};
 }
 
 void Input::SetBindings(const InputBindings* bindings) {

@@ -172,8 +172,8 @@ public:
 
     // -- Virtual buttons and axes
     // Loads the bindings file `path` through `assets` if it exists (no file: no
-    // bindings). False when the file is bad; the loader has logged why.
-    bool LoadBindings(Assets& assets, std::string_view path = "Input");
+    // bindings). Fails when the file is bad, a data error the assets have logged.
+    Result<void> LoadBindings(Assets& assets, std::string_view path = "Input");
     void SetBindings(const InputBindings* bindings);
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;

@@ -5,9 +5,9 @@
 // 3.3 core and GLES 3.0 with the same signature; the optional ones may be null.
 #pragma once
 
-#include <string>
-
 #include <GL/glcorearb.h>
+
+#include "engine/base/base.h"
 
 namespace engine {
 
@@ -100,8 +100,8 @@ struct GlFunctions {
     SINKHOLE_GL_OPTIONAL_FUNCTIONS(SINKHOLE_GL_MEMBER)
 #undef SINKHOLE_GL_MEMBER
 
-    // Fills every entry through getProc. False with the first missing required name.
-    bool Load(GlProcLoader getProc, std::string& missing);
+    // Fills every entry through getProc; fails naming the first missing required one.
+    Result<void> Load(GlProcLoader getProc);
 };
 
 }  // namespace engine

@@ -33,19 +33,16 @@ GLint Gpu::Program::operator[](const char* name) {
     return uniforms[name] = -1;
 }
 
-std::unique_ptr<Gpu> Gpu::Create(GlProcLoader getProc, bool gles, std::string& error) {
+Result<std::unique_ptr<Gpu>> Gpu::Create(GlProcLoader getProc, bool gles) {
     std::unique_ptr<Gpu> gpu(new Gpu());
     gpu->gles_ = gles;
-    std::string missing;
-    if (!gpu->gl_.Load(getProc, missing)) {
-        error = "the GL context has no " + missing;
-        return nullptr;
-    }
-    if (!gpu->Build(error)) return nullptr;
+    if (auto loaded = gpu->gl_.Load(getProc); !loaded) return Fail(loaded.Error());
+    if (auto built = gpu->Build(); !built) return Fail(built.Error());
     return gpu;
 }
 
-GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error, const char* defines) {
+Result<GLuint> Gpu::Compile(const char* vertex, const char* fragment, const char* defines) {
+    std::string error;
     const char* header =
         gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     auto stage = [&](GLenum kind, const char* source) -> GLuint {
@@ -65,11 +62,11 @@ GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error
         return s;
     };
     const GLuint vs = stage(GL_VERTEX_SHADER, vertex);
-    if (!vs) return 0;
+    if (!vs) return Fail(error);
     const GLuint fs = stage(GL_FRAGMENT_SHADER, fragment);
     if (!fs) {
         gl_.DeleteShader(vs);
-        return 0;
+        return Fail(error);
     }
     const GLuint program = gl_.CreateProgram();
     gl_.AttachShader(program, vs);
@@ -82,25 +79,24 @@ GLuint Gpu::Compile(const char* vertex, const char* fragment, std::string& error
     if (!ok) {
         char log[2048] = {};
         gl_.GetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("shader link: ") + log;
         gl_.DeleteProgram(program);
-        return 0;
+        return Fail(std::string("shader link: ") + log);
     }
     return program;
 }
 
-bool Gpu::Build(std::string& error) {
+Result<void> Gpu::Build() {
     const char* looks[] = {"", "#define LIT\n", "#define TEXTURED\n", "#define LIT\n#define TEXTURED\n"};
     for (int look = 0; look < 4; ++look) {
-        meshPrograms_[look].id =
-            Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, error, looks[look]);
-        if (!meshPrograms_[look].id) return false;
+        auto mesh = Compile(detail::shaders::kMeshVertex, detail::shaders::kMeshFragment, looks[look]);
+        if (!mesh) return Fail("mesh " + mesh.Error());
+        meshPrograms_[look].id = *mesh;
     }
     const char* spriteLooks[] = {"", "#define FILL\n", "#define GLYPH\n"};
     for (int look = 0; look < 3; ++look) {
-        spritePrograms_[look].id =
-            Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, error, spriteLooks[look]);
-        if (!spritePrograms_[look].id) return false;
+        auto sprite = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, spriteLooks[look]);
+        if (!sprite) return Fail("sprite " + sprite.Error());
+        spritePrograms_[look].id = *sprite;
     }
     for (Program& p : meshPrograms_) {
         for (const char* name :
@@ -145,11 +141,9 @@ bool Gpu::Build(std::string& error) {
                           name.find("softpipe") != std::string_view::npos ||
                           name.find("swrast") != std::string_view::npos;
     samples_ = software ? 0 : std::min(4, static_cast<int>(maxSamples));
-    if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR) {
-        error = fmt::format("GL error 0x{:x} while setting up", e);
-        return false;
-    }
-    return true;
+    if (const GLenum e = gl_.GetError(); e != GL_NO_ERROR)
+        return Fail(fmt::format("GL error 0x{:x} while setting up", e));
+    return {};
 }
 
 Gpu::~Gpu() {

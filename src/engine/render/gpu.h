@@ -16,10 +16,9 @@ namespace engine::detail {
 
 class Gpu {
 public:
-    // Compiles the shaders (GLSL 330 core, or GLSL ES 300 when `gles`). nullptr,
-    // with the reason in `error`, when an entry point is missing or a shader
-    // does not build.
-    static std::unique_ptr<Gpu> Create(GlProcLoader getProc, bool gles, std::string& error);
+    // Compiles the shaders (GLSL 330 core, or GLSL ES 300 when `gles`). Fails when
+    // an entry point is missing or a shader does not build.
+    static Result<std::unique_ptr<Gpu>> Create(GlProcLoader getProc, bool gles);
     ~Gpu();
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
@@ -64,9 +63,10 @@ private:
     };
     struct Batch;
 
-    bool Build(std::string& error);
-    // `defines` ("#define NAME\n" lines) go between the version line and the source.
-    GLuint Compile(const char* vertex, const char* fragment, std::string& error, const char* defines = "");
+    Result<void> Build();
+    // A linked program's name. `defines` ("#define NAME\n" lines) go between the
+    // version line and the source.
+    Result<GLuint> Compile(const char* vertex, const char* fragment, const char* defines = "");
     void EnsureTargets(int width, int height);
     void FreeTargets();
     MeshBuffers& Upload(const Mesh& mesh, FrameStats& stats);

@@ -210,17 +210,17 @@ void Graphics::Close() {
 }
 
 Result<void> Graphics::StartGpu() {
-    std::string error;
 #ifdef __EMSCRIPTEN__
-    gpu_ = detail::Gpu::Create(&SdlProc, context_->gles, error);
+    auto gpu = detail::Gpu::Create(&SdlProc, context_->gles);
 #else
-    gpu_ = detail::Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles, error);
+    auto gpu = detail::Gpu::Create(context_->window ? &SdlProc : &EglProc, context_->gles);
 #endif
-    if (!gpu_) {
+    if (!gpu) {
         context_.reset();
         target_ = TargetKind::None;
-        return Fail("cannot draw: " + error);
+        return Fail("cannot draw: " + gpu.Error());
     }
+    gpu_ = std::move(*gpu);
     log::Info("render", "drawing with {}", gpu_->Description());
     return {};
 }

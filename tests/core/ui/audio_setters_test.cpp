@@ -20,9 +20,9 @@ protected:
         mixer = engine->GetAssets().Load<engine::AudioMixer>("Mixer").ValueOr(nullptr);
     }
     float Parameter(const char* name) {
-        float v = 12345;
-        EXPECT_TRUE(mixer->GetFloat(name, v));
-        return v;
+        const auto v = mixer->GetFloat(name);
+        EXPECT_TRUE(v) << v.Error();
+        return v.ValueOr(12345);
     }
     sinkhole::test::TestEngine env{"core"};
     engine::Engine* engine = nullptr;

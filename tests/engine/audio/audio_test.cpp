@@ -91,9 +91,9 @@ TEST(Decibels, ConvertBothWays) {
 TEST(DecodeWav, ConvertsToStereoAtTheMixingRate) {
     // 0.1 s of mono at 24 kHz: 2400 frames become 4800 stereo frames at 48 kHz.
     std::vector<std::int16_t> mono(2400, 16384);
-    std::string error;
-    auto samples = AudioClip::DecodeWav(MakeWav(mono, 24000, 1), error);
-    ASSERT_TRUE(samples) << error;
+    auto decoded = AudioClip::DecodeWav(MakeWav(mono, 24000, 1));
+    ASSERT_TRUE(decoded) << decoded.Error();
+    const auto& samples = *decoded;
     EXPECT_NEAR(static_cast<double>(samples->Frames()), 4800, 16);
     // Both channels carry the mono signal, away from the resampler's edges.
     const size_t mid = samples->Frames() / 2;
@@ -103,9 +103,9 @@ TEST(DecodeWav, ConvertsToStereoAtTheMixingRate) {
 
 TEST(DecodeWav, RefusesWhatIsNotAWav) {
     const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'};
-    std::string error;
-    EXPECT_FALSE(AudioClip::DecodeWav(junk, error));
-    EXPECT_THAT(error, testing::HasSubstr("not a WAV"));
+    const auto decoded = AudioClip::DecodeWav(junk);
+    EXPECT_FALSE(decoded);
+    EXPECT_THAT(decoded.Error(), testing::HasSubstr("not a WAV"));
 }
 
 // A chunk whose header claims more than the file holds is refused before the
@@ -122,9 +122,9 @@ TEST(DecodeWav, RefusesAChunkLargerThanTheFile) {
                           Case{"data one byte over", 40, 201u, "claims 201 bytes, but only 200 follow"}}) {
         std::vector<std::uint8_t> wav = MakeWav(std::vector<std::int16_t>(100, 1000), 24000, 1);
         for (int i = 0; i < 4; ++i) wav[c.lengthAt + i] = static_cast<std::uint8_t>(c.claimed >> (8 * i));
-        std::string error;
-        EXPECT_FALSE(AudioClip::DecodeWav(wav, error)) << c.name;
-        EXPECT_THAT(error, testing::HasSubstr(c.problem)) << c.name;
+        const auto decoded = AudioClip::DecodeWav(wav);
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_THAT(decoded.Error(), testing::HasSubstr(c.problem)) << c.name;
     }
 }
 
@@ -132,10 +132,9 @@ TEST(DecodeWav, RefusesAChunkLargerThanTheFile) {
 // the mixing rate, and the empty result was copied through a null pointer
 // (undefined, though no byte moved).
 TEST(DecodeWav, AClipThatResamplesToNothingIsEmpty) {
-    std::string error;
-    auto samples = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(7, 1000), 372804, 1), error);
-    ASSERT_TRUE(samples) << error;
-    EXPECT_LE(samples->Frames(), 1u);
+    auto decoded = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(7, 1000), 372804, 1));
+    ASSERT_TRUE(decoded) << decoded.Error();
+    EXPECT_LE((*decoded)->Frames(), 1u);
 }
 
 TEST_F(AudioTest, ShippedClickLoadsAsAShortClip) {
@@ -252,9 +251,9 @@ TEST_F(AudioTest, SourceVolumeMuteAndMixerGroupsScaleTheMix) {
 
     EXPECT_TRUE(mixer->SetFloat("MasterVolume", -6.0206f));
     EXPECT_NEAR(MixFirst(audio), 0.2f, 1e-4f) << "the parent's volume applies to its children";
-    float db = 0;
-    EXPECT_TRUE(mixer->GetFloat("MasterVolume", db));
-    EXPECT_NEAR(db, -6.0206f, 1e-4f);
+    const auto db = mixer->GetFloat("MasterVolume");
+    ASSERT_TRUE(db);
+    EXPECT_NEAR(*db, -6.0206f, 1e-4f);
 
     EXPECT_TRUE(mixer->SetFloat("SfxVolume", -80));
     EXPECT_EQ(MixFirst(audio), 0.0f) << "-80 dB is silence";
@@ -265,10 +264,13 @@ TEST_F(AudioTest, SourceVolumeMuteAndMixerGroupsScaleTheMix) {
     source.mute = true;
     EXPECT_EQ(MixFirst(audio), 0.0f);
 
-    log::Capture capture;
-    EXPECT_FALSE(mixer->SetFloat("Loudness", 0));
-    EXPECT_FALSE(mixer->GetFloat("Loudness", db));
-    EXPECT_TRUE(capture.Contains("mixer 'Mixer' exposes no parameter 'Loudness'"));
+    // An unexposed name is refused by each call, naming the mixer and the name.
+    for (const std::string& error : {mixer->SetFloat("Loudness", 0).Error(), mixer->GetFloat("Loudness").Error(),
+                                     mixer->ClearFloat("Loudness").Error()}) {
+        EXPECT_EQ(error, "mixer 'Mixer' exposes no parameter 'Loudness'");
+    }
+    source.mute = false;
+    EXPECT_NEAR(MixFirst(audio), 0.2f, 1e-4f) << "a refused call changes nothing";
 }
 
 TEST_F(AudioTest, DisablingOrDestroyingTheSourceStopsItsVoices) {
@@ -318,7 +320,17 @@ TEST_F(AudioTest, WithoutADeviceVoicesAdvanceByTheFrameTime) {
     EXPECT_EQ(audio.VoiceCount(), 0u);
     source.PlayOneShot(*clip);
     EXPECT_EQ(capture.Texts("audio").size(), 1u) << "no second attempt, no second warning";
+    EXPECT_THAT(audio.Open().Error(), testing::HasSubstr("the first attempt failed"));
     unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AudioTest, SwitchedOffSoundRefusesToOpenWithoutAWarning) {
+    log::Capture capture;
+    Audio audio(silent);
+    Source().PlayOneShot(*Constant(100, 0.1f));
+    EXPECT_EQ(audio.VoiceCount(), 1u);
+    EXPECT_EQ(audio.Open().Error(), "sound is switched off");
+    EXPECT_TRUE(capture.Texts("audio").empty());
 }
 
 TEST_F(AudioTest, DummyDriverTakesTheMix) {

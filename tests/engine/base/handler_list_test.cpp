@@ -57,6 +57,44 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Walks of both directions, over handlers A B C where B adds many: the walk that
+// keeps its place by iterator must find it again after the storage grew.
+struct Direction {
+    const char* name;
+    bool reverse;
+    const char* firstCall;
+};
+
+class HandlerListAdditionTest : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(HandlerListAdditionTest, AHandlerAddedDuringACallFirstRunsInTheNextCall) {
+    const Direction& d = GetParam();
+    engine::HandlerList<char> list;
+    for (char c : {'A', 'B', 'C'}) list.Add(c);
+    std::string calls;
+    bool added = false;
+    auto visit = [&](char& c) {
+        calls += c;
+        if (c == 'B' && !added) {
+            added = true;
+            // Many additions move the deque's block map under the running walk.
+            for (int i = 0; i < 1000; ++i) list.Add('n');
+        }
+    };
+    auto walk = [&] { d.reverse ? list.ForEachReverse(visit) : list.ForEach(visit); };
+    walk();
+    EXPECT_EQ(calls, d.firstCall);
+    calls.clear();
+    walk();
+    const std::string added1000(1000, 'n');
+    EXPECT_EQ(calls, d.reverse ? added1000 + "CBA" : "ABC" + added1000);
+    EXPECT_EQ(list.Size(), 1003u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, HandlerListAdditionTest,
+                         ::testing::Values(Direction{"Forward", false, "ABC"}, Direction{"Reverse", true, "CBA"}),
+                         [](const ::testing::TestParamInfo<Direction>& param) { return param.param.name; });
+
 TEST(HandlerListTest, AHandlerAddedDuringACallFirstRunsInTheNextCall) {
     Handlers list;
     std::string calls;

@@ -400,6 +400,10 @@ TEST(InputDataTest, AnUnknownKeyNameInTheBindingsFileIsALoadError) {
     EXPECT_THAT(
         capture.Texts("assets")[0],
         testing::HasSubstr("Input.json: /buttons/0/keys/1: unknown key 'Spcae' (key names are SDL's"));
+    // Asked again, the loader refuses the same file with the same reason, logged once.
+    const auto again = e.GetInput().LoadBindings(e.GetAssets());
+    EXPECT_THAT(again.Error(), testing::HasSubstr("unknown key 'Spcae'"));
+    EXPECT_EQ(capture.Texts("assets").size(), 1u);
     // The game stops at the end of the frame in which a data error happened.
     e.RunFrames(1);
     EXPECT_EQ(e.ExitCode(), 2);
