@@ -23,14 +23,8 @@ using namespace devtools_testing;
 
 namespace {
 
+using sinkhole::test::Counter;
 using VantorGame::EventBroadcastSystem::Events::GameEvent;
-using VantorGame::EventBroadcastSystem::Listeners::IGameEventListener;
-using VantorGame::EventBroadcastSystem::Types::Void;
-
-struct Counter : IGameEventListener<Void> {
-    int raised = 0;
-    void OnEventRaised(Void) override { ++raised; }
-};
 
 // A hold button of 0.25 s over the middle of the screen; frames of 1/16 s, so
 // four frames are exactly the hold time.
@@ -63,11 +57,11 @@ TEST_F(HoldButtonTest, AHoldOfExactlyTheTimeRaisesNothingAndTheFirstFramePastItR
     Press(engine::PointerPhase::Began);  // the press's own frame counts: 1/16 s
     ASSERT_TRUE(Button().IsPressing());
     Step(3);  // exactly 0.25 s
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(counter.count, 0);
     Step();
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(counter.count, 1);
     Step(20);  // still held: once per hold
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(counter.count, 1);
     Press(engine::PointerPhase::Ended);
     EXPECT_FALSE(Button().IsPressing());
 }
@@ -79,16 +73,16 @@ TEST_F(HoldButtonTest, AnEarlyReleaseRaisesNothingAndTheNextPressStartsFromZero)
     Step(10);
     Press(engine::PointerPhase::Began);
     Step(3);
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(counter.count, 0);
     Step();
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(counter.count, 1);
 }
 
 TEST_F(HoldButtonTest, NeverFiresWhileTheGameIsPaused) {
     env.Get().GetClock().SetTimeScale(0);
     Press(engine::PointerPhase::Began);
     Step(100);
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(counter.count, 0);
     EXPECT_TRUE(Button().IsPressing());
 }
 

@@ -16,8 +16,9 @@ namespace {
 
 using engine::Vector3;
 
-MATCHER_P(Near, expected, "") {
-    return glm::length(arg - expected) < 1e-4f;
+// Within 1e-4 of `expected`.
+auto Near(const Vector3& expected) {
+    return sinkhole::test::NearVector(expected, 1e-4f);
 }
 
 // Two virtual cameras with follow-offset bodies, and the camera page with its

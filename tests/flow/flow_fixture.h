@@ -6,18 +6,14 @@
 
 #include "core/events/events.h"
 #include "flow/level/level_manager.h"
+#include "support/scene_test.h"
 #include "support/test_engine.h"
 
 namespace flow_testing {
 
+using sinkhole::test::Counter;
 using VantorGame::EventBroadcastSystem::Events::GameEvent;
 using VantorGame::EventBroadcastSystem::Types::Void;
-
-// Counts raises of one event.
-struct Counter : VantorGame::EventBroadcastSystem::Listeners::IGameEventListener<Void> {
-    int count = 0;
-    void OnEventRaised(Void) override { ++count; }
-};
 
 class FlowTest : public testing::Test {
 protected:

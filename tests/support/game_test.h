@@ -10,18 +10,13 @@
 
 #include "core/events/events.h"
 #include "engine/app/app.h"
+#include "support/scene_test.h"
 #include "support/test_engine.h"
 
 namespace sinkhole::test {
 
 using VantorGame::EventBroadcastSystem::Events::GameEvent;
 using VantorGame::EventBroadcastSystem::Types::Void;
-
-// Counts raises of one event.
-struct Counter : VantorGame::EventBroadcastSystem::Listeners::IGameEventListener<Void> {
-    int count = 0;
-    void OnEventRaised(Void) override { ++count; }
-};
 
 class GameTest : public testing::Test {
 protected:

@@ -12,14 +12,8 @@ using namespace world_testing;
 
 namespace {
 
+using sinkhole::test::Counter;
 using VantorGame::EventBroadcastSystem::Events::GameEvent;
-using VantorGame::EventBroadcastSystem::Listeners::IGameEventListener;
-using VantorGame::EventBroadcastSystem::Types::Void;
-
-struct Counter : IGameEventListener<Void> {
-    int raised = 0;
-    void OnEventRaised(Void) override { ++raised; }
-};
 
 // A manager with the item list of `items` (asset paths), the change event, and
 // the currency display counted.
@@ -75,11 +69,11 @@ TEST_F(CollectiblesTest, WalkingIntoAPickupAddsItsValueOnceAndRemovesIt) {
     EXPECT_EQ(Object("Coin").GetComponent<Collectible>()->collectableItem.Get(),
               *env.Get().GetAssets().Load<CollectibleItem>("Items/Coin"));
     Manager().AddAmount(2, Type::CollectibleType1);
-    counter.raised = 0;
+    counter.count = 0;
     // Both of the walker's colliders reach the pickup in the same step.
     Object("Hero").GetTransform().SetPosition({0, 0, 5});
     Frames(2);
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), 7);
     EXPECT_EQ(env.Get().GetWorld().FindObject("Coin"), nullptr);
 }
@@ -89,7 +83,7 @@ TEST_F(CollectiblesTest, APickupTouchedByAnythingButThePlayerStays) {
           Pickup("Coin", {0, 0, 5}, 5) + ", " + Walker("Crate", "Untagged", {0, 0, 5}));
     Frames(3);
     EXPECT_NE(env.Get().GetWorld().FindObject("Coin"), nullptr);
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(counter.count, 0);
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), 0);
 }
 
@@ -111,10 +105,10 @@ class RemovalTest : public CollectiblesTest, public testing::WithParamInterface<
 TEST_P(RemovalTest, NeverLeavesANegativeAmountAndRaisesTheChange) {
     Start("[]");
     Manager().AddAmount(GetParam().held, Type::CollectibleType1);
-    counter.raised = 0;
+    counter.count = 0;
     Manager().RemoveAmount(GetParam().removed, Type::CollectibleType1);
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), GetParam().left);
-    EXPECT_EQ(counter.raised, 1);
+    EXPECT_EQ(counter.count, 1);
 }
 INSTANTIATE_TEST_SUITE_P(Amounts, RemovalTest,
                          testing::Values(Removal{4, 10, 0}, Removal{4, 4, 0}, Removal{10, 4, 6},
@@ -146,7 +140,7 @@ TEST_F(CollectiblesTest, LargestAndSmallestIgnoreNoneAndGiveTiesToTheEarliest) {
 TEST_F(CollectiblesTest, SavingWritesEachListedTypeUnderItsNameAndRefreshesTheCounter) {
     Start(R"(["Items/None", "Items/Coin"])");
     Manager().AddAmount(12, Type::CollectibleType1);
-    counter.raised = 0;
+    counter.count = 0;
     Manager().SetTotalCollectibleCount();
     EXPECT_EQ(Prefs().GetInt("CollectibleType1", -1), 12);
     // Listing a None item made a None currency and a "None" key ...
@@ -156,7 +150,7 @@ TEST_F(CollectiblesTest, SavingWritesEachListedTypeUnderItsNameAndRefreshesTheCo
     EXPECT_EQ(Manager().MaxCurrencyItem().type, Type::CollectibleType1);
     EXPECT_EQ(Manager().MinCurrencyItem().type, Type::CollectibleType1);
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(counter.raised, 0);
+    EXPECT_EQ(counter.count, 0);
     // Saved means on disk.
     EXPECT_EQ(engine::Prefs::Open(Prefs().Path()).GetInt("CollectibleType1", -1), 12);
 }
@@ -170,7 +164,7 @@ TEST_F(CollectiblesTest, LoadingReadsTheStoredAmountsAndZeroWhereNoneIsStored) {
     Manager().GetTotalCollectibleCount();
     EXPECT_EQ(Manager().GetCollectibleType1Amount(), 31);
     EXPECT_EQ(refreshed, 2);
-    EXPECT_EQ(counter.raised, 1);  // the add only
+    EXPECT_EQ(counter.count, 1);  // the add only
 }
 
 }  // namespace

@@ -9,8 +9,9 @@ namespace {
 
 using engine::Vector3;
 
-MATCHER_P(Near, expected, "") {
-    return glm::length(arg - expected) < 1e-3f;
+// Within 1e-3 of `expected`.
+auto Near(const Vector3& expected) {
+    return sinkhole::test::NearVector(expected, 1e-3f);
 }
 
 // An obstacle whose model sits under a parent at (100, 0, 0), so local and world
