@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/demo/taps.h"
 #include "engine/app/app.h"
 #include "engine/sdk/haptics.h"
 #include "engine/ui/ui.h"
@@ -22,7 +21,7 @@ std::string Pulses() {
 
 // What the developer panel shows: closed, the keypad (with its stars) or the
 // home page.
-std::string Showing() {
+std::string Panel() {
     engine::World& world = engine::World::Current();
     const engine::SceneObject* panel = world.FindObject("Canvas/Editor");
     if (!panel || !panel->ActiveInHierarchy()) return "panel closed";
@@ -35,17 +34,11 @@ std::string Showing() {
 
 }  // namespace
 
-void DeveloperTour::OnFirstFrame() {
-    engine::time::Start(*this, Tour());
+std::string DeveloperTour::Showing() const {
+    return Panel() + "; " + Pulses();
 }
 
-void DeveloperTour::Say(const std::string& what) const {
-    const engine::Clock& clock = engine::Clock::Current();
-    engine::log::Info("demo", "real {:.2f} s, game {:.2f} s, time scale {}: {} [{}; {}]", clock.RealTime(),
-                      clock.Time(), clock.TimeScale(), what, Showing(), Pulses());
-}
-
-engine::time::Routine DeveloperTour::Tour() {
+engine::time::Routine DeveloperTour::Play() {
     using engine::time::WaitRealSeconds;
     using UiDemo::Tap;
     const std::string login = "Canvas/Editor/Login/Window/";
@@ -56,53 +49,36 @@ engine::time::Routine DeveloperTour::Tour() {
     if (auto* panel = Game::Scripts::UI::MenuManager::Instance()->EditorPanel()) panel->Display();
     co_await WaitRealSeconds(1);
     Say("the developer panel opened on its keypad");
-    co_await Tap(login + "Keys/Okay");
-    Say("OK with nothing typed: the failure pulse, nothing opens");
-    co_await WaitRealSeconds(1);
-    for (const char* key : {"Key1", "Key2", "Key3", "Key4"}) co_await Tap(login + "Keys/" + key);
-    Say("four digits typed: four stars");
-    co_await WaitRealSeconds(1);
-    co_await Tap(login + "Keys/Okay");
-    Say("a wrong password: the wrong-entry flash, nothing opens");
-    co_await WaitRealSeconds(1);
+    co_await TapAndSay(login + "Keys/Okay", "OK with nothing typed: the failure pulse, nothing opens");
+    for (const char* key : {"Key1", "Key2", "Key3"}) co_await Tap(login + "Keys/" + key);
+    co_await TapAndSay(login + "Keys/Key4", "four digits typed: four stars");
+    co_await TapAndSay(login + "Keys/Okay", "a wrong password: the wrong-entry flash, nothing opens");
 
     const char* password = std::getenv("SINKHOLE_DEVELOPER_PASSWORD");
     if (!password) {
         Say("SINKHOLE_DEVELOPER_PASSWORD is not set: the tour ends at the keypad");
     } else {
         for (const char* c = password; *c; ++c) co_await Tap(login + "Keys/Key" + std::string(1, *c));
-        co_await Tap(login + "Keys/Okay");
-        Say("the right password: the home page, the game still paused");
-        co_await WaitRealSeconds(1);
-        co_await Tap(home + "Pages/Levels/Choice");
-        Say("the level chooser opened");
-        co_await WaitRealSeconds(1);
+        co_await TapAndSay(login + "Keys/Okay", "the right password: the home page, the game still paused");
+        co_await TapAndSay(home + "Pages/Levels/Choice", "the level chooser opened");
         co_await Tap(home + "Pages/Levels/Choice");
         co_await Tap(home + "Tabs/Tab1");
         co_await engine::time::NextFrame();  // the page shown is laid out in the next frame
         co_await Tap(home + "Pages/Camera/Choose0");
         for (int i = 0; i < 4; ++i) co_await Tap(home + "Pages/Camera/Y/Plus");
-        co_await Tap(home + "Pages/Camera/Z/Minus");
-        Say("the camera page: a camera chosen, its offset stepped; it waits while paused");
-        co_await WaitRealSeconds(1);
-        co_await Tap(home + "Tabs/Tab2");
-        Say("the device page");
-        co_await WaitRealSeconds(1);
-        co_await Tap(home + "Tabs/Tab3");
-        Say("the console page: the log window is open");
-        co_await WaitRealSeconds(1);
-        co_await Tap(home + "Close");
-        Say("closed: play resumes and the camera glides to its new offset");
-        co_await WaitRealSeconds(2);
+        co_await TapAndSay(home + "Pages/Camera/Z/Minus",
+                           "the camera page: a camera chosen, its offset stepped; it waits while paused");
+        co_await TapAndSay(home + "Tabs/Tab2", "the device page");
+        co_await TapAndSay(home + "Tabs/Tab3", "the console page: the log window is open");
+        co_await TapAndSay(home + "Close", "closed: play resumes and the camera glides to its new offset", 2);
         Say("the camera is at its new offset");
     }
-    if (quitAtEnd) engine::Engine::Current().RequestQuit(0);
+    End();
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<DeveloperTour>("DeveloperDemo::DeveloperTour")
-                              .Base<engine::Component>()
-                              .Field("quitAtEnd", &DeveloperTour::quitAtEnd);
+const bool g_registered =
+    engine::reflect::Register<DeveloperTour>("DeveloperDemo::DeveloperTour").Base<UiDemo::Tour>();
 }
 
 }  // namespace DeveloperDemo

@@ -1,8 +1,6 @@
-// The developer demo scene's driver: plays the developer panel through the
-// player's own input path (mouse presses at the widgets' places on screen).
-// Each step is logged under the tag "demo" with the real and the game time and
-// the haptic pulses so far; pictures are taken with --screenshot and --at-real
-// (the panel keeps the game paused, so game time stands still).
+// The developer demo scene's tour (tour.h): plays the developer panel. Each step
+// also says what the panel shows and the haptic pulses so far; the panel keeps
+// the game paused, so game time stands still.
 //
 //   the panel opens on its keypad; the game is paused
 //   OK with nothing typed: the failure pulse, nothing opens
@@ -19,22 +17,14 @@
 
 #include <string>
 
-#include "engine/scene/scene.h"
-#include "engine/time/time.h"
+#include "app/demo/tour.h"
 
 namespace DeveloperDemo {
 
-class DeveloperTour : public engine::Component {
-public:
-    // Quit when the tour is over.
-    bool quitAtEnd = true;
-
+class DeveloperTour : public UiDemo::Tour {
 protected:
-    void OnFirstFrame() override;
-
-private:
-    engine::time::Routine Tour();
-    void Say(const std::string& what) const;
+    engine::time::Routine Play() override;
+    std::string Showing() const override;
 };
 
 }  // namespace DeveloperDemo

@@ -1,6 +1,5 @@
 #include "app/demo/menu_tour.h"
 
-#include "app/demo/taps.h"
 #include "economy/buffs/buff_opener.h"
 #include "engine/app/app.h"
 #include "flow/level/level_manager.h"
@@ -35,16 +34,7 @@ bool AdShowing() {
 
 }  // namespace
 
-void MenuTour::OnFirstFrame() {
-    engine::time::Start(*this, Tour());
-}
-
-void MenuTour::Say(const std::string& what) const {
-    const engine::Clock& clock = engine::Clock::Current();
-    engine::log::Info("demo", "real {:.2f} s, game {:.2f} s: {}", clock.RealTime(), clock.Time(), what);
-}
-
-engine::time::Routine MenuTour::Tour() {
+engine::time::Routine MenuTour::Play() {
     using engine::time::WaitRealSeconds;
     co_await Until([] { return LevelIn(Level::State::Loaded); });
     Say("level loaded: the game panel and the tutorial");
@@ -53,12 +43,11 @@ engine::time::Routine MenuTour::Tour() {
     Say("first touch: the level started, the tutorial hidden");
 
     co_await Until([] { return Offer() && !Offer()->SelectedList().empty(); });
-    Say("the buff offer opened; time scale 0");
+    Say("the buff offer opened");
     co_await WaitRealSeconds(2);
     const std::string picked = Offer()->SelectedList()[1]->Owner().Name();
-    co_await Tap("Canvas/Game/Offer/" + picked + "/Buy");
-    Say("took " + picked + " for free: the advertisement stage");
-    co_await WaitRealSeconds(7);
+    co_await TapAndSay("Canvas/Game/Offer/" + picked + "/Buy", "took " + picked + " for free: the advertisement stage",
+                       7);
     Say("the decline button is in view");
     co_await WaitRealSeconds(1);
     co_await Tap("Canvas/Game/NoThanks");
@@ -67,12 +56,8 @@ engine::time::Routine MenuTour::Tour() {
     Say("the advertisement closed");
 
     co_await WaitRealSeconds(1.5f);
-    co_await Tap("Canvas/Game/TopBar/Settings");
-    Say("the settings panel opened; time scale 0");
-    co_await WaitRealSeconds(1);
-    co_await Tap("Canvas/Settings/Window/Sound/Switch");
-    Say("sound switched off");
-    co_await WaitRealSeconds(1.5f);
+    co_await TapAndSay("Canvas/Game/TopBar/Settings", "the settings panel opened");
+    co_await TapAndSay("Canvas/Settings/Window/Sound/Switch", "sound switched off", 1.5f);
     co_await Tap("Canvas/Settings/Window/Close");
     co_await Until([] { return engine::Clock::Current().TimeScale() > 0; });
     Say("the settings panel closed at the end of its animation; play resumed");
@@ -90,18 +75,12 @@ engine::time::Routine MenuTour::Tour() {
     LevelManager::Instance()->StartCurrentLevelBeforeFail();
     Say("the level failed");
     co_await WaitRealSeconds(2);
-    co_await Tap("Canvas/Failed/Window/Action");
-    Say("try again: the tour is over");
-    if (quitAtEnd) {
-        co_await WaitRealSeconds(1);
-        engine::Engine::Current().RequestQuit(0);
-    }
+    co_await TapAndSay("Canvas/Failed/Window/Action", "try again: the tour is over");
+    End();
 }
 
 namespace {
-const bool g_registered = engine::reflect::Register<MenuTour>("UiDemo::MenuTour")
-                              .Base<engine::Component>()
-                              .Field("quitAtEnd", &MenuTour::quitAtEnd);
+const bool g_registered = engine::reflect::Register<MenuTour>("UiDemo::MenuTour").Base<Tour>();
 }
 
 }  // namespace UiDemo

@@ -1,8 +1,5 @@
-// The UI demo scene's driver: plays the menu flow through the player's own
-// input path (mouse presses at the widgets' places on screen), so a headless
-// run shows every panel in turn. Each step is logged under the tag "demo" with
-// the real and the game time; pictures are taken with --screenshot and
-// --at-real (real time goes on while the game is paused).
+// The UI demo scene's tour (tour.h): plays the menu flow, so a headless run
+// shows every panel in turn.
 //
 //   level loaded: game panel and tutorial; a tap starts the level
 //   the first buff offer (its countdown runs 30-49 s of game time)
@@ -13,24 +10,13 @@
 //   the level failed, try again
 #pragma once
 
-#include <string>
-
-#include "engine/scene/scene.h"
-#include "engine/time/time.h"
+#include "app/demo/tour.h"
 
 namespace UiDemo {
 
-class MenuTour : public engine::Component {
-public:
-    // Quit when the tour is over.
-    bool quitAtEnd = true;
-
+class MenuTour : public Tour {
 protected:
-    void OnFirstFrame() override;
-
-private:
-    engine::time::Routine Tour();
-    void Say(const std::string& what) const;
+    engine::time::Routine Play() override;
 };
 
 }  // namespace UiDemo
