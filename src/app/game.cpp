@@ -246,7 +246,7 @@ engine::Result<CommandLine> ReadCommandLine(int argc, const char* const* argv) {
     cli.add_option("--prefs", c.prefsPath, "Preference file (default: in the user's data folder)");
     cli.add_option("--scene", c.sceneName, "Start in this scene of the build list (default: the first)");
     cli.add_option("--log-level", c.logLevel, "debug, info, warning, error or off")
-        ->check(CLI::IsMember({"debug", "info", "warning", "warn", "error", "off"}));
+        ->check([](const std::string& name) { return engine::log::ParseLevel(name).Error(); });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -311,9 +311,8 @@ int RunGame(int argc, const char* const* argv) {
     if (read->help) return 0;
     const CommandLine& c = *read;
 
-    engine::log::Level level;
-    engine::log::ParseLevel(c.logLevel, level);
-    engine::log::SetLevel(level);
+    // The command line has refused any other word already.
+    engine::log::SetLevel(*engine::log::ParseLevel(c.logLevel));
     const std::uint64_t seed =
         c.seed ? *c.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const bool headless = c.headless;

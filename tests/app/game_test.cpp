@@ -383,7 +383,7 @@ TEST_F(GameRunTest, CommandLineErrorsExitWithOne) {
     EXPECT_EQ(Run({"--scene", "Nowhere"}), 1);
     EXPECT_EQ(Run({"--help"}), 0);
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr("'loud' is not a log level"));
 }
 
 // Scripted taps land where --tap-at says (read off a screenshot: from the

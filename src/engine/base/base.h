@@ -212,8 +212,9 @@ struct Line {
 
 void SetLevel(Level level);
 Level GetLevel();
-// "debug", "info", "warning" (or "warn"), "error", "off"; false for anything else.
-bool ParseLevel(std::string_view name, Level& out);
+// "debug", "info", "warning" (or "warn"), "error", "off"; a failure naming the
+// word and the accepted ones for anything else.
+Result<Level> ParseLevel(std::string_view name);
 const char* LevelName(Level level);
 
 void Write(Level level, std::string_view tag, std::string_view text);

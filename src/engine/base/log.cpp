@@ -53,18 +53,15 @@ Level GetLevel() {
     return S().captures > 0 ? Level::Debug : S().level;
 }
 
-bool ParseLevel(std::string_view name, Level& out) {
+Result<Level> ParseLevel(std::string_view name) {
     static const std::pair<std::string_view, Level> names[] = {
         {"debug", Level::Debug},  {"info", Level::Info},   {"warning", Level::Warning},
         {"warn", Level::Warning}, {"error", Level::Error}, {"off", Level::Off},
     };
     for (const auto& [n, l] : names) {
-        if (n == name) {
-            out = l;
-            return true;
-        }
+        if (n == name) return l;
     }
-    return false;
+    return Fail(fmt::format("'{}' is not a log level (debug, info, warning, warn, error or off)", name));
 }
 
 const char* LevelName(Level level) {

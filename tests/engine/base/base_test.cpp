@@ -72,10 +72,23 @@ TEST(LogTest, CaptureSeesTaggedLinesAtEveryLevel) {
     EXPECT_EQ(capture.Lines()[0].tag, "prefs");
     EXPECT_EQ(capture.Lines()[0].level, engine::log::Level::Debug);
     EXPECT_THAT(capture.Texts("assets"), testing::ElementsAre("loud 2"));
-    engine::log::Level level;
-    EXPECT_TRUE(engine::log::ParseLevel("warning", level));
-    EXPECT_EQ(level, engine::log::Level::Warning);
-    EXPECT_FALSE(engine::log::ParseLevel("loud", level));
+}
+
+TEST(LogTest, ParseLevelReadsEveryLevelNameAndRefusesOthersByName) {
+    using engine::log::Level;
+    const std::pair<const char*, Level> names[] = {{"debug", Level::Debug}, {"info", Level::Info},
+                                                   {"warning", Level::Warning}, {"warn", Level::Warning},
+                                                   {"error", Level::Error}, {"off", Level::Off}};
+    for (const auto& [name, level] : names) {
+        const auto parsed = engine::log::ParseLevel(name);
+        ASSERT_TRUE(parsed) << name;
+        EXPECT_EQ(*parsed, level) << name;
+    }
+    for (const char* wrong : {"loud", "", "Warning", "info "}) {
+        const auto parsed = engine::log::ParseLevel(wrong);
+        EXPECT_FALSE(parsed) << wrong;
+        EXPECT_THAT(parsed.Error(), testing::HasSubstr(fmt::format("'{}' is not a log level", wrong)));
+    }
 }
 
 TEST(MathTest, LookRotationPointsForwardAlongTheDirection) {
