@@ -33,8 +33,8 @@ RIM_RADIUS = 1.2
 REACH = 1.4  # HoleMovement.radius: takes the rim, nothing else
 WIDENINGS = 3  # hole-size steps the play rectangle must still hold
 WINDOW_REACH = RIM_RADIUS * 1.2 ** WIDENINGS + 0.2  # how far the strip reaches past the play rectangle
-EDGE_STEP = 0.08  # spacing of the vertices of the rings outside the window
-WINDOW_STEP = 0.8  # spacing of the window's vertices
+EDGE_STEP = 0.08  # spacing of the vertices round the corners of the rings outside the window
+WINDOW_STEP = 0.8  # spacing of the window's vertices, and along the straight sides of every ring
 RIM = 96
 KERB_START, KERB_HEIGHT = 0.25, 0.2  # flat apron past the window, then a kerb this high
 KERB_RINGS = 11
@@ -244,7 +244,10 @@ def rim(centre):
 def window(area, grow=0.0, step=EDGE_STEP):
     """The play rectangle grown by WINDOW_REACH + grow, with round corners,
     counter-clockwise from the bottom of its right side: (x, z, outward normal
-    angle, place) per vertex, about `step` apart. The place runs from 0 to 2 pi
+    angle, place) per vertex, about `step` apart round the corners and
+    WINDOW_STEP apart along the sides. A side is straight, so finer steps there
+    would give the same surface in more triangles, each of which a software
+    renderer sets up and the ground's collider tests. The place runs from 0 to 2 pi
     round the loop, each side and each corner an eighth of it, so that loops of
     different spacing zip together by it. Every grow with the same step gives the
     same number of vertices, each `grow` out along the normal of the same vertex
@@ -253,7 +256,7 @@ def window(area, grow=0.0, step=EDGE_STEP):
     r = WINDOW_REACH + grow
     arc = max(2, round(math.pi / 2 * WINDOW_REACH / step))
     loop = []
-    sx, sz = max(1, round((x1 - x0) / step)), max(1, round((z1 - z0) / step))
+    sx, sz = max(1, round((x1 - x0) / WINDOW_STEP)), max(1, round((z1 - z0) / WINDOW_STEP))
     sides = [((x1 + r, z0), (x1 + r, z1), 0.0, sz), ((x1, z1 + r), (x0, z1 + r), math.pi / 2, sx),
              ((x0 - r, z1), (x0 - r, z0), math.pi, sz), ((x0, z0 - r), (x1, z0 - r), 3 * math.pi / 2, sx)]
     centres = [(x1, z1, 0.0), (x0, z1, math.pi / 2), (x0, z0, math.pi), (x1, z0, 3 * math.pi / 2)]
@@ -325,7 +328,8 @@ def ground(area):
     rings = []
     for n, grow in enumerate(grows):
         # The window is coarse: its triangles to the rim are long and each one
-        # costs every body lying on the ground a test; the rings outside it are fine.
+        # costs every body lying on the ground a test; the rings outside it are
+        # fine round the corners, where the kerb turns.
         loop = window(area, grow, WINDOW_STEP if n == 0 else EDGE_STEP)
         start = len(vertices)
         y = kerb_height(grow, outer_grow)

@@ -11,7 +11,8 @@ it (two follow cameras, obstacles that stop while the panel pauses the game)
 that its tour plays through. The game canvas (tools/make_ui.py) holds one instance
 of it; canvas units and look are the same (1080 x 1920, bottom-left origin).
 The camera page has one choice button per entry of CAMERAS, each naming the
-virtual camera's object by its path from a scene root.
+virtual camera's object by its path from a scene root, or below the root of the
+level it lives in (the game's cameras are inside the level instance).
 """
 import json
 import pathlib

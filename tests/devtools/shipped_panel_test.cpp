@@ -1,3 +1,4 @@
+#include "devtools/editors/camera_settings.h"
 #include "devtools/editors/editor_login.h"
 #include "devtools/editors/editor_panel.h"
 #include "flow/level/level_settings.h"
@@ -64,6 +65,27 @@ TEST_F(ShippedDeveloperPanelTest, TheLoadButtonLoadsTheChosenLevelWhoseLoadClose
     EXPECT_EQ(LevelManager::Instance()->CurrentLevelIdx(), 1);
     EXPECT_FALSE(Active("Canvas/Editor"));
     EXPECT_EQ(TimeScale(), 1);
+}
+
+// The level's cameras live inside the level instance, not at a scene root:
+// the choice buttons found none there and chose nothing.
+TEST_F(ShippedDeveloperPanelTest, TheCameraButtonsChooseTheLoadedLevelsCameras) {
+    Get<Game::Scripts::UI::Editors::EditorPanel>("Canvas/Editor")->TogglePage();
+    Frames(2);
+    Tap("Canvas/Editor/Home/Window/Tabs/Tab1");
+    Frames(1);  // the page shown by the tap is laid out
+    ASSERT_TRUE(Active("Canvas/Editor/Home/Window/Pages/Camera"));
+    ASSERT_NE(CurrentLevel(), nullptr);
+    const std::string level = CurrentLevel()->Owner().Path();
+    auto* page = Get<Game::Scripts::UI::Editors::CameraSettings>("Canvas/Editor/Home/Window/Pages/Camera");
+    for (const auto& [button, camera] : {std::pair{"Choose0", "Cameras/Follow"}, std::pair{"Choose1", "Cameras/Top"}}) {
+        Tap(std::string("Canvas/Editor/Home/Window/Pages/Camera/") + button);
+        ASSERT_NE(page->CurrentVirtualCamera(), nullptr) << button;
+        EXPECT_EQ(page->CurrentVirtualCamera()->Owner().Path(), level + "/" + camera);
+        // The offset shown is the camera's own.
+        const engine::Vector3 offset = page->CurrentVirtualCamera()->Body()->Offset();
+        EXPECT_EQ(page->offset, offset) << button;
+    }
 }
 
 }  // namespace

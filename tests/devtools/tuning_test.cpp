@@ -110,6 +110,49 @@ TEST_F(CameraPageTest, NoCameraChosenMovesNothingAndABadPathIsReported) {
     EXPECT_THAT(log.Texts("devtools"), testing::ElementsAre("camera page: no virtual camera at 'Nowhere'"));
 }
 
+// Cameras that do not stand at a scene root, as a level's stand inside the
+// level instance: a choice names them by the path below their level.
+struct NestedChoice {
+    const char* name;
+    const char* path;
+    const char* chosen;  // the chosen camera's path, or "" for none
+    const char* logged;  // the devtools error, or "" for none
+};
+class NestedCameraChoiceTest : public DevtoolsTest, public testing::WithParamInterface<NestedChoice> {};
+
+TEST_P(NestedCameraChoiceTest, ChoosesTheOneLiveCameraWhosePathEndsInTheChoice) {
+    const auto camera = [](const char* name) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "VirtualCamera"},
+            {"type": "FollowOffsetBody", "followOffset": [0, 5, -10]}]})";
+    };
+    StartScene(R"({"name": "Level 3", "children": [{"name": "Cameras", "children": [)" + camera("Follow") + R"(]}]},
+        {"name": "A", "children": [{"name": "Rig", "children": [)" + camera("Top") + R"(]}]},
+        {"name": "B", "children": [{"name": "Rig", "children": [)" + camera("Top") + R"(]}]},
+        {"name": "Page", "components": [{"type": "CameraSettings", "offsets": [
+            {"offsetName": "X"}, {"offsetName": "Y"}, {"offsetName": "Z"}]}]})");
+    Frames();
+    engine::log::Capture log;
+    auto& page = Get<CameraSettings>("Page");
+    page.SetVirtualCameraAt(GetParam().path);
+    const std::string chosen = page.CurrentVirtualCamera() ? page.CurrentVirtualCamera()->Owner().Path() : "";
+    EXPECT_EQ(chosen, GetParam().chosen);
+    const std::string logged = GetParam().logged;
+    if (logged.empty()) {
+        EXPECT_THAT(log.Texts("devtools"), testing::IsEmpty());
+    } else {
+        EXPECT_THAT(log.Texts("devtools"), testing::ElementsAre(logged));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NestedCameraChoiceTest,
+    testing::Values(NestedChoice{"BelowItsLevel", "Cameras/Follow", "Level 3/Cameras/Follow", ""},
+                    NestedChoice{"FromTheRoot", "Level 3/Cameras/Follow", "Level 3/Cameras/Follow", ""},
+                    NestedChoice{"PartOfAName", "ameras/Follow", "", "camera page: no virtual camera at 'ameras/Follow'"},
+                    NestedChoice{"TwoMatch", "Rig/Top", "",
+                                 "camera page: 2 live virtual cameras end in 'Rig/Top' ('A/Rig/Top', 'B/Rig/Top' ...)"}),
+    [](const testing::TestParamInfo<NestedChoice>& p) { return std::string(p.param.name); });
+
 // A stepper with its caption and value labels, bounds [0, 1] and steps of 0.3.
 class StepperTest : public DevtoolsTest {
 protected:

@@ -31,8 +31,24 @@ void CameraSettings::SetVirtualCamera(engine::VirtualCamera* camera) {
 }
 
 void CameraSettings::SetVirtualCameraAt(const std::string& cameraPath) {
-    engine::SceneObject* object = Owner().GetWorld()->FindObject(cameraPath);
+    engine::World& world = *Owner().GetWorld();
+    engine::SceneObject* object = world.FindObject(cameraPath);
     engine::VirtualCamera* camera = object ? object->GetComponent<engine::VirtualCamera>() : nullptr;
+    if (!camera) {
+        // The game's cameras live inside the level instance, whose root name is
+        // the level's: the live camera whose path ends in `cameraPath` is meant.
+        const std::string tail = "/" + cameraPath;
+        std::vector<engine::VirtualCamera*> found;
+        for (engine::VirtualCamera* live : world.Live<engine::VirtualCamera>()) {
+            if (live->Owner().Path().ends_with(tail)) found.push_back(live);
+        }
+        if (found.size() > 1) {
+            engine::log::Error("devtools", "camera page: {} live virtual cameras end in '{}' ('{}', '{}' ...)",
+                               found.size(), cameraPath, found[0]->Owner().Path(), found[1]->Owner().Path());
+            return;
+        }
+        camera = found.empty() ? nullptr : found.front();
+    }
     if (!camera) {
         engine::log::Error("devtools", "camera page: no virtual camera at '{}'", cameraPath);
         return;

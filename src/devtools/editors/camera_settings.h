@@ -33,7 +33,10 @@ public:
     // body chooses none): its present follow offset becomes the target.
     void SetVirtualCamera(engine::VirtualCamera* camera);
     // Response form for a camera choice button: the camera on the scene object
-    // at `cameraPath` (a path from a root, as World::FindObject takes).
+    // at `cameraPath` from a root (as World::FindObject takes it), else the one
+    // live virtual camera whose path ends in "/" + `cameraPath` (a level's
+    // "Cameras/Follow" inside whichever level is loaded). None is chosen, with
+    // an error logged, when there is no such camera or more than one.
     void SetVirtualCameraAt(const std::string& cameraPath);
     // Responses: axis `index` (0, 1 or 2) +/- rateOfChange.
     void OnOffsetIncrease(int index);
