@@ -62,7 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.Write("Fuzz/Input.json", data, size);
     {
         engine::Assets assets(dir.Path());
-        if (assets.LoadProject(engine->GetWorld())) (void)assets.TryLoad("Fuzz/Input", Expected());
+        if (assets.LoadProject(engine->GetWorld())) {
+            auto loaded = assets.TryLoad("Fuzz/Input", Expected());
+#if FUZZ_KIND == FUZZ_TEMPLATE
+            // What loads must also make a world's objects, as the game makes them
+            // from it: the copy is made (its components created and enabled) and
+            // destroyed again.
+            if (const auto* made = loaded ? dynamic_cast<const engine::Template*>(*loaded) : nullptr) {
+                engine::World& world = engine->GetWorld();
+                world.DestroyImmediate(world.Instantiate(made->Root()));
+            }
+#else
+            (void)loaded;
+#endif
+        }
     }
     engine->GetWorld().SetSceneSource(&engine->GetAssets());
 #endif
