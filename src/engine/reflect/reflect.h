@@ -107,23 +107,29 @@ private:
 // Each object is added once; adding after a Find is allowed.
 class Remap {
 public:
-    void Add(const Object* from, Object* to) {
-        pairs_.emplace_back(from, to);
-        sorted_ = false;
-    }
+    void Add(const Object* from, Object* to);
     // The copy of `from`, or nullptr when `from` is outside the copied tree.
     Object* Find(const Object* from) const;
     // Forgets every pair and keeps the memory, for the next copy.
-    void Clear() {
-        pairs_.clear();
-        sorted_ = true;
-    }
+    void Clear();
 
 private:
-    // One list sorted once, not a node per copied object: a copy of a tree of a
-    // thousand objects would otherwise allocate a thousand times for its map.
-    mutable std::vector<std::pair<const Object*, Object*>> pairs_;
-    mutable bool sorted_ = true;
+    // A table open by the original's address, at most half full, whose memory
+    // serves one copy after another: no node per copied object (a copy of a
+    // tree of a thousand objects would otherwise allocate a thousand times) and
+    // no sort before the first look-up. A slot is in use when it carries the
+    // current stamp, so that forgetting every pair touches none.
+    struct Slot {
+        const Object* from = nullptr;
+        Object* to = nullptr;
+        std::uint32_t stamp = 0;
+    };
+    // The slot that holds `from`, or the free one where it would go.
+    std::size_t SlotOf(const Object* from) const;
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+    int bits_ = 0;  // slots_.size() == 1 << bits_
+    std::uint32_t stamp_ = 1;
 };
 
 // The numbers a field accepts, both ends included.

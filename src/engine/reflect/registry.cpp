@@ -241,21 +241,44 @@ std::vector<const TypeInfo*> Registry::All() const {
     return out;
 }
 
-Object* Remap::Find(const Object* from) const {
-    constexpr auto byOriginal = [](const auto& a, const auto& b) {
-        return std::less<const Object*>()(a.first, b.first);
-    };
-    if (!sorted_) {
-        std::sort(pairs_.begin(), pairs_.end(), byOriginal);
-        ENGINE_ASSERT(std::adjacent_find(pairs_.begin(), pairs_.end(),
-                                         [](const auto& a, const auto& b) { return a.first == b.first; }) ==
-                          pairs_.end(),
-                      "an object is added to a remap once");
-        sorted_ = true;
+std::size_t Remap::SlotOf(const Object* from) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from)) * 0x9e3779b97f4a7c15ull) >>
+        (64 - bits_));
+    while (slots_[i].stamp == stamp_ && slots_[i].from != from) i = (i + 1) & mask;
+    return i;
+}
+
+void Remap::Add(const Object* from, Object* to) {
+    if ((size_ + 1) * 2 > slots_.size()) {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        bits_ = std::max(bits_ + 1, 6);
+        slots_.assign(std::size_t{1} << bits_, Slot{});
+        for (const Slot& s : old) {
+            if (s.stamp == stamp_) slots_[SlotOf(s.from)] = s;
+        }
     }
-    const std::pair<const Object*, Object*> key(from, nullptr);
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, byOriginal);
-    return it != pairs_.end() && it->first == from ? it->second : nullptr;
+    Slot& slot = slots_[SlotOf(from)];
+    ENGINE_ASSERT(slot.stamp != stamp_, "an object is added to a remap once");
+    slot = {from, to, stamp_};
+    ++size_;
+}
+
+Object* Remap::Find(const Object* from) const {
+    if (size_ == 0) return nullptr;
+    const Slot& slot = slots_[SlotOf(from)];
+    return slot.stamp == stamp_ ? slot.to : nullptr;
+}
+
+void Remap::Clear() {
+    size_ = 0;
+    if (++stamp_ == 0) {
+        // Once in four billion copies: no slot may carry a stamp that comes round again.
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        stamp_ = 1;
+    }
 }
 
 void CopyFields(const TypeInfo& type, const Object& from, Object& to) {

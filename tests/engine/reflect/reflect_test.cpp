@@ -249,3 +249,29 @@ TEST(RegistryTest, ResolveSaysWhyANameGivesNoTypeDataCanCreate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A remap kept from one copy to the next, as the world keeps its own: each copy's
+// pairs are found, nothing of an earlier copy is, whatever the table's growth.
+TEST(RemapTest, FindsThisCopysPairsAndForgetsEarlierOnes) {
+    std::vector<std::unique_ptr<Root>> originals, copies;
+    for (int i = 0; i < 3000; ++i) {
+        originals.push_back(std::make_unique<Root>());
+        copies.push_back(std::make_unique<Root>());
+    }
+    reflect::Remap remap;
+    EXPECT_EQ(remap.Find(originals[0].get()), nullptr);
+    for (std::size_t n : {3000u, 10u, 700u}) {
+        remap.Clear();
+        // This round maps the objects from n on, the earlier ones having been mapped before.
+        const std::size_t first = 3000 - n;
+        for (std::size_t i = first; i < 3000; ++i) remap.Add(originals[i].get(), copies[i].get());
+        for (std::size_t i = 0; i < 3000; ++i) {
+            ASSERT_EQ(remap.Find(originals[i].get()), i >= first ? copies[i].get() : nullptr) << n << " " << i;
+        }
+        EXPECT_EQ(remap.Find(copies[first].get()), nullptr);  // a copy is no original
+    }
+}
+
+}  // namespace
