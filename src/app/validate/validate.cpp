@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -419,42 +420,39 @@ void CollectBindings(const SceneObject& root, Bindings& out) {
 }
 
 // What the game's events must reach, as the flow, the menu, the services and
-// the tracks expect; `what` says what is lost without the binding.
-struct Required {
-    engine::Ref<GameEvent> Game::Scripts::LevelManagement::LevelEvents::*event;
-    const char* eventName;
+// the tracks expect: each level event once, with the responses it must reach
+// and what is lost without each binding.
+using LevelEvents = Game::Scripts::LevelManagement::LevelEvents;
+struct Answer {
     const char* response;
     const char* what;
 };
+struct Required {
+    engine::Ref<GameEvent> LevelEvents::*event;
+    const char* eventName;
+    std::initializer_list<Answer> answers;
+};
 constexpr Required kSceneBindings[] = {
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "InputManager.OnLevelLoad",
-     "the first touch is not cleared for a new level"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "MenuManager.OnLevelLoad",
-     "no panel shows when a level loads"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "UIController.OnLevelLoad",
-     "the level caption is never written"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelLoad, "onLevelLoad", "AnalyticsManager.OnLevelLoad",
-     "the analytics hook misses the load"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelStart, "onLevelStart", "MenuManager.OnLevelStart",
-     "the tutorial never hides"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "MenuManager.OnLevelSuccess",
-     "the level-succeeded panel never shows"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "FeedbackManager.OnLevelSuccess",
-     "no success pulse"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelSuccess, "onLevelSuccess", "AnalyticsManager.OnLevelSuccess",
-     "the analytics hook misses the success"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "MenuManager.OnLevelFail",
-     "the level-failed panel never shows"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "FeedbackManager.OnLevelFail",
-     "no failure pulse"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelFail, "onLevelFail", "AnalyticsManager.OnLevelFail",
-     "the analytics hook misses the failure"},
+    {&LevelEvents::onLevelLoad, "onLevelLoad",
+     {{"InputManager.OnLevelLoad", "the first touch is not cleared for a new level"},
+      {"MenuManager.OnLevelLoad", "no panel shows when a level loads"},
+      {"UIController.OnLevelLoad", "the level caption is never written"},
+      {"AnalyticsManager.OnLevelLoad", "the analytics hook misses the load"}}},
+    {&LevelEvents::onLevelStart, "onLevelStart", {{"MenuManager.OnLevelStart", "the tutorial never hides"}}},
+    {&LevelEvents::onLevelSuccess, "onLevelSuccess",
+     {{"MenuManager.OnLevelSuccess", "the level-succeeded panel never shows"},
+      {"FeedbackManager.OnLevelSuccess", "no success pulse"},
+      {"AnalyticsManager.OnLevelSuccess", "the analytics hook misses the success"}}},
+    {&LevelEvents::onLevelFail, "onLevelFail",
+     {{"MenuManager.OnLevelFail", "the level-failed panel never shows"},
+      {"FeedbackManager.OnLevelFail", "no failure pulse"},
+      {"AnalyticsManager.OnLevelFail", "the analytics hook misses the failure"}}},
 };
 constexpr Required kTemplateBindings[] = {
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelBeforeSuccess, "onLevelBeforeSuccess",
-     "Level.OnLevelBeforeSuccess", "an announced success never completes"},
-    {&Game::Scripts::LevelManagement::LevelEvents::onLevelBeforeFail, "onLevelBeforeFail", "Level.OnLevelBeforeFail",
-     "an announced failure never completes"},
+    {&LevelEvents::onLevelBeforeSuccess, "onLevelBeforeSuccess",
+     {{"Level.OnLevelBeforeSuccess", "an announced success never completes"}}},
+    {&LevelEvents::onLevelBeforeFail, "onLevelBeforeFail",
+     {{"Level.OnLevelBeforeFail", "an announced failure never completes"}}},
 };
 
 bool Reaches(const Bindings& bindings, const GameEvent* event, const std::string& response) {
@@ -493,10 +491,13 @@ void CheckSceneBindings(FileCheck& check, const std::vector<std::unique_ptr<Scen
             if (!level) continue;
             for (const Required& r : kSceneBindings) {
                 const GameEvent* event = (level->levelEvents.*r.event).Get();
-                if (!event || Reaches(bindings, event, r.response) || !reported.insert({event, r.response}).second)
-                    continue;
-                check.At("/scene", fmt::format("nothing in the scene answers {} of the level '{}' with {}: {}",
-                                               r.eventName, level->Owner().Name(), r.response, r.what));
+                if (!event) continue;
+                for (const Answer& a : r.answers) {
+                    if (Reaches(bindings, event, a.response) || !reported.insert({event, a.response}).second)
+                        continue;
+                    check.At("/scene", fmt::format("nothing in the scene answers {} of the level '{}' with {}: {}",
+                                                   r.eventName, level->Owner().Name(), a.response, a.what));
+                }
             }
         }
     }
@@ -521,8 +522,12 @@ void CheckTemplateBindings(FileCheck& check, const SceneObject& root, const Scen
     CollectBindings(root, bindings);
     for (const Required& r : kTemplateBindings) {
         const GameEvent* event = (level->levelEvents.*r.event).Get();
-        if (event && !Reaches(bindings, event, r.response))
-            check.About(*level, "levelEvents", fmt::format("nothing answers {} with {}: {}", r.eventName, r.response, r.what));
+        if (!event) continue;
+        for (const Answer& a : r.answers) {
+            if (!Reaches(bindings, event, a.response))
+                check.About(*level, "levelEvents",
+                            fmt::format("nothing answers {} with {}: {}", r.eventName, a.response, a.what));
+        }
     }
     bool starts = facts.firstTouch.empty();
     for (const GameEvent* touch : facts.firstTouch) starts = starts || Reaches(bindings, touch, "Level.OnFirstTouch");
