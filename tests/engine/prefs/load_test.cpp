@@ -1,6 +1,7 @@
 // Reading a store back, and setting aside one that cannot be read.
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -24,25 +25,31 @@ class PrefsLoadTest : public ::testing::Test {
     sinkhole::test::ScratchDir scratch{"prefs"};
     std::filesystem::path File() const { return scratch.Path() / "prefs.json"; }
 
-    // The error lines tagged "prefs" that Open logged.
-    std::vector<std::string> Errors(const log::Capture& capture) const {
+    // The store opened from File() once it holds `content`.
+    Prefs Written(std::string_view content) const {
+        WriteText(File(), content);
+        return Prefs::Open(File());
+    }
+
+    // The lines tagged "prefs" at `level` that the capture saw.
+    static std::vector<std::string> Lines(const log::Capture& capture, log::Level level) {
         std::vector<std::string> out;
         for (const auto& line : capture.Lines()) {
-            if (line.tag == "prefs" && line.level == log::Level::Error) out.push_back(line.text);
+            if (line.tag == "prefs" && line.level == level) out.push_back(line.text);
         }
         return out;
     }
+    static std::vector<std::string> Errors(const log::Capture& capture) { return Lines(capture, log::Level::Error); }
 };
 
 TEST_F(PrefsLoadTest, HandWrittenStoreIsRead) {
-    WriteText(File(), R"({
+    log::Capture capture;
+    Prefs prefs = Written(R"({
         "version": 1,
         "ints": {"min": -2147483648, "max": 2147483647},
         "floats": {"whole": 1, "half": 0.5, "tiny": 1e-45, "largest": 3.4028235e38, "roundsToLowest": -3.4028235677e38},
         "strings": {"name": "Zo\u00eb"}
     })");
-    log::Capture capture;
-    Prefs prefs = Prefs::Open(File());
     EXPECT_TRUE(capture.Lines().empty());
     EXPECT_EQ(prefs.GetInt("min"), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(prefs.GetInt("max"), std::numeric_limits<std::int32_t>::max());
@@ -55,31 +62,32 @@ TEST_F(PrefsLoadTest, HandWrittenStoreIsRead) {
 }
 
 TEST_F(PrefsLoadTest, SectionsAreOptional) {
-    WriteText(File(), R"({"version": 1, "strings": {"a": "b"}})");
-    Prefs prefs = Prefs::Open(File());
+    Prefs prefs = Written(R"({"version": 1, "strings": {"a": "b"}})");
     EXPECT_TRUE(prefs.SetAsidePath().empty());
     EXPECT_EQ(prefs.GetString("a"), "b");
 }
 
-struct Malformed {
+// A store file's text and what the line about it must say was wrong.
+struct StoreCase {
     const char* name;
     std::string content;
-    // What the error line must say was wrong.
     const char* problem;
 };
 
-void PrintTo(const Malformed& m, std::ostream* os) {
-    *os << m.name;
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class MalformedStoreTest : public PrefsLoadTest, public ::testing::WithParamInterface<Malformed> {};
+std::string CaseName(const ::testing::TestParamInfo<StoreCase>& info) {
+    return info.param.name;
+}
+
+class MalformedStoreTest : public PrefsLoadTest, public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
-    const Malformed& m = GetParam();
-    WriteText(File(), m.content);
-
+    const StoreCase& m = GetParam();
     log::Capture capture;
-    Prefs prefs = Prefs::Open(File());
+    Prefs prefs = Written(m.content);
 
     const auto aside = prefs.SetAsidePath();
     ASSERT_FALSE(aside.empty());
@@ -105,54 +113,34 @@ TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedStoreTest,
     ::testing::Values(
-        Malformed{"TruncatedJson", R"({"version": 1, "ints": {"good": 1,)",
+        StoreCase{"TruncatedJson", R"({"version": 1, "ints": {"good": 1,)",
                   "not valid JSON: line 1, column 35: syntax error while parsing object key - unexpected end of "
                   "input"},
-        Malformed{"EmptyFile", "", "unexpected end of input"},
-        Malformed{"TrailingGarbage", R"({"version": 1} x)", "line 1, column 16: syntax error"},
-        Malformed{"InvalidUtf8", "{\"version\": 1, \"strings\": {\"a\": \"\xff\"}}", "invalid string"},
-        Malformed{"TopLevelArray", R"([{"version": 1}])", "the top level is an array, expected an object"},
-        Malformed{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
-        Malformed{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
-        Malformed{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
-        Malformed{"NumberBeyondDoubleRange", R"({"version": 1, "floats": {"volume": 1e400}})",
+        StoreCase{"EmptyFile", "", "unexpected end of input"},
+        StoreCase{"TrailingGarbage", R"({"version": 1} x)", "line 1, column 16: syntax error"},
+        StoreCase{"InvalidUtf8", "{\"version\": 1, \"strings\": {\"a\": \"\xff\"}}", "invalid string"},
+        StoreCase{"TopLevelArray", R"([{"version": 1}])", "the top level is an array, expected an object"},
+        StoreCase{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
+        StoreCase{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
+        StoreCase{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
+        StoreCase{"NumberBeyondDoubleRange", R"({"version": 1, "floats": {"volume": 1e400}})",
                   "/floats/volume: a number beyond the range of ±1.79769e+308 (line 1, column 41)"},
-        Malformed{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
+        StoreCase{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
                   "/ints: the key \"lives\" appears twice"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    CaseName);
 
 // Entries the store cannot hold, in a file that is otherwise a store: each is
 // left out with one warning, the rest is read, and the file as it was stays.
-struct BadEntry {
-    const char* name;
-    std::string content;  // holds "good": 1 in ints besides the bad entry
-    const char* problem;
-};
-
-void PrintTo(const BadEntry& b, std::ostream* os) {
-    *os << b.name;
-}
-
-class BadEntryTest : public PrefsLoadTest, public ::testing::WithParamInterface<BadEntry> {
-  protected:
-    std::vector<std::string> Warnings(const log::Capture& capture) const {
-        std::vector<std::string> out;
-        for (const auto& line : capture.Lines()) {
-            if (line.tag == "prefs" && line.level == log::Level::Warning) out.push_back(line.text);
-        }
-        return out;
-    }
-};
+// Each file holds "good": 1 in ints besides the bad entry.
+class BadEntryTest : public PrefsLoadTest, public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(BadEntryTest, IsIgnoredWithOneLineTheRestReadAndTheFileKept) {
-    const BadEntry& b = GetParam();
-    WriteText(File(), b.content);
-
+    const StoreCase& b = GetParam();
     log::Capture capture;
-    Prefs prefs = Prefs::Open(File());
+    Prefs prefs = Written(b.content);
 
     EXPECT_TRUE(Errors(capture).empty());
-    const auto warnings = Warnings(capture);
+    const auto warnings = Lines(capture, log::Level::Warning);
     ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
     EXPECT_THAT(warnings[0], HasSubstr(File().string() + ": ignored "));
     EXPECT_THAT(warnings[0], HasSubstr(b.problem));
@@ -175,39 +163,38 @@ TEST_P(BadEntryTest, IsIgnoredWithOneLineTheRestReadAndTheFileKept) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadEntryTest,
     ::testing::Values(
-        BadEntry{"UnknownMember", R"({"version": 1, "ints": {"good": 1}, "bools": {}})", "unknown member \"bools\""},
-        BadEntry{"SectionNotObject", R"({"version": 1, "ints": {"good": 1}, "floats": [1, 2]})",
+        StoreCase{"UnknownMember", R"({"version": 1, "ints": {"good": 1}, "bools": {}})", "unknown member \"bools\""},
+        StoreCase{"SectionNotObject", R"({"version": 1, "ints": {"good": 1}, "floats": [1, 2]})",
                  "\"floats\" is an array, expected an object"},
-        BadEntry{"IntHoldsString", R"({"version": 1, "ints": {"good": 1, "lives": "three"}})",
+        StoreCase{"IntHoldsString", R"({"version": 1, "ints": {"good": 1, "lives": "three"}})",
                  "ints[\"lives\"] is a string, expected a whole number"},
-        BadEntry{"IntHoldsFraction", R"({"version": 1, "ints": {"good": 1, "lives": 2.5}})",
+        StoreCase{"IntHoldsFraction", R"({"version": 1, "ints": {"good": 1, "lives": 2.5}})",
                  "ints[\"lives\"] is 2.5, expected a whole number"},
-        BadEntry{"IntHoldsBoolean", R"({"version": 1, "ints": {"good": 1, "on": true}})", "is the boolean true"},
-        BadEntry{"IntAboveRange", R"({"version": 1, "ints": {"good": 1, "coins": 2147483648}})",
+        StoreCase{"IntHoldsBoolean", R"({"version": 1, "ints": {"good": 1, "on": true}})", "is the boolean true"},
+        StoreCase{"IntAboveRange", R"({"version": 1, "ints": {"good": 1, "coins": 2147483648}})",
                  "ints[\"coins\"] is 2147483648, outside the 32-bit integer range"},
-        BadEntry{"IntBelowRange", R"({"version": 1, "ints": {"good": 1, "coins": -2147483649}})",
+        StoreCase{"IntBelowRange", R"({"version": 1, "ints": {"good": 1, "coins": -2147483649}})",
                  "ints[\"coins\"] is -2147483649, outside the 32-bit integer range"},
-        BadEntry{"IntBeyond64Bits", R"({"version": 1, "ints": {"good": 1, "coins": 18446744073709551616}})",
+        StoreCase{"IntBeyond64Bits", R"({"version": 1, "ints": {"good": 1, "coins": 18446744073709551616}})",
                  "expected a whole number"},
-        BadEntry{"FloatBeyondFloatRange", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": 1e39}})",
+        StoreCase{"FloatBeyondFloatRange", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": 1e39}})",
                  "floats[\"volume\"] is 1e+39, beyond the range of a float (±3.40282e+38)"},
-        BadEntry{"FloatJustBeyondFloatRange",
+        StoreCase{"FloatJustBeyondFloatRange",
                  R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": -3.4028236e38}})",
                  "floats[\"volume\"] is -3.4028236e+38, beyond the range of a float"},
-        BadEntry{"FloatHoldsString", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": "loud"}})",
+        StoreCase{"FloatHoldsString", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": "loud"}})",
                  "floats[\"volume\"] is a string, expected a number"},
-        BadEntry{"StringHoldsNumber", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": 5}})",
+        StoreCase{"StringHoldsNumber", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": 5}})",
                  "strings[\"name\"] is 5, expected a string"},
-        BadEntry{"StringHoldsNull", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": null}})", "is null"},
-        BadEntry{"KeyInTwoSections", R"({"version": 1, "ints": {"good": 1, "k": 1}, "strings": {"k": "x"}})",
+        StoreCase{"StringHoldsNull", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": null}})", "is null"},
+        StoreCase{"KeyInTwoSections", R"({"version": 1, "ints": {"good": 1, "k": 1}, "strings": {"k": "x"}})",
                  "strings[\"k\"] names a key that another section also holds"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    CaseName);
 
 // A key read as another type than it holds: the fallback, and one line for the
 // key however often it is read.
 TEST_F(PrefsLoadTest, AKeyReadAsAnotherTypeGivesTheFallbackAndIsReportedOnce) {
-    WriteText(File(), R"({"version": 1, "floats": {"level": 3.5}, "strings": {"coins": "many"}})");
-    Prefs prefs = Prefs::Open(File());
+    Prefs prefs = Written(R"({"version": 1, "floats": {"level": 3.5}, "strings": {"coins": "many"}})");
     log::Capture capture;
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(prefs.GetInt("level", 7), 7);
@@ -238,8 +225,7 @@ TEST_F(PrefsLoadTest, SuccessiveCorruptFilesNeverReplaceEarlierOnes) {
     log::Capture capture;
     std::vector<std::filesystem::path> asides;
     for (const char* content : {"first {", "second [", "third ,"}) {
-        WriteText(File(), content);
-        asides.push_back(Prefs::Open(File()).SetAsidePath());
+        asides.push_back(Written(content).SetAsidePath());
     }
 
     EXPECT_EQ(ReadText(asides[0]), "first {");
@@ -277,9 +263,8 @@ TEST_F(PrefsLoadTest, BadStoreLogsWhereAndWhatNotItsText) {
     for (const std::string& content : {std::string(R"({"version": 1, "strings": {"password": "hunter2-secret)"),
                                       std::string("{\"version\": 1, \"strings\": {\"pin\": \"hunter2\xff\xfe\"}}"),
                                       std::string("{\"version\": 1, hunter2\xc3}")}) {
-        WriteText(File(), content);
         log::Capture capture;
-        Prefs prefs = Prefs::Open(File());
+        Prefs prefs = Written(content);
         const auto errors = Errors(capture);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_THAT(errors[0], HasSubstr("not valid JSON: line 1, column "));
