@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "core/utilities/number_extensions.h"
+#include "support/number_cases.h"
 
 using VantorGame::Utilities::Extensions::NumberExtensions;
 
@@ -42,13 +43,10 @@ TEST(NumberExtensions, IntFormTruncatesThenClamps) {
     EXPECT_EQ(NumberExtensions::Remap(2000000000, 0, 1, 0, 10, false), std::numeric_limits<int>::min());
 }
 
-struct AbbreviationCase {
-    float number;
-    const char* expected;
-};
+using AbbreviationCase = sinkhole::test::NumberText<float>;
 class Abbreviate : public testing::TestWithParam<AbbreviationCase> {};
 TEST_P(Abbreviate, Labels) {
-    EXPECT_EQ(NumberExtensions::AbbreviateNumber(GetParam().number), GetParam().expected);
+    EXPECT_EQ(NumberExtensions::AbbreviateNumber(GetParam().value), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Table, Abbreviate,
                          testing::Values(AbbreviationCase{1500, "1.5K"}, AbbreviationCase{2500000, "2.5M"},

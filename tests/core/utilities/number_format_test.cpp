@@ -4,23 +4,17 @@
 #include <limits>
 
 #include "core/utilities/number_format.h"
+#include "support/number_cases.h"
 
 using VantorGame::Utilities::NumberFormat::Format;
 
 namespace {
 
-struct Case {
-    double value;
-    const char* format;
-    const char* expected;
-};
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.value << " with \"" << c.format << "\"";
-}
+using Case = sinkhole::test::FormattedNumber<double>;
 
 class DoubleFormat : public testing::TestWithParam<Case> {};
 TEST_P(DoubleFormat, Writes) {
-    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().expected);
+    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, DoubleFormat,
@@ -52,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
 // it and wrote "(0.0)"; a zero section wrote the unrounded value ("0.0004").
 class RoundedToZero : public testing::TestWithParam<Case> {};
 TEST_P(RoundedToZero, NegativeValueRoundingToZeroKeptTheNegativeSection) {
-    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().expected);
-    EXPECT_EQ(Format(static_cast<float>(GetParam().value), GetParam().format), GetParam().expected);
+    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().text);
+    EXPECT_EQ(Format(static_cast<float>(GetParam().value), GetParam().format), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Sections, RoundedToZero,
                          testing::Values(Case{-0.001, "0.0;(0.0)", "0.0"}, Case{-0.4, "0;(0)", "0"},
@@ -73,14 +67,10 @@ TEST(NumberFormat, FloatsRoundToSevenDigitsFirstInCustomPatterns) {
     EXPECT_EQ(Format(1234567.0f, ""), "1234567");
 }
 
-struct IntCase {
-    int value;
-    const char* format;
-    const char* expected;
-};
+using IntCase = sinkhole::test::FormattedNumber<int>;
 class IntFormat : public testing::TestWithParam<IntCase> {};
 TEST_P(IntFormat, Writes) {
-    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().expected);
+    EXPECT_EQ(Format(GetParam().value, GetParam().format), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Table, IntFormat,
                          testing::Values(IntCase{7, "D3", "007"}, IntCase{-7, "D3", "-007"},

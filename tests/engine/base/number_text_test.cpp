@@ -10,13 +10,11 @@
 #include <gmock/gmock.h>
 
 #include "engine/base/number_text.h"
+#include "support/number_cases.h"
 
 namespace {
 
-struct ShortestCase {
-    double value;
-    const char* text;
-};
+using ShortestCase = sinkhole::test::NumberText<double>;
 class ShortestTextTest : public testing::TestWithParam<ShortestCase> {};
 
 TEST_P(ShortestTextTest, GivesTheShortestTextThatReadsBack) {
