@@ -237,6 +237,8 @@ public:
         float rewardedSeconds = 10;
         float closeAfterEndSeconds = -1;
         AdReward reward{"coins", 1};
+        // What the player is told a reward of one is ("coin"); empty: reward.label.
+        std::string oneRewardLabel = "coin";
         double revenuePerImpression = 0.01;
 
         static Behaviour FromSettings(const AdSettings& settings);
@@ -263,6 +265,9 @@ public:
         Rect screen, creative, close, countdown, progress;
     };
     static Layout LayoutFor(Vector2 size);
+    // The line under a rewarded ad that says what the player gets, before the
+    // countdown has ended and after: the amount with the label for one or many.
+    std::string RewardLine(bool ended) const;
 
     void DrawOverlay(Canvas2D& canvas) override;
     bool Tap(Vector2 point, Vector2 canvasSize) override;

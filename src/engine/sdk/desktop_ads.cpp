@@ -17,6 +17,7 @@ DesktopAdNetwork::Behaviour DesktopAdNetwork::Behaviour::FromSettings(const AdSe
     b.rewardedSeconds = s.rewardedSeconds;
     b.closeAfterEndSeconds = s.closeAfterEndSeconds;
     b.reward = {s.rewardLabel, s.rewardAmount};
+    b.oneRewardLabel = s.rewardLabelOne;
     b.revenuePerImpression = s.revenuePerImpression;
     return b;
 }
@@ -152,6 +153,13 @@ bool DesktopAdNetwork::Tap(Vector2 point, Vector2 canvasSize) {
     return true;
 }
 
+std::string DesktopAdNetwork::RewardLine(bool ended) const {
+    const AdReward& r = behaviour_.reward;
+    const std::string& label = r.amount == 1 && !behaviour_.oneRewardLabel.empty() ? behaviour_.oneRewardLabel : r.label;
+    return ended ? fmt::format("Reward granted: {} {}", r.amount, label)
+                 : fmt::format("Watch to the end for {} {}", r.amount, label);
+}
+
 void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     if (!session_ || !Showing()) return;
     const Session& s = *session_;
@@ -208,15 +216,7 @@ void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     TextStyle caption = body;
     caption.size = 28 * unit;
     caption.colour = {0.85f, 0.87f, 0.92f, 1};
-    std::string line;
-    if (rewarded) {
-        line = s.ended
-                   ? fmt::format("Reward granted: {} {}", behaviour_.reward.amount, behaviour_.reward.label)
-                   : fmt::format("Watch to the end for {} {}", behaviour_.reward.amount,
-                                 behaviour_.reward.label);
-    } else {
-        line = "Close with the button above to return to the game";
-    }
+    const std::string line = rewarded ? RewardLine(s.ended) : "Close with the button above to return to the game";
     // Wrapped within a margin of the screen's sides.
     caption.wrap = true;
     const float margin = 64 * unit;

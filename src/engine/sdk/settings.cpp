@@ -24,6 +24,7 @@ const bool g_registered = [] {
         .Field("closeAfterEndSeconds", &AdSettings::closeAfterEndSeconds)
         .Field("rewardLabel", &AdSettings::rewardLabel)
         .Field("rewardAmount", &AdSettings::rewardAmount)
+        .Field("rewardLabelOne", &AdSettings::rewardLabelOne)
         .Field("revenuePerImpression", &AdSettings::revenuePerImpression);
     reflect::Register<PlatformSettings>("engine::PlatformSettings")
         .Base<Asset>()

@@ -28,8 +28,10 @@ public:
     // After the countdown an ad closes itself this much later if nobody closed
     // it (so unattended runs go on); negative: it waits for the close button.
     float closeAfterEndSeconds = 2;
-    std::string rewardLabel = "coins";
+    std::string rewardLabel = "coins";  // what a reward is counted in, as the SDK reports it
     int rewardAmount = 1;
+    // The label the player reads for a reward of one ("coin"); empty: rewardLabel.
+    std::string rewardLabelOne = "coin";
     double revenuePerImpression = 0.01;  // US dollars
 
     // Clamps out-of-range values (with an error naming the field) and applies

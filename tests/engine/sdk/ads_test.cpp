@@ -459,6 +459,34 @@ TEST_F(DesktopAdsTest, TheOverlayDrawsOnlyWhileAnAdIsOnScreen) {
     EXPECT_TRUE(canvas.Items().empty());
 }
 
+// Regression: a reward of one read "1 coins". The line under a rewarded ad
+// takes the label for one when the amount is one, and the plain label else.
+struct RewardLineCase {
+    const char* name;
+    int amount;
+    const char* oneLabel;
+    bool ended;
+    const char* line;
+};
+class RewardLineTest : public testing::TestWithParam<RewardLineCase> {};
+
+TEST_P(RewardLineTest, CountsTheRewardAsThePlayerReadsIt) {
+    DesktopAdNetwork ads(1);
+    DesktopAdNetwork::Behaviour b;
+    b.reward = {"coins", GetParam().amount};
+    b.oneRewardLabel = GetParam().oneLabel;
+    ads.SetBehaviour(b);
+    EXPECT_EQ(ads.RewardLine(GetParam().ended), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, RewardLineTest,
+    testing::Values(RewardLineCase{"One", 1, "coin", false, "Watch to the end for 1 coin"},
+                    RewardLineCase{"OneGranted", 1, "coin", true, "Reward granted: 1 coin"},
+                    RewardLineCase{"Several", 5, "coin", false, "Watch to the end for 5 coins"},
+                    RewardLineCase{"OneWithoutItsOwnLabel", 1, "", true, "Reward granted: 1 coins"}),
+    [](const testing::TestParamInfo<RewardLineCase>& p) { return std::string(p.param.name); });
+
 // Regression: the interstitial's bottom line ran past both sides of a 720-pixel
 // screen. Every line of the overlay keeps clear of the screen's sides.
 class OverlayMarginTest : public DesktopAdsTest, public testing::WithParamInterface<engine::AdFormat> {};
