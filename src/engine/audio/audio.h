@@ -65,9 +65,12 @@ class AudioClip : public Asset {
 public:
     // WAV files larger than this (about six minutes of CD-quality stereo) are refused unread.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+    // Sample rates a WAV file may have (Hz); others are refused.
+    static constexpr int kMinSampleRate = 8000;
+    static constexpr int kMaxSampleRate = 192000;
     // Decodes WAV bytes (any format SDL reads: PCM 8/16/32-bit, float, mono or
-    // stereo, any rate). Fails, saying why, when they cannot be decoded or a
-    // chunk claims more bytes than follow it.
+    // stereo, a rate within [kMinSampleRate, kMaxSampleRate]). Fails, saying why,
+    // when they cannot be decoded or a chunk claims more bytes than follow it.
     static Result<std::shared_ptr<const Samples>> DecodeWav(std::span<const std::uint8_t> bytes);
     // A clip over samples made in code.
     static std::unique_ptr<AudioClip> FromSamples(Samples samples);

@@ -62,6 +62,13 @@ Result<std::shared_ptr<const Samples>> AudioClip::DecodeWav(std::span<const std:
     if (!SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length)) {
         return Fail(fmt::format("not a WAV file SDL can read ({})", SDL_GetError()));
     }
+    // Resampling multiplies: a few kilobytes at 1 Hz would become gigabytes at the
+    // mixing rate. Rates outside what recordings use are refused.
+    if (format.freq < AudioClip::kMinSampleRate || format.freq > AudioClip::kMaxSampleRate) {
+        SDL_FreeWAV(buffer);
+        return Fail(fmt::format("its sample rate of {} Hz is outside [{}, {}] Hz", format.freq,
+                                AudioClip::kMinSampleRate, AudioClip::kMaxSampleRate));
+    }
     // SDL_AudioCVT rather than SDL_AudioStream: the stream drops the resampler's
     // last few hundred frames on flush, which would clip the end of every sound.
     SDL_AudioCVT cvt;

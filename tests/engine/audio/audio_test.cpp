@@ -128,13 +128,28 @@ TEST(DecodeWav, RefusesAChunkLargerThanTheFile) {
     }
 }
 
-// Found by the WAV fuzz target: seven frames at 372804 Hz resample to none at
-// the mixing rate, and the empty result was copied through a null pointer
+// Found by the WAV fuzz target (seven frames at 372804 Hz): a clip so short that
+// it resamples to no frames at the mixing rate was copied through a null pointer
 // (undefined, though no byte moved).
 TEST(DecodeWav, AClipThatResamplesToNothingIsEmpty) {
-    auto decoded = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(7, 1000), 372804, 1));
+    auto decoded = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(1, 1000), 192000, 1));
     ASSERT_TRUE(decoded) << decoded.Error();
     EXPECT_LE((*decoded)->Frames(), 1u);
+}
+
+// Found by the WAV fuzz target: 3 KB at 1 Hz resampled to the mixing rate took
+// more than 2 GB. Rates recordings do not use are refused.
+TEST(DecodeWav, RefusesSampleRatesOutsideTheRange) {
+    for (int rate : {1, 7999, 192001}) {
+        auto decoded = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(1500, 1000), rate, 1));
+        ASSERT_FALSE(decoded) << rate;
+        EXPECT_THAT(decoded.Error(),
+                    testing::HasSubstr(fmt::format("sample rate of {} Hz is outside [8000, 192000] Hz", rate)));
+    }
+    for (int rate : {8000, 192000}) {
+        auto decoded = AudioClip::DecodeWav(MakeWav(std::vector<std::int16_t>(1500, 1000), rate, 1));
+        EXPECT_TRUE(decoded) << rate << ": " << decoded.Error();
+    }
 }
 
 TEST_F(AudioTest, ShippedClickLoadsAsAShortClip) {
