@@ -5,9 +5,10 @@
 // over the DevTools protocol), then a screenshot is taken, and the page is
 // reloaded. It fails when the page logs an error or throws, when the game
 // never draws, when the picture is black or flat, when the player never moves,
-// when the sound does not start after the first touch, or when the reloaded
+// when the sound does not start after the first touch, when the reloaded
 // page does not go on from the area the first one reached (progress is kept in
-// the browser).
+// the browser), or when, reloaded as on a phone of pixel ratio 3, the canvas is
+// not drawn at the capped ratio of 2.
 //
 //   node web/play_test.js <folder with sinkhole.html> <output folder> [seconds]
 //
@@ -65,6 +66,24 @@ function send(method, params = {}, sessionId) {
   browser.stdio[3].write(JSON.stringify(message) + '\0');
   return new Promise((resolve, reject) => pending.set(id, { resolve, reject, method }));
 }
+// The first two cores this process may run on ("0,1"), or null where that is
+// not known or taskset is missing (the browser then runs on all of them).
+function twoCores() {
+  let allowed;
+  try {
+    allowed = /Cpus_allowed_list:\s*(\S+)/.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  } catch (e) {
+    return null;
+  }
+  if (!allowed || !['/usr/bin/taskset', '/bin/taskset'].some((t) => fs.existsSync(t))) return null;
+  const cpus = [];
+  for (const range of allowed[1].split(',')) {
+    const [first, last] = range.split('-').map(Number);
+    for (let c = first; c <= (last === undefined ? first : last) && cpus.length < 2; ++c) cpus.push(c);
+  }
+  return cpus.length ? cpus.join(',') : null;
+}
+
 function startBrowser() {
   const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
   const args = [
@@ -79,7 +98,11 @@ function startBrowser() {
     `--window-size=${width},${height}`, 'about:blank',
   ];
   if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-  browser = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+  // SwiftShader's rasterising threads spin on every core they are given: held to
+  // two, the browser draws about a third fewer frames for half the CPU time.
+  const cores = twoCores();
+  browser = cores ? spawn('taskset', ['-c', cores, chromium, ...args], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] })
+                  : spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
   browser.stderr.on('data', () => {});  // Chromium's own chatter is not the game's log
   let buffer = '';
   browser.stdio[4].on('data', (chunk) => {
@@ -200,6 +223,13 @@ async function main() {
     return r.result.value;
   };
 
+  // Every vibration the page asks for is counted (the browser's own call still runs).
+  await call('Page.addScriptToEvaluateOnNewDocument', { source: `(function() {
+    const vibrate = navigator.vibrate ? navigator.vibrate.bind(navigator) : null;
+    window.sinkholeVibrations = 0;
+    navigator.vibrate = function(pattern) { window.sinkholeVibrations++; return vibrate ? vibrate(pattern) : true; };
+  })();` });
+
   const navigated = Date.now();
   await call('Page.navigate', { url });
   // The shell page counts the frames the game runs (Module.postMainLoop).
@@ -231,6 +261,7 @@ async function main() {
   const started = Date.now();
   while (Date.now() - started < playSeconds * 1000 && errors.length === 0) await sleep(250);
   frames = await evaluate('window.sinkholeFrames');
+  const vibrations = await evaluate('window.sinkholeVibrations');
 
   const shot = await call('Page.captureScreenshot', { format: 'png' });
   const png = Buffer.from(shot.data, 'base64');
@@ -244,7 +275,9 @@ async function main() {
   // The reloaded page starts in the area the first one saved.
   const areaLine = /is current \(area index (\d+)\)/;
   const reached = Math.max(0, ...logLines.map((l) => areaLine.exec(l)).filter(Boolean).map((m) => Number(m[1])));
+  // Reloaded as on a phone of pixel ratio 3: the game draws at the capped ratio 2.
   const before = logLines.length;
+  await call('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
   await call('Page.reload', { ignoreCache: true });
   let resumed = null;
   const reloaded = Date.now();
@@ -253,6 +286,8 @@ async function main() {
     if (m) resumed = Number(m[1]);
     else await sleep(200);
   }
+
+  const canvas = await evaluate('(function() { const c = document.getElementById("canvas"); return c ? [c.width, c.height] : null; })()');
 
   const figures = {
     firstFrameMs: Math.round(frames.first),
@@ -265,6 +300,8 @@ async function main() {
     playerPositions: new Set(positions).size,
     areaReached: reached,
     areaAfterReload: resumed,
+    vibrations,
+    canvasAtRatio3: canvas ? canvas.join('x') : null,
   };
 
   if (picture.litFraction < 0.2) error(`the screenshot is nearly black (${(picture.litFraction * 100).toFixed(1)}% lit)`);
@@ -274,6 +311,9 @@ async function main() {
   if (reached < 1) error('the pilot reached no second area: nothing to find again after the reload');
   else if (resumed === null) error('the reloaded page never started an area');
   else if (resumed < reached) error(`the reloaded page started in area ${resumed}, not in ${reached} where the first one was`);
+  if (!canvas || canvas[0] !== 2 * width || canvas[1] !== 2 * height) {
+    error(`at a pixel ratio of 3 the canvas is ${canvas ? canvas.join('x') : 'missing'}, not ${2 * width}x${2 * height} (the ratio capped at 2)`);
+  }
   if (logLines.some((l) => /^\[(error|critical)\]/.test(l))) error('the game logged an error');
   return figures;
 }

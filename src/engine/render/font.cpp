@@ -360,9 +360,11 @@ void Font::Data::Bake(const std::string& path) {
     // The browser build has no threads.
     const size_t threads = platform::kWeb ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     {
-        std::vector<std::jthread> workers;
+        // std::thread, joined by hand: the browser's C++ library has no std::jthread.
+        std::vector<std::thread> workers;
         for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { BakeFields(file, all, t, threads); });
         BakeFields(file, all, 0, threads);
+        for (std::thread& w : workers) w.join();
     }
     std::vector<BakedField> fields;
     std::vector<stbrp_rect> rects;

@@ -1,9 +1,24 @@
 // Haptic pulses: every one recorded, and played through SDL's rumble where a
-// device has it.
+// device has it (in a browser, through the page's vibration).
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/sdk/haptics.h"
 #include "engine/time/time.h"
+
+#ifdef __EMSCRIPTEN__
+// The browser's plain vibration, where it has one (phones' browsers, not iOS's).
+// A page may vibrate only once the player has touched it: earlier pulses are
+// not asked for (the browser would refuse each with a console message).
+EM_JS(int, engine_web_vibrate, (int milliseconds), {
+    if (typeof navigator === 'undefined' || !navigator.vibrate) return 0;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return 0;
+    return navigator.vibrate(milliseconds) ? 1 : 0;
+});
+#endif
 
 namespace engine {
 
@@ -155,6 +170,11 @@ int DesktopHaptics::ControllerCount() {
 }
 
 bool DesktopHaptics::Play(const HapticPulse& pulse) {
+#ifdef __EMSCRIPTEN__
+    // The browser build's SDL has neither haptics nor controllers: the page's
+    // vibration is the plain one.
+    return pulse.regularVibrateFallback && engine_web_vibrate(PresetOf(pulse.kind).milliseconds) != 0;
+#else
     Devices& d = Open();
     const HapticPreset preset = PresetOf(pulse.kind);
     bool felt = false;
@@ -173,6 +193,7 @@ bool DesktopHaptics::Play(const HapticPulse& pulse) {
         }
     }
     return felt;
+#endif
 }
 
 }  // namespace engine

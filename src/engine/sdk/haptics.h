@@ -76,6 +76,8 @@ private:
 // controllerRumble rumbles the game controller `controllerId` (its index among
 // the connected ones, -1 all). SDL is asked for devices at the first pulse;
 // with none (a headless machine) pulses are recorded only, after one info line.
+// In the browser build the page's vibration (navigator.vibrate) plays the plain
+// vibration instead, once the player has touched the page; no controllers there.
 class DesktopHaptics : public Haptics {
 public:
     DesktopHaptics();

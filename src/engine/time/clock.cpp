@@ -4,12 +4,6 @@
 
 namespace engine {
 
-namespace {
-// Sums of frame times drift below round deadlines (30 × 1/60 < 0.5); a
-// microsecond of slack keeps "wait 0.5 s at 60 fps" at exactly 30 frames.
-constexpr double kSlack = 1e-6;
-}  // namespace
-
 void Clock::SetTimeScale(float scale) {
     timeScale_ = std::max(0.0f, scale);
 }
@@ -30,7 +24,7 @@ void Clock::BeginFrame(float realSeconds) {
 }
 
 bool Clock::TakePhysicsStep() {
-    if (accumulator_ + kSlack < fixedDeltaTime_) return false;
+    if (accumulator_ + detail::kDeadlineSlack < fixedDeltaTime_) return false;
     accumulator_ -= fixedDeltaTime_;
     return true;
 }

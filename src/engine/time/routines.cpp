@@ -34,7 +34,6 @@ struct RoutineState {
 using detail::RoutineState;
 
 namespace {
-constexpr double kSlack = 1e-6;
 
 RoutineState& StateOf(Routine::Handle h) {
     ENGINE_ASSERT(h.promise().state, "a routine waited before it was started with time::Start");
@@ -207,10 +206,10 @@ void Routines::Update() {
                 ready = true;
                 break;
             case RoutineState::Wait::Scaled:
-                ready = now + kSlack >= s->deadline;
+                ready = now + detail::kDeadlineSlack >= s->deadline;
                 break;
             case RoutineState::Wait::Real:
-                ready = realNow + kSlack >= s->deadline;
+                ready = realNow + detail::kDeadlineSlack >= s->deadline;
                 break;
             case RoutineState::Wait::Until:
                 ready = s->until && s->until();

@@ -4,9 +4,6 @@
 
 namespace engine {
 
-namespace {
-constexpr double kSlack = 1e-6;
-}  // namespace
 
 bool Scheduler::Schedule(Component& target, std::string_view method, float delay, float repeatRate) {
     const reflect::TypeInfo* type = reflect::Registry::Get().TypeOf(target);
@@ -45,7 +42,7 @@ void Scheduler::Update() {
     // Calls scheduled by the calls below wait for the next pass.
     const std::uint64_t lastId = nextId_;
     for (size_t i = 0; i < calls_.size(); ++i) {
-        if (calls_[i].id >= lastId || now + kSlack < calls_[i].due || frame < calls_[i].earliestFrame) {
+        if (calls_[i].id >= lastId || now + detail::kDeadlineSlack < calls_[i].due || frame < calls_[i].earliestFrame) {
             continue;
         }
         Component* target = calls_[i].target.Get();

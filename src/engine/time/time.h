@@ -80,7 +80,11 @@ private:
 class Routines;
 namespace detail {
 struct RoutineState;
-}
+// Sums of frame times drift below round deadlines (30 × 1/60 < 0.5); a
+// microsecond of slack keeps "wait 0.5 s at 60 fps" at exactly 30 frames.
+// The clock, the scheduler and the routines compare their deadlines with it.
+inline constexpr double kDeadlineSlack = 1e-6;
+}  // namespace detail
 
 }  // namespace engine
 

@@ -147,7 +147,7 @@ void HorizontalLayoutGroup::ArrangeIn(const Rect& rect) {
 }
 
 namespace {
-const bool registered = [] {
+const bool g_registered = [] {
     using reflect::Register;
     reflect::RegisterEnum<Alignment>("Alignment", {{"UpperLeft", Alignment::UpperLeft},
                                                    {"UpperCentre", Alignment::UpperCentre},

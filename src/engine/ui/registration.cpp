@@ -133,7 +133,7 @@ bool UiRegistration::Run() {
 }
 
 namespace {
-const bool registered = UiRegistration::Run();
+const bool g_registered = UiRegistration::Run();
 }  // namespace
 
 }  // namespace engine
