@@ -219,7 +219,6 @@ private:
     template <class IndexOf>
     bool Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
                btVector3& regionMax);
-    bool Begin(const Vector3& p) const;
     void Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax);
     void Finish();
     std::unique_ptr<Data> d_;

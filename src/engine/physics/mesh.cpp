@@ -348,14 +348,6 @@ void MeshShapeCache::Recycle(std::unique_ptr<MeshShape> shape) {
     if (shape && shape->IsCopy()) spare_ = std::move(shape);
 }
 
-bool MeshShape::Begin(const Vector3& p) const {
-    const btVector3 b = ToBt(p);
-    for (int i = 0; i < 3; ++i) {
-        if (!(b[i] >= d_->rangeMin[i] && b[i] <= d_->rangeMax[i])) return false;
-    }
-    return true;
-}
-
 // Recomputes the leaves of the vertex's triangles and queues their parents.
 void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax) {
     Data& d = *d_;
@@ -454,29 +446,40 @@ bool MeshShape::MoveRange(std::size_t first, std::span<const Vector3> positions,
 template <class IndexOf>
 bool MeshShape::Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
                       btVector3& regionMax) {
-    auto& moved = d_->moved;
+    Data& d = *d_;
+    auto& moved = d.moved;
     moved.clear();
+    // One pass finds the vertices that change, refuses a move out of range before
+    // anything is written, and gathers the box round their places before and
+    // after: it runs for every rim vertex of every frame, so the axes are
+    // written out and the bounds held in locals, which the compiler keeps in
+    // registers (an array indexed by axis stayed in memory).
+    const float minX = d.rangeMin.x(), minY = d.rangeMin.y(), minZ = d.rangeMin.z();
+    const float maxX = d.rangeMax.x(), maxY = d.rangeMax.y(), maxZ = d.rangeMax.z();
+    float loX = BT_LARGE_FLOAT, loY = BT_LARGE_FLOAT, loZ = BT_LARGE_FLOAT;
+    float hiX = -BT_LARGE_FLOAT, hiY = -BT_LARGE_FLOAT, hiZ = -BT_LARGE_FLOAT;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const float* p = &positions_[3 * static_cast<std::size_t>(indexOf(i))];
-        const Vector3& to = positions[i];
-        if (p[0] == to.x && p[1] == to.y && p[2] == to.z) continue;
-        if (!Begin(to)) return false;
+        const float x = positions[i].x, y = positions[i].y, z = positions[i].z;
+        if (p[0] == x && p[1] == y && p[2] == z) continue;
+        if (!(x >= minX && x <= maxX && y >= minY && y <= maxY && z >= minZ && z <= maxZ)) return false;
+        loX = std::min(loX, std::min(p[0], x));
+        loY = std::min(loY, std::min(p[1], y));
+        loZ = std::min(loZ, std::min(p[2], z));
+        hiX = std::max(hiX, std::max(p[0], x));
+        hiY = std::max(hiY, std::max(p[1], y));
+        hiZ = std::max(hiZ, std::max(p[2], z));
         moved.push_back(i);
     }
     regionMin.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     regionMax.setValue(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
-    movedMin_ = regionMin;
-    movedMax_ = regionMax;
-    ++d_->currentStamp;
+    movedMin_.setValue(loX, loY, loZ);
+    movedMax_.setValue(hiX, hiY, hiZ);
+    ++d.currentStamp;
     if (moved.empty()) return true;
     // Every vertex first, then the triangles: a triangle may have several moved corners.
     for (std::size_t i : moved) {
         float* p = &positions_[3 * static_cast<std::size_t>(indexOf(i))];
-        for (const btVector3 at : {btVector3(p[0], p[1], p[2]),
-                                   btVector3(positions[i].x, positions[i].y, positions[i].z)}) {
-            movedMin_.setMin(at);
-            movedMax_.setMax(at);
-        }
         p[0] = positions[i].x;
         p[1] = positions[i].y;
         p[2] = positions[i].z;
