@@ -1,13 +1,16 @@
 // The shipped level template's character in the shipped game: the blade ring it
-// carries answers the game scene's upgrade tracks as steps are bought.
+// carries answers the game scene's upgrade tracks as steps are bought, and the
+// blocks it kills fall into its hole.
 #include <gmock/gmock.h>
 
 #include "economy/incremental/incremental_controller.h"
+#include "mining/blocks.h"
 #include "mining/saw_skills.h"
 #include "support/shipped_game.h"
 
 namespace {
 
+using engine::Vector2;
 using engine::Vector3;
 using Game::Scripts::Play::Idle::IncrementalController;
 using Game::Scripts::Play::MineIdle::SawSkills;
@@ -59,6 +62,47 @@ TEST_F(ShippedRingTest, ABladeSizeStepAfterAHoleExtensionGrowsTheBladesByTheStep
         EXPECT_NEAR(grown[i].x, before[i].x * to / from, 1e-4f) << "blade " << i;
         EXPECT_NEAR(grown[i].y, before[i].y * to / from, 1e-4f) << "blade " << i;
     }
+}
+
+// Regression: a dying block is knocked toward the character and up, fast
+// enough to fly over the opening; with nothing to stop it there it landed
+// beyond the hole or off the island's edge, and its "+…xp" rose from there.
+class ShippedBlockTest : public sinkhole::test::ShippedGameTest {
+protected:
+    ShippedBlockTest() : ShippedGameTest("shipped-block") {}
+};
+
+TEST_F(ShippedBlockTest, ABlockKilledBesideTheCharacterFallsIntoItsHole) {
+    using Game::Scripts::Play::MineIdle::Blocks;
+    StartGame();
+    Frames(2);
+    TapGround();
+    Frames(30);
+    engine::Component* player = CurrentLevel()->player();
+    ASSERT_NE(player, nullptr);
+    // The lowest block of the stack nearest the character.
+    const Vector3 from = player->GetTransform().Position();
+    Blocks* block = nullptr;
+    for (Blocks* b : E().GetWorld().Live<Blocks>()) {
+        const Vector3 at = b->GetTransform().Position();
+        if (b->isKilled || b->isClone || at.y > 0.6f) continue;
+        if (!block || glm::distance(at, from) < glm::distance(block->GetTransform().Position(), from)) block = b;
+    }
+    ASSERT_NE(block, nullptr);
+    // The character steps to 2 units in front of it, as the blades reach it.
+    const Vector3 at = block->GetTransform().Position();
+    player->GetTransform().SetPosition({at.x, from.y, at.z - 2});
+    Frames(2);
+    const engine::Ref<Blocks> dying(block);
+    block->Kill();
+    Vector3 last = at;
+    for (int frame = 0; frame < 120 && dying; ++frame) {
+        last = dying->GetTransform().Position();
+        Frames(1);
+    }
+    ASSERT_FALSE(dying) << "still lying at (" << last.x << ", " << last.y << ", " << last.z << ") after 2 s";
+    const Vector3 hole = player->GetTransform().Position();
+    EXPECT_LT(glm::distance(Vector2(last.x, last.z), Vector2(hole.x, hole.z)), 1.2f) << "it fell in away from the hole";
 }
 
 }  // namespace
