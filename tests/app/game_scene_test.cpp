@@ -179,32 +179,27 @@ TEST_F(GameSceneTest, DecliningClosesTheOfferAndPlayGoesOnUnderTheInterstitial) 
 }
 
 // Regression: the "+…xp" texts were dark and hard to read over the black
-// opening: a yellow label faded from its first moment.
+// opening: a yellow label faded from its first moment. It is a bright face on
+// a dark rim, which fades with it.
 TEST_F(GameSceneTest, FloatingTextsAreBrightOnADarkOutlineAndReadableWhileTheyRise) {
     using Game::Scripts::Play::MineIdle::ParticleManager;
     auto luminance = [](const engine::Colour& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
     engine::SceneObject& at = E().GetWorld().CreateObject("At");
     at.GetTransform().SetPosition({0, -1.2f, 0});
     ParticleManager::Instance()->CreateText(at.GetTransform(), "+12xp");
-    engine::WorldText* face = nullptr;
-    std::vector<engine::WorldText*> outline;
+    std::vector<engine::WorldText*> labels;
     for (engine::WorldText* label : E().GetWorld().Live<engine::WorldText>()) {
-        if (label->text != "+12xp") continue;
-        (label->Name() == "Face" ? face : outline.emplace_back()) = label;
+        if (label->text == "+12xp") labels.push_back(label);
     }
-    ASSERT_NE(face, nullptr);
-    ASSERT_GE(outline.size(), 4u);
+    ASSERT_EQ(labels.size(), 1u) << "one label draws face and rim";
+    engine::WorldText* face = labels.front();
     EXPECT_GT(luminance(face->colour), 0.85f);
-    const engine::Vector3 eye = engine::Camera::Main()->GetTransform().Position();
-    for (engine::WorldText* o : outline) {
-        EXPECT_LT(luminance(o->colour), 0.15f) << o->Name();
-        EXPECT_GT(glm::distance(o->GetTransform().Position(), eye), glm::distance(face->GetTransform().Position(), eye))
-            << o->Name() << " is drawn behind the face";
-    }
+    EXPECT_LT(luminance(face->outlineColour), 0.15f);
+    EXPECT_EQ(face->outlineColour.a, 1);
+    EXPECT_GT(face->outlineWidth, 0.03f);
     EXPECT_GT(face->GetTransform().Position().y, at.GetTransform().Position().y + 0.5f) << "it shows above where it was made";
     Seconds(0.35);  // half its rise
     EXPECT_GT(face->colour.a, 0.8f);
-    EXPECT_FLOAT_EQ(outline.front()->colour.a, face->colour.a);
     Seconds(0.4);
     EXPECT_FLOAT_EQ(face->colour.a, 0);
 }

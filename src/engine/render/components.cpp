@@ -160,7 +160,9 @@ const bool registered = [] {
         .Field("align", &WorldText::align)
         .Field("valign", &WorldText::valign)
         .Field("font", &WorldText::font)
-        .Field("faceCamera", &WorldText::faceCamera);
+        .Field("faceCamera", &WorldText::faceCamera)
+        .Field("outlineColour", &WorldText::outlineColour)
+        .Field("outlineWidth", &WorldText::outlineWidth).Range(0, WorldText::kMaxOutlineEms);
     Register<ParticleSystem>("engine::ParticleSystem")
         .Base<Component>()
         .Field("playOnEnable", &ParticleSystem::playOnEnable)

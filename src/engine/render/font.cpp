@@ -480,6 +480,10 @@ std::vector<std::string> Font::BreakLines(std::string_view utf8, float size, flo
     return lines;
 }
 
+float Font::FieldReachEms() {
+    return static_cast<float>(kSpread) / static_cast<float>(kBakeSize);
+}
+
 const Bitmap& Font::Atlas() const {
     data_->Bake(path_);
     return data_->atlas;

@@ -92,8 +92,8 @@ Result<void> Gpu::Build() {
         if (!mesh) return Fail("mesh " + mesh.Error());
         meshPrograms_[look].id = *mesh;
     }
-    const char* spriteLooks[] = {"", "#define FILL\n", "#define GLYPH\n"};
-    for (int look = 0; look < 3; ++look) {
+    const char* spriteLooks[] = {"", "#define FILL\n", "#define GLYPH\n", "#define GLYPH\n#define OUTLINE\n"};
+    for (int look = 0; look < 4; ++look) {
         auto sprite = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, spriteLooks[look]);
         if (!sprite) return Fail("sprite " + sprite.Error());
         spritePrograms_[look].id = *sprite;
@@ -567,7 +567,7 @@ void Gpu::DrawTransparent(const Camera& camera, const Matrix4& viewProjection, F
             const auto& t = *static_cast<WorldText*>(item.component);
             PushText(t, sprites_);
             if (textFont(k + 1) != &t.GetFont()) {
-                DrawSprites(sprites_, viewProjection, AtlasFor(t.GetFont()), SpriteLook::Glyphs, stats);
+                DrawSprites(sprites_, viewProjection, AtlasFor(t.GetFont()), SpriteLook::OutlinedGlyphs, stats);
                 sprites_.clear();
             }
         } else {
@@ -599,6 +599,14 @@ void Gpu::PushText(const WorldText& t, std::vector<SpriteVertex>& out) {
     if (t.valign == VAlign::Middle) top = block * 0.5f;
     if (t.valign == VAlign::Bottom) top = block;
     float baseline = top - ascent;
+    // Every world text takes the outlined program, so that texts with and
+    // without a rim share draws: a text without one has a rim of its own colour
+    // on its own edge, which draws exactly the plain glyph.
+    const bool outlined = t.outlineColour.a > 0 && t.outlineWidth > 0;
+    const Colour rim = outlined ? Colour(Vector3(t.outlineColour), t.outlineColour.a * t.colour.a) : t.colour;
+    // The rim's edge below the outline's 0.5, in the field's units (0.5 at its reach).
+    const float edge =
+        outlined ? 0.5f * std::min(t.outlineWidth, WorldText::kMaxOutlineEms) / Font::FieldReachEms() : 0.0f;
     for (const auto& line : lines) {
         const float w = font.Measure(line, size);
         const float x = t.align == HAlign::Left ? 0 : t.align == HAlign::Centre ? -w * 0.5f : -w;
@@ -607,7 +615,8 @@ void Gpu::PushText(const WorldText& t, std::vector<SpriteVertex>& out) {
             const Vector3 corners[4] = {
                 Vector3(model * Vector4(lo.x, lo.y, 0, 1)), Vector3(model * Vector4(lo.x, hi.y, 0, 1)),
                 Vector3(model * Vector4(hi.x, hi.y, 0, 1)), Vector3(model * Vector4(hi.x, lo.y, 0, 1))};
-            PushQuad(out, corners, g.uv, t.colour, g.rect.size * 0.5f, {0, 0, 0, kGlyphKind}, {0, 0, 0, 0});
+            PushQuad(out, corners, g.uv, t.colour, g.rect.size * 0.5f, {0, 0, edge, kGlyphKind},
+                     {rim.r, rim.g, rim.b, rim.a});
         }
         baseline -= lineHeight;
     }

@@ -171,6 +171,8 @@ public:
     // The atlas: a single-channel distance field, 128 on the glyph outline,
     // rising inwards. Its `rgba` holds ONE byte per texel.
     const Bitmap& Atlas() const;
+    // How far outside a glyph's outline the atlas's field reaches (to 0), in ems.
+    static float FieldReachEms();
     const std::string& Path() const { return path_; }
     // The font file as read (empty for the stand-in), for libraries that draw
     // text from it themselves; it lives as long as the font.
@@ -487,6 +489,12 @@ public:
     // Copies the main camera's world rotation every frame; when false the text
     // keeps whatever rotation it was given.
     bool faceCamera = false;
+    // A rim round the glyphs, drawn with them from the font's distance field
+    // (one draw, however wide): its colour, faded with `colour`'s alpha (alpha
+    // 0: no rim), and its width in ems, up to kMaxOutlineEms.
+    Colour outlineColour{0, 0, 0, 0};
+    float outlineWidth = 0;
+    static constexpr float kMaxOutlineEms = 0.1f;
 
     const Font& GetFont() const { return font.Get(); }
 };

@@ -65,8 +65,9 @@ void main() {
 
 // Screen quads, glyphs, world texts and particles: coloured (optionally
 // textured) quads whose shape, fill and glyph coverage are worked out per pixel.
-// Built for glyphs (GLYPH), for shapes, and for shapes of which some are filled
-// (FILL), so that a pixel of one works out nothing the others need.
+// Built for glyphs (GLYPH), glyphs with a rim (GLYPH and OUTLINE: world texts),
+// for shapes, and for shapes of which some are filled (FILL), so that a pixel
+// of one works out nothing the others need.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -112,6 +113,13 @@ void main() {
     float d = texture(uTexture, uv).r;
     float aa = max(fwidth(d), 1e-4) * 0.75;
     coverage = smoothstep(0.5 - aa, 0.5 + aa, d);
+#ifdef OUTLINE
+    // A rim of colour vFill out to the field's value 0.5 - vShape.z, the glyph
+    // over it: one pass for what offset copies would draw many times.
+    c = mix(vFill, c, coverage);
+    float rim = 0.5 - vShape.z;
+    coverage = smoothstep(rim - aa, rim + aa, d);
+#endif
 #else
     float kind = vShape.w;
     vec2 h = max(vShape.xy, vec2(1e-6));

@@ -136,6 +136,55 @@ TEST_F(SceneRender, WorldTextIsReadableFromTheCameraAndFadesWithItsAlpha) {
     EXPECT_NEAR(MostInk(faded, 16, 30, 20, 40), 0.5f, kTol);
 }
 
+// The rim is drawn from the font's distance field in the glyphs' own pass: a
+// band of its colour on both sides of the stroke, as wide as it is told, and
+// faded with the text.
+TEST_F(SceneRender, AWorldTextsRimSurroundsItsStrokesAndFadesWithIt) {
+    AddCamera({0, 0, 1, 1});
+    auto& o = world.CreateObject("Label");
+    o.GetTransform().SetPosition({0, 0, 3});
+    auto* text = o.AddComponent<engine::WorldText>();
+    text->text = "I";
+    text->size = 3;
+    text->colour = {1, 1, 1, 1};
+    text->outlineColour = {1, 0, 0, 1};
+    // Along the middle row: where the stroke is, and the rim's pixels left and right of it.
+    struct Row {
+        int face = 0, rimLeft = 0, rimRight = 0, first = -1, last = -1;
+    };
+    auto scan = [](const engine::Bitmap& image, float alpha) {
+        Row row;
+        for (int x = 0; x < kWidth; ++x) {
+            const Colour c = image.Pixel(x, kHeight / 2);
+            if (c.g > 0.9f * alpha) {
+                ++row.face;
+                if (row.first < 0) row.first = x;
+                row.last = x;
+            }
+            // The rim over the blue background, by the text's alpha.
+            const Colour rim(alpha, 0, 1 - alpha, 1);
+            if (glm::length(c - rim) < 0.08f) (row.first < 0 ? row.rimLeft : row.rimRight)++;
+        }
+        return row;
+    };
+    const Row plain = scan(Draw(), 1);
+    ASSERT_GE(plain.face, 3) << "the stroke of the I crosses the middle row";
+    EXPECT_EQ(plain.rimLeft + plain.rimRight, 0) << "no width, no rim";
+
+    text->outlineWidth = 0.08f;  // 0.24 units, about 4 pixels here
+    const Row rimmed = scan(Draw(), 1);
+    EXPECT_NEAR(rimmed.face, plain.face, 1) << "the rim leaves the stroke as it was";
+    EXPECT_GE(rimmed.rimLeft, 3);
+    EXPECT_GE(rimmed.rimRight, 3);
+    EXPECT_LE(rimmed.rimLeft, 6);
+    EXPECT_LE(rimmed.rimRight, 6);
+
+    text->colour.a = 0.5f;
+    const Row faded = scan(Draw(), 0.5f);
+    EXPECT_GE(faded.rimLeft, 3) << "the rim at half its alpha";
+    EXPECT_GE(faded.rimRight, 3);
+}
+
 TEST_F(SceneRender, NeighbouringTextsOfOneFontShareADraw) {
     AddCamera();
     for (int i = 0; i < 5; ++i) {
