@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 
 #include "app/game.h"
@@ -19,10 +17,6 @@ using Game::Scripts::UI::Editors::PasswordHash;
 class DeveloperDemoTest : public testing::Test {
 protected:
     DeveloperDemoTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-devdemo-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
         const char* shipped = std::getenv("SINKHOLE_DATA");
         const std::filesystem::path data = std::filesystem::absolute(shipped ? shipped : "data");
         std::filesystem::create_directories(dir / "data");
@@ -34,10 +28,7 @@ protected:
                                   R"({"type": "EditorLoginSettings", "passwordHash": ")" +
                                       PasswordHash::Of("2580", true).encoded + R"("})");
     }
-    ~DeveloperDemoTest() override {
-        unsetenv("SINKHOLE_DEVELOPER_PASSWORD");
-        std::filesystem::remove_all(dir);
-    }
+    ~DeveloperDemoTest() override { unsetenv("SINKHOLE_DEVELOPER_PASSWORD"); }
 
     int Run() {
         const std::string data = (dir / "data").string(), prefs = (dir / "prefs.json").string();
@@ -50,7 +41,8 @@ protected:
         return code;
     }
 
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"devdemo"};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 // The tour's steps: how each begins, and what the panel and the game show then.

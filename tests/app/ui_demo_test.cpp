@@ -2,26 +2,16 @@
 // input path, and a picture taken at a real time shows the paused buff offer.
 #include <filesystem>
 
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 
 #include "app/game.h"
 #include "engine/render/render.h"
+#include "support/scratch.h"
 
 namespace {
 
 class UiDemoTest : public testing::Test {
 protected:
-    UiDemoTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("sinkhole-uidemo-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~UiDemoTest() override { std::filesystem::remove_all(dir); }
-
     int Run(std::vector<std::string> extra) {
         std::vector<std::string> args{"sinkhole", "--headless", "--scene", "UiDemo", "--seed", "7", "--no-taps",
                                       "--prefs",  (dir / "prefs.json").string()};
@@ -34,7 +24,8 @@ protected:
         return code;
     }
 
-    std::filesystem::path dir;
+    sinkhole::test::ScratchDir scratch{"uidemo"};
+    const std::filesystem::path& dir = scratch.Path();
     std::string out;
 };
 
