@@ -15,7 +15,7 @@ struct State {
     int captures = 0;
 
     State() {
-        console = std::make_shared<spdlog::logger>("sinkhole",
+        console = std::make_shared<spdlog::logger>("engine",
                                                    std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         console->set_pattern("%^[%l]%$ %v");
         console->set_level(spdlog::level::trace);

@@ -708,10 +708,13 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
 // Records: plain structs stored inside a field, written in data as an object of
 // their fields. A struct becomes one by describing its fields:
 //
-//   struct LevelEvents {
-//       Ref<GameEvent> onLevelLoad;
-//       static void Describe(RecordBuilder<LevelEvents>& b) { b.Field("onLevelLoad",
-//       &LevelEvents::onLevelLoad); }
+//   struct Spring {
+//       float stiffness = 1;
+//       Ref<Transform> anchor;
+//       static void Describe(RecordBuilder<Spring>& b) {
+//           b.Field("stiffness", &Spring::stiffness);
+//           b.Field("anchor", &Spring::anchor);
+//       }
 //   };
 template <class T>
 class RecordBuilder : public detail::RuleSetters<RecordBuilder<T>> {
