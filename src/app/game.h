@@ -10,6 +10,5 @@ namespace sinkhole {
 //   2  bad data: project.json or any data file refused (at start or later in the
 //      run), with one error line saying what and where.
 int RunGame(int argc, const char* const* argv);
-int RunGame(int argc, const char* const* argv);
 
 }  // namespace sinkhole

@@ -6,7 +6,7 @@
 
 #include <gmock/gmock.h>
 
-#include "app/game.h"
+#include "app/game_process.h"
 #include "devtools/editors/editor_login_settings.h"
 #include "support/scratch.h"
 
@@ -31,14 +31,9 @@ protected:
     ~DeveloperDemoTest() override { unsetenv("SINKHOLE_DEVELOPER_PASSWORD"); }
 
     int Run() {
-        const std::string data = (dir / "data").string(), prefs = (dir / "prefs.json").string();
-        std::vector<const char*> argv{"sinkhole", "--headless", "--scene", "DeveloperDemo", "--seed", "7",
-                                      "--no-taps", "--seconds", "60", "--data", data.c_str(), "--prefs",
-                                      prefs.c_str()};
-        testing::internal::CaptureStdout();
-        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
-        return code;
+        return sinkhole::test::RunInProcessQuietly({"--headless", "--scene", "DeveloperDemo", "--seed", "7",
+                                                    "--no-taps", "--seconds", "60", "--data", (dir / "data").string(),
+                                                    "--prefs", (dir / "prefs.json").string()});
     }
 
     sinkhole::test::ScratchDir scratch{"devdemo"};

@@ -4,9 +4,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "app/game.h"
 #include "support/scratch.h"
 
 namespace sinkhole::test {
+
+int RunInProcess(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"sinkhole"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+}
+
+int RunInProcessQuietly(const std::vector<std::string>& args, std::string* out) {
+    testing::internal::CaptureStdout();
+    const int code = RunInProcess(args);
+    std::string text = testing::internal::GetCapturedStdout();
+    if (out) *out = std::move(text);
+    return code;
+}
 
 std::vector<std::string> AutoplayArgs(const std::filesystem::path& prefs, double seconds, int seed,
                                       const std::vector<std::string>& extra) {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include "app/game.h"
+#include "app/game_process.h"
 #include "engine/base/base.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
@@ -31,16 +32,13 @@ protected:
     void Write(const std::string& path, const std::string& text) {
         sinkhole::test::WriteDataFile(dir / "data", path, text);
     }
-    int Run(std::vector<std::string> extra) {
-        std::vector<std::string> args{"sinkhole", "--headless",
-                                      "--data",   (dir / "data").string(),
-                                      "--prefs",  (dir / "prefs.json").string(),
-                                      "--seed",   "7"};
+    std::vector<std::string> Args(const std::vector<std::string>& extra) const {
+        std::vector<std::string> args{"--headless", "--data", (dir / "data").string(),
+                                      "--prefs", (dir / "prefs.json").string(), "--seed", "7"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<const char*> argv;
-        for (auto& a : args) argv.push_back(a.c_str());
-        return sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
+        return args;
     }
+    int Run(const std::vector<std::string>& extra) { return sinkhole::test::RunInProcess(Args(extra)); }
 
     // Every error line of a run, whatever its tag.
     static std::vector<std::string> Errors(const engine::log::Capture& log) {
@@ -51,11 +49,8 @@ protected:
         return out;
     }
     // Runs ten frames quietly and returns the exit code.
-    int RunQuietly(std::vector<std::string> extra = {"--frames", "10"}) {
-        testing::internal::CaptureStdout();
-        const int code = Run(std::move(extra));
-        testing::internal::GetCapturedStdout();
-        return code;
+    int RunQuietly(const std::vector<std::string>& extra = {"--frames", "10"}) {
+        return sinkhole::test::RunInProcessQuietly(Args(extra));
     }
 
     sinkhole::test::ScratchDir scratch{"game"};
@@ -68,14 +63,8 @@ protected:
 TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
     const auto prefs = (dir / "prefs.json").string();
     auto run = [&](const char* seconds) {
-        testing::internal::CaptureStdout();
-        std::vector<std::string> args{"sinkhole", "--headless", "--scene", "MiningDemo", "--seconds",
-                                      seconds,    "--seed",     "1",       "--prefs",    prefs};
-        std::vector<const char*> argv;
-        for (auto& a : args) argv.push_back(a.c_str());
-        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
-        return code;
+        return sinkhole::test::RunInProcessQuietly(
+            {"--headless", "--scene", "MiningDemo", "--seconds", seconds, "--seed", "1", "--prefs", prefs});
     };
     {
         engine::log::Capture log;
@@ -105,13 +94,11 @@ TEST_F(GameRunTest, MiningDemoClearsAreasAndSavesTheAreaIndex) {
 
 TEST_F(GameRunTest, DemoSceneOfTheRepositoryRunsTenSecondsInSixHundredFrames) {
     engine::log::Capture log;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole",  "--headless", "--scene", "EngineDemo",
-                                  "--seconds", "10",         "--prefs", (dir / "prefs.json").string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    EXPECT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    EXPECT_EQ(sinkhole::test::RunInProcessQuietly(
+                  {"--headless", "--scene", "EngineDemo", "--seconds", "10", "--prefs", (dir / "prefs.json").string()},
+                  &out),
+              0);
     EXPECT_THAT(out, testing::HasSubstr("sinkhole: 600 frames, 10.000 game seconds"));
     const auto demo = log.Texts("demo");
     EXPECT_THAT(demo, testing::Contains("Ticker: routine waited 1 s, now 1.017"));
@@ -466,14 +453,9 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
     const sinkhole::test::ScratchDir scratch("game-flow");
     const auto prefs = scratch / "prefs.json";
     auto run = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args{"sinkhole", "--headless", "--seed", "3", "--prefs", prefs.string()};
+        std::vector<std::string> args{"--headless", "--seed", "3", "--prefs", prefs.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<const char*> argv;
-        for (auto& a : args) argv.push_back(a.c_str());
-        testing::internal::CaptureStdout();
-        const int rc = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-        testing::internal::GetCapturedStdout();
-        return rc;
+        return sinkhole::test::RunInProcessQuietly(args);
     };
     {
         engine::log::Capture log;
@@ -505,14 +487,9 @@ TEST(GameFlowRunTest, SplashLoadsTheGameAndAScriptedTapStartsTheLevelThenASecond
 // wears the blocks down, their texts rise out of the hole and the area clears.
 TEST_F(GameRunTest, BladeRingDemoBuysStepsFiresTheSkillsAndClearsAnArea) {
     engine::log::Capture log;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--scene",         "BladeRingDemo",
-                                  "--seconds", "12",        "--seed",     "1",              "--prefs",
-                                  (dir / "prefs.json").string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    ASSERT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(sinkhole::test::RunInProcessQuietly({"--headless", "--autoplay", "--scene", "BladeRingDemo", "--seconds",
+                                                   "12", "--seed", "1", "--prefs", (dir / "prefs.json").string()}),
+              0);
     EXPECT_TRUE(log.Contains("bought step 1 of Drill"));
     EXPECT_TRUE(log.Contains("FlyingDrill spawned"));
     EXPECT_TRUE(log.Contains("Bomb spawned"));
@@ -526,14 +503,11 @@ TEST_F(GameRunTest, BladeRingDemoBuysStepsFiresTheSkillsAndClearsAnArea) {
 // pass several areas and offers, and the summary line says what it did.
 TEST_F(GameRunTest, AutoplayPassesAreasAndOffersAndPrintsItsSummary) {
     engine::log::Capture log;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--headless", "--autoplay", "--seconds",     "120",
-                                  "--seed",   "3",          "--prefs",    (dir / "prefs.json").string(),
-                                  "--log-level", "warning"};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    ASSERT_EQ(sinkhole::RunGame(static_cast<int>(argv.size()), argv.data()), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    std::string out;
+    ASSERT_EQ(sinkhole::test::RunInProcessQuietly({"--headless", "--autoplay", "--seconds", "120", "--seed", "3", "--prefs",
+                                                   (dir / "prefs.json").string(), "--log-level", "warning"},
+                                                  &out),
+              0);
     int areas = -1, blocks = -1, offers = -1, steps = -1;
     const auto at = out.find("sinkhole autoplay: ");
     ASSERT_NE(at, std::string::npos) << out;

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/game_process.h"
 #include "engine/prefs/prefs.h"
 #include "support/scratch.h"
 
@@ -39,21 +39,9 @@ int Int(const nlohmann::json& ints, const char* key) {
 
 // The game running headless with the pilot; its output goes to `log`.
 pid_t Launch(const std::filesystem::path& prefs, const std::filesystem::path& log, int seed) {
-    const std::vector<std::string> args{SINKHOLE_EXECUTABLE, "--headless", "--scene", "MiningDemo", "--autoplay",
-                                        "--seconds",         "900",        "--seed",  std::to_string(seed),
-                                        "--prefs",           prefs.string()};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return sinkhole::test::LaunchGame({"--headless", "--scene", "MiningDemo", "--autoplay", "--seconds", "900",
+                                       "--seed", std::to_string(seed), "--prefs", prefs.string()},
+                                      log);
 }
 
 std::string Read(const std::filesystem::path& file) {

@@ -4,7 +4,7 @@
 
 #include <gmock/gmock.h>
 
-#include "app/game.h"
+#include "app/game_process.h"
 #include "engine/render/render.h"
 #include "support/scratch.h"
 
@@ -13,15 +13,10 @@ namespace {
 class UiDemoTest : public testing::Test {
 protected:
     int Run(std::vector<std::string> extra) {
-        std::vector<std::string> args{"sinkhole", "--headless", "--scene", "UiDemo", "--seed", "7", "--no-taps",
-                                      "--prefs",  (dir / "prefs.json").string()};
+        std::vector<std::string> args{"--headless", "--scene", "UiDemo", "--seed", "7", "--no-taps",
+                                      "--prefs",    (dir / "prefs.json").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<const char*> argv;
-        for (auto& a : args) argv.push_back(a.c_str());
-        testing::internal::CaptureStdout();
-        const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-        out = testing::internal::GetCapturedStdout();
-        return code;
+        return sinkhole::test::RunInProcessQuietly(args, &out);
     }
 
     sinkhole::test::ScratchDir scratch{"uidemo"};

@@ -12,7 +12,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
-#include "app/game.h"
+#include "app/game_process.h"
 #include "engine/base/base.h"
 #include "support/scratch.h"
 
@@ -77,12 +77,8 @@ Json Level() {
 std::pair<int, std::vector<std::string>> RunValidate(const std::filesystem::path& data,
                                                      const std::filesystem::path& prefs) {
     engine::log::Capture log;
-    testing::internal::CaptureStdout();
-    std::vector<std::string> args{"sinkhole", "--validate", "--data", data.string(), "--prefs", prefs.string()};
-    std::vector<const char*> argv;
-    for (auto& a : args) argv.push_back(a.c_str());
-    const int code = sinkhole::RunGame(static_cast<int>(argv.size()), argv.data());
-    testing::internal::GetCapturedStdout();
+    const int code =
+        sinkhole::test::RunInProcessQuietly({"--validate", "--data", data.string(), "--prefs", prefs.string()});
     std::vector<std::string> errors;
     for (const auto& line : log.Lines())
         if (line.level == engine::log::Level::Error) errors.push_back(line.text);
