@@ -17,9 +17,7 @@ using VantorGame::EventBroadcastSystem::Types::Void;
 
 class FlowTest : public testing::Test {
 protected:
-    FlowTest()
-        : env(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + std::string("-") +
-              testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    FlowTest() : env("flow") {
         env.Write("project", R"({"scenes": []})");
     }
 

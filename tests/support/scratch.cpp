@@ -46,9 +46,12 @@ ScratchDir::ScratchDir(std::string_view prefix) {
         made = 0;
     }
     const bool child = InDeathTestChild();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sinkhole-" + std::string(prefix) + "-" + test + "-" + std::to_string(child ? ::getppid() : ::getpid()) +
-            "-" + std::to_string(++made));
+    // One folder, never a path: a '/' in the prefix (a parameterised suite's name)
+    // would nest the folder in parents that nothing removes.
+    std::string name = "sinkhole-" + std::string(prefix) + "-" + test + "-" +
+                       std::to_string(child ? ::getppid() : ::getpid()) + "-" + std::to_string(++made);
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ = std::filesystem::temp_directory_path() / name;
     if (child) dir_ = ChildFolder(dir_);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

@@ -109,4 +109,18 @@ TEST(ParseJsonTextFloatTest, TheRangeIsThatOfTheDocumentsFloatType) {
     EXPECT_EQ(engine::ParseJsonText<FloatJson>(R"({"v": 0.1})")->at("v").get<float>(), 0.1f);
 }
 
+// The test helpers' scratch folder, which every file test here stands on: a
+// prefix naming a parameterised suite ("Pools/LoadNextTest") once nested the
+// folder in parents that stayed behind in the temporary folder.
+TEST(ScratchDirTest, APrefixWithASlashStillMakesOneFolderThatGoesWithIt) {
+    std::filesystem::path made;
+    {
+        const sinkhole::test::ScratchDir scratch("Pools/LoadNextTest");
+        made = scratch.Path();
+        EXPECT_EQ(made.parent_path(), std::filesystem::temp_directory_path());
+        EXPECT_TRUE(std::filesystem::is_directory(made));
+    }
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
+
 }  // namespace
