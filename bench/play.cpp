@@ -59,7 +59,9 @@ struct PlayedArea {
             ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
         }
         engine::EngineOptions options;
-        options.dataDir = SINKHOLE_SOURCE_DATA_DIR;
+        // SINKHOLE_DATA may name another data folder to set beside the shipped one.
+        const char* data = std::getenv("SINKHOLE_DATA");
+        options.dataDir = data ? data : SINKHOLE_SOURCE_DATA_DIR;
         options.prefsPath = prefsPath;
         options.seed = 3;
         engine = std::make_unique<engine::Engine>(options);
