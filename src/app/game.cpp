@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/pacing.h"
 #include "app/validate/validate.h"
 #include "autoplay/autopilot.h"
 #include "engine/app/app.h"
@@ -67,6 +68,7 @@ struct Run {
     // --autoplay: a pilot plays; one is added to the world whenever it has none
     // (the game scene loads after the splash).
     bool autoplay = false;
+    FramePacer pacer = {};
 
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
     // Times are read at the start of a frame: the first frame at or past --at
@@ -123,15 +125,16 @@ struct Run {
         }
     }
 
-    // Sleeps out the rest of the frame when a target frame rate is set. A
-    // browser page never sleeps: its display refresh paces the frames.
+    // Sleeps out the rest of the frame's slot when a target frame rate is set.
+    // A browser page never sleeps: its display refresh paces the frames.
     void Pace() {
         const int fps = engine.GetClock().TargetFrameRate();
         if (fps <= 0 || engine::platform::kWeb) return;
         const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(1.0 / fps));
-        const auto next = last + frame;
-        if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
+        const auto now = std::chrono::steady_clock::now();
+        const auto next = pacer.Next(last, now, frame);
+        if (next > now) std::this_thread::sleep_until(next);
     }
 
     void Frames(std::uint64_t count) {
