@@ -1,5 +1,6 @@
 // The frame a player sees: the shipped game data, the mining demo's heaviest
-// area (the last of the cycle, 420 blocks) with the pilot at work in it, drawn
+// area (the last of the cycle, 420 blocks) with the pilot at work in it, and
+// the game scene over the same area with its panels (Game...Frame), drawn
 // at the phone's 720 x 1280 on whatever GL the machine has (a software renderer
 // here): offscreen, and in a window when there is a display (run it under
 // `xvfb-run -s "-screen 0 720x1280x24"` where there is none). Times are wall
@@ -53,7 +54,7 @@ struct PlayedArea {
     Clock::time_point renderStart;
     bool ok = false;
 
-    PlayedArea(int area, bool window) {
+    PlayedArea(int area, bool window, const char* sceneName) {
         {
             auto prefs = engine::Prefs::Open(prefsPath);
             ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
@@ -66,7 +67,7 @@ struct PlayedArea {
         options.seed = 3;
         engine = std::make_unique<engine::Engine>(options);
         ok = ok && engine->GetAssets().LoadProject(engine->GetWorld()).Ok();
-        const int scene = engine->GetAssets().SceneIndex("MiningDemo");
+        const int scene = engine->GetAssets().SceneIndex(sceneName);
         ok = ok && scene >= 0 && Open(window) && engine->Start(scene);
         if (!ok) return;
         // Added after the engine's own work of each stage: the last animator marks
@@ -92,8 +93,8 @@ struct PlayedArea {
     }
 };
 
-void Played(benchmark::State& state, bool window) {
-    PlayedArea play(static_cast<int>(state.range(0)), window);
+void Played(benchmark::State& state, bool window, const char* scene = "MiningDemo") {
+    PlayedArea play(static_cast<int>(state.range(0)), window, scene);
     if (!play.ok) return state.SkipWithError(window ? "no window (no display?)" : "the game did not start offscreen");
     std::vector<double> frames, drawing;
     const double cpu0 = ProcessCpuSeconds();
@@ -132,6 +133,18 @@ void WindowFrame(benchmark::State& state) {
     Played(state, true);
 }
 BENCHMARK(WindowFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The game scene itself, as `sinkhole --autoplay` plays it: the same area under
+// the game's panels (the level bar, the offer's countdown, the coins, the
+// joystick), whose blended shapes the demo does not draw.
+void GameRenderedFrame(benchmark::State& state) {
+    Played(state, false, "Game");
+}
+BENCHMARK(GameRenderedFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+void GameWindowFrame(benchmark::State& state) {
+    Played(state, true, "Game");
+}
+BENCHMARK(GameWindowFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

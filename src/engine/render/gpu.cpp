@@ -92,8 +92,13 @@ Result<void> Gpu::Build() {
         if (!mesh) return Fail("mesh " + mesh.Error());
         meshPrograms_[look].id = *mesh;
     }
-    const char* spriteLooks[] = {"", "#define FILL\n", "#define GLYPH\n", "#define GLYPH\n#define OUTLINE\n"};
-    for (int look = 0; look < 4; ++look) {
+    const char* spriteLooks[] = {"",
+                                 "#define FILL\n",
+                                 "#define GLYPH\n",
+                                 "#define GLYPH\n#define OUTLINE\n",
+                                 "#define TEXTURED\n",
+                                 "#define TEXTURED\n#define FILL\n"};
+    for (int look = 0; look < 6; ++look) {
         auto sprite = Compile(detail::shaders::kSpriteVertex, detail::shaders::kSpriteFragment, spriteLooks[look]);
         if (!sprite) return Fail("sprite " + sprite.Error());
         spritePrograms_[look].id = *sprite;
@@ -353,6 +358,8 @@ void PushQuad(std::vector<V>& out, const Vector3 corners[4], const Rect& uv, con
 void Gpu::DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                       SpriteLook look, FrameStats& stats) {
     if (vertices.empty()) return;
+    if (texture && look == SpriteLook::Shapes) look = SpriteLook::TexturedShapes;
+    if (texture && look == SpriteLook::FilledShapes) look = SpriteLook::TexturedFilledShapes;
     Program& sprite = spritePrograms_[static_cast<int>(look)];
     gl_.UseProgram(sprite.id);
     gl_.UniformMatrix4fv(sprite["uTransform"], 1, GL_FALSE, glm::value_ptr(transform));

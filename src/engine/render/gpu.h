@@ -84,8 +84,9 @@ private:
     // The text's glyph quads; for an outlined text, the rim's colour and edge
     // ride in each vertex's `fill` and `shape.z`.
     void PushText(const WorldText& text, std::vector<SpriteVertex>& out);
-    // What a batch of sprites holds, which picks its program.
-    enum class SpriteLook { Shapes, FilledShapes, Glyphs, OutlinedGlyphs };
+    // What a batch of sprites holds, which picks its program; shapes with a
+    // texture (not 0) take the textured program of their look.
+    enum class SpriteLook { Shapes, FilledShapes, Glyphs, OutlinedGlyphs, TexturedShapes, TexturedFilledShapes };
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                      SpriteLook look, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
@@ -99,7 +100,7 @@ private:
     GlFunctions gl_;
     bool gles_ = false;
     Program meshPrograms_[4];  // by look: 1 lit, 2 textured
-    Program spritePrograms_[4];  // by SpriteLook
+    Program spritePrograms_[6];  // by SpriteLook
     // The camera being drawn: a pass number and what the mesh programs take from it.
     std::uint64_t cameraPass_ = 0;
     Matrix4 viewProjection_{1};

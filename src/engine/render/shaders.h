@@ -66,8 +66,10 @@ void main() {
 // Screen quads, glyphs, world texts and particles: coloured (optionally
 // textured) quads whose shape, fill and glyph coverage are worked out per pixel.
 // Built for glyphs (GLYPH), glyphs with a rim (GLYPH and OUTLINE: world texts),
-// for shapes, and for shapes of which some are filled (FILL), so that a pixel
-// of one works out nothing the others need.
+// for shapes, and for shapes of which some are filled (FILL), each of these with
+// a texture (TEXTURED) or without, so that a pixel of one works out nothing the
+// others need: a software renderer's texture lookup costs more than the rest of
+// a plain shape's pixel.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -123,7 +125,9 @@ void main() {
 #else
     float kind = vShape.w;
     vec2 h = max(vShape.xy, vec2(1e-6));
+#ifdef TEXTURED
     c *= texture(uTexture, uv);
+#endif
     if (kind > 1.5) {
         coverage = Cover((length(vLocal / h) - 1.0) * min(h.x, h.y));
     } else if (kind > 0.5) {
