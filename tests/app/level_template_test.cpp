@@ -70,28 +70,38 @@ TEST_F(ShippedRingTest, ABladeSizeStepAfterAHoleExtensionGrowsTheBladesByTheStep
 class ShippedBlockTest : public sinkhole::test::ShippedGameTest {
 protected:
     ShippedBlockTest() : ShippedGameTest("shipped-block") {}
+    void SetUp() override {
+        StartGame();
+        Frames(2);
+        TapGround();
+        Frames(30);
+        player = CurrentLevel()->player();
+        ASSERT_NE(player, nullptr);
+    }
+    // The lowest block of the stack nearest the character.
+    Game::Scripts::Play::MineIdle::Blocks* NearestLowBlock() {
+        const Vector3 from = player->GetTransform().Position();
+        Game::Scripts::Play::MineIdle::Blocks* block = nullptr;
+        for (auto* b : E().GetWorld().Live<Game::Scripts::Play::MineIdle::Blocks>()) {
+            const Vector3 at = b->GetTransform().Position();
+            if (b->isKilled || b->isClone || at.y > 0.6f) continue;
+            if (!block || glm::distance(at, from) < glm::distance(block->GetTransform().Position(), from)) block = b;
+        }
+        return block;
+    }
+    void StepTo(Vector3 at) {
+        player->GetTransform().SetPosition({at.x, player->GetTransform().Position().y, at.z});
+    }
+    engine::Component* player = nullptr;
 };
 
 TEST_F(ShippedBlockTest, ABlockKilledBesideTheCharacterFallsIntoItsHole) {
     using Game::Scripts::Play::MineIdle::Blocks;
-    StartGame();
-    Frames(2);
-    TapGround();
-    Frames(30);
-    engine::Component* player = CurrentLevel()->player();
-    ASSERT_NE(player, nullptr);
-    // The lowest block of the stack nearest the character.
-    const Vector3 from = player->GetTransform().Position();
-    Blocks* block = nullptr;
-    for (Blocks* b : E().GetWorld().Live<Blocks>()) {
-        const Vector3 at = b->GetTransform().Position();
-        if (b->isKilled || b->isClone || at.y > 0.6f) continue;
-        if (!block || glm::distance(at, from) < glm::distance(block->GetTransform().Position(), from)) block = b;
-    }
+    Blocks* block = NearestLowBlock();
     ASSERT_NE(block, nullptr);
     // The character steps to 2 units in front of it, as the blades reach it.
     const Vector3 at = block->GetTransform().Position();
-    player->GetTransform().SetPosition({at.x, from.y, at.z - 2});
+    StepTo(at - Vector3(0, 0, 2));
     Frames(2);
     const engine::Ref<Blocks> dying(block);
     block->Kill();
