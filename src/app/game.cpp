@@ -436,8 +436,8 @@ int RunGame(int argc, const char* const* argv) {
                 static_cast<unsigned long long>(engine.GetClock().FrameCount()), engine.GetClock().Time(), wall,
                 static_cast<unsigned long long>(engine.GetPlatform().GetHaptics().PulseCount()));
     if (c.autoplay) {
-        const Autoplay::Autopilot* pilot = Autoplay::Autopilot::Find();
-        std::printf("sinkhole autoplay: %s\n", pilot ? Autoplay::Summary(pilot->GetTally()).c_str() : "no pilot ran");
+        Autoplay::Autopilot* pilot = Autoplay::Autopilot::Find();
+        std::printf("sinkhole autoplay: %s\n", pilot ? Autoplay::Summary(pilot->CurrentTally()).c_str() : "no pilot ran");
     }
     std::fflush(stdout);
     return engine.ExitCode();

@@ -40,6 +40,12 @@ public:
     static Autopilot* Find();
 
     const Tally& GetTally() const { return tally_; }
+    // The tally brought up to now: what the rest of the frame after the pilot's
+    // own tick changed (an area passed in the run's last frame) counted too.
+    const Tally& CurrentTally() {
+        Observe();
+        return tally_;
+    }
 
     // Seconds of game time between position reports under the tag "autoplay"
     // (0: none).
