@@ -104,7 +104,7 @@ void LoadDataFile(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string program = std::filesystem::path((*argv)[0]).filename().string();
     if (!KindNamed(program, kind)) {
-        std::fprintf(stderr, "fuzz: %s is no data-file fuzz target (start it as fuzz_asset, fuzz_template, ...)\n",
+        std::fprintf(stderr, "fuzz: %s is no data-file fuzz target (start it as fuzz_asset, ...)\n",
                      program.c_str());
         std::exit(2);
     }

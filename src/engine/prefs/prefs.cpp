@@ -21,9 +21,9 @@ namespace {
 // The document's numbers are doubles, so that a float beyond a float's range
 // (1e39, a hand edit) is one entry to ignore rather than a file that cannot be
 // read. A float is still written as a float (FloatJson: the fewest digits that
-// read back as the same float, 0.1, not 0.100000001490116) and read straight from its text to
-// float (FloatReader), so every value round-trips exactly: some floats' shortest
-// text does not read back through a double.
+// read back as the same float, 0.1, not 0.100000001490116) and read from its
+// text straight to float (FloatReader), so every value round-trips exactly:
+// some floats' shortest text does not read back through a double.
 using Json = nlohmann::json;
 using FloatJson =
     nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
@@ -175,9 +175,9 @@ std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std:
 
 FloatJson Encode(const Values& values) {
     FloatJson doc = {{"version", kFormatVersion},
-                {kInts, FloatJson::object()},
-                {kFloats, FloatJson::object()},
-                {kStrings, FloatJson::object()}};
+                     {kInts, FloatJson::object()},
+                     {kFloats, FloatJson::object()},
+                     {kStrings, FloatJson::object()}};
     for (const auto& entry : values) {
         const std::string& key = entry.first;
         std::visit(
