@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <sodium.h>
 
+#include "engine/base/platform.h"
 #include "engine/sdk/device.h"
 #include "engine/sdk/settings.h"
 
@@ -127,10 +128,39 @@ std::string DesktopDeviceInfo::IdentifierFromMachineId(std::string_view machineI
     return id;
 }
 
+std::string DesktopDeviceInfo::KeptRandomMachineId(const std::filesystem::path& file) {
+    const std::string kept = FirstLine(file);
+    const bool wellFormed = kept.size() == 32 && std::all_of(kept.begin(), kept.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+    if (wellFormed) return kept;
+    if (sodium_init() < 0) log::Warning("sdk", "device: libsodium could not start; the random id may repeat");
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string id;
+    for (const unsigned char b : bytes) id += fmt::format("{:02x}", b);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::trunc);
+    out << id << '\n';
+    out.close();
+    if (!out) {
+        log::Warning("sdk", "device: cannot keep the device id in {}: it holds for this run only", file.string());
+    }
+    return id;
+}
+
 std::string DesktopDeviceInfo::UniqueIdentifier() const {
     if (id_) return *id_;
     std::string fromSettings = PlatformSettings::Current().deviceUniqueId;
     if (!fromSettings.empty()) return *(id_ = std::move(fromSettings));
+    if constexpr (platform::kWeb) {
+        const std::filesystem::path file = platform::PersistentFolder() / "device-id";
+        const std::string before = FirstLine(file);
+        std::string source = KeptRandomMachineId(file);
+        if (source != before) platform::FlushPersistentFiles();  // made at this visit
+        return *(id_ = IdentifierFromMachineId(source));
+    }
     std::string source = FirstLine("/etc/machine-id");
     if (source.empty()) source = FirstLine("/var/lib/dbus/machine-id");
     if (source.empty()) {

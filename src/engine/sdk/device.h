@@ -3,6 +3,7 @@
 // this machine, FixedDeviceInfo answers what a test sets.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ protected:
 // This machine. The unique id is PlatformSettings.deviceUniqueId when set,
 // else a keyed BLAKE2b hash (libsodium's generic hash) of /etc/machine-id (or
 // /var/lib/dbus/machine-id, else the host name), so the raw machine id never
-// leaves the process. The model comes
+// leaves the process. A browser has none of those (and one host name for all):
+// there the hashed id is a random one kept in the persistent folder. The model comes
 // from the firmware tables (/sys/class/dmi/id) or the device tree, the name is
 // the host name, and graphics memory from the GL context that render opened
 // (GL_NVX_gpu_memory_info) or the kernel's DRM driver; 0 on drivers that tell
@@ -47,6 +49,10 @@ public:
 
     // The id derived from a machine id (exposed for tests of its form).
     static std::string IdentifierFromMachineId(std::string_view machineId);
+    // A machine id for a machine without one (a browser): 32 random hex digits
+    // kept in `file`, made (and written, with the folder) when the file holds
+    // none; a file that cannot be written leaves the id good for this process only.
+    static std::string KeptRandomMachineId(const std::filesystem::path& file);
 
 private:
     mutable std::optional<std::string> id_, model_;
