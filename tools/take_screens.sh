@@ -26,6 +26,6 @@ shot 2-first-touch "" --no-taps --at 1.5               # the hint, before the fi
 shot 3-blades "" --autoplay --at 3.2                   # the blades biting a stack
 shot 4-falling "" --autoplay --at 2.0                  # blocks falling, "+1xp" rising
 shot 5-buff-offer "" --at-real 50                      # the first offer (it opens within 49 s)
-shot 6-next-area "" --autoplay --at 7.6                # the walk to the next area
+shot 6-next-area "" --autoplay --at 7.3                # the walk to the next area
 shot 7-late-area '{"version": 1, "ints": {"GroundControllerunit": 11}}' --autoplay --at 6
 shot 8-developer "" --taps 1 --tap-at 360,70 --hold 2.3 --at-real 4   # the caption held: the keypad
