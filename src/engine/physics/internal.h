@@ -187,8 +187,9 @@ public:
     std::size_t VertexCount() const { return positions_.size() / 3; }
     // Moves vertices and refits the tree along the paths from their triangles to
     // the root; a vertex given the position it has is left alone. `regionMin/Max`
-    // receive the local box around the moved triangles before and after (empty,
-    // min above max, when nothing moved). False when a vertex would leave the
+    // receive the local box around the moved triangles' leaves before and after
+    // (their quantised boxes, so up to a quantisation step and a flat leaf's
+    // padding wider; empty, min above max, when nothing moved). False when a vertex would leave the
     // tree's quantisation range: nothing moved, and the caller builds a new MeshShape.
     bool Move(std::span<const std::uint32_t> indices, std::span<const Vector3> positions,
               btVector3& regionMin, btVector3& regionMax);
@@ -219,7 +220,7 @@ private:
     template <class IndexOf>
     bool Apply(IndexOf indexOf, std::span<const Vector3> positions, btVector3& regionMin,
                btVector3& regionMax);
-    void Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax);
+    void Touch(std::uint32_t vertex);
     void Finish();
     std::unique_ptr<Data> d_;
     std::vector<float> positions_;

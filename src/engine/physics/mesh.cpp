@@ -10,6 +10,8 @@
 // not with the mesh.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 
 #include "engine/physics/internal.h"
@@ -121,6 +123,7 @@ struct MeshShape::Data {
     std::uint32_t currentStamp = 0;
     std::vector<std::vector<int>> levels;  // queued nodes by depth
     std::vector<std::size_t> moved;        // positions of the current move that change a vertex
+    unsigned short regionLo[3]{}, regionHi[3]{};  // quantised box round the touched triangles
     int deepestQueued = -1;
     bool rootChanged = false;
 };
@@ -349,7 +352,7 @@ void MeshShapeCache::Recycle(std::unique_ptr<MeshShape> shape) {
 }
 
 // Recomputes the leaves of the vertex's triangles and queues their parents.
-void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& regionMax) {
+void MeshShape::Touch(std::uint32_t vertex) {
     Data& d = *d_;
     auto& nodes = d.bvh->getQuantizedNodeArray();
     for (int k = d.topo->vertexStart[vertex]; k < d.topo->vertexStart[vertex + 1]; ++k) {
@@ -358,8 +361,6 @@ void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& reg
         if (d.stamp[leaf] == d.currentStamp) continue;
         d.stamp[leaf] = d.currentStamp;
         btQuantizedBvhNode& node = nodes[leaf];
-        regionMin.setMin(d.bvh->unQuantize(node.m_quantizedAabbMin));
-        regionMax.setMax(d.bvh->unQuantize(node.m_quantizedAabbMax));
         btVector3 mn(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
             mx(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
         for (int c = 0; c < 3; ++c) {
@@ -368,12 +369,14 @@ void MeshShape::Touch(std::uint32_t vertex, btVector3& regionMin, btVector3& reg
             mn.setMin(v);
             mx.setMax(v);
         }
-        regionMin.setMin(mn);
-        regionMax.setMax(mx);
         PadFlat(mn, mx);
         unsigned short qmn[3], qmx[3];
         d.bvh->quantizeWithClamp(qmn, mn, 0);
         d.bvh->quantizeWithClamp(qmx, mx, 1);
+        for (int a = 0; a < 3; ++a) {
+            d.regionLo[a] = std::min({d.regionLo[a], node.m_quantizedAabbMin[a], qmn[a]});
+            d.regionHi[a] = std::max({d.regionHi[a], node.m_quantizedAabbMax[a], qmx[a]});
+        }
         if (SameBox(node, qmn, qmx)) continue;
         std::copy(qmn, qmn + 3, node.m_quantizedAabbMin);
         std::copy(qmx, qmx + 3, node.m_quantizedAabbMax);
@@ -484,8 +487,17 @@ bool MeshShape::Apply(IndexOf indexOf, std::span<const Vector3> positions, btVec
         p[1] = positions[i].y;
         p[2] = positions[i].z;
     }
-    for (std::size_t i : moved) Touch(indexOf(i), regionMin, regionMax);
+    // The region is gathered in the tree's quantised units, where a bound is an
+    // integer min or max, and turned into the local box once: unquantising every
+    // touched leaf (two divisions an axis) was a fifth of a move's cost.
+    std::fill(std::begin(d.regionLo), std::end(d.regionLo), std::numeric_limits<unsigned short>::max());
+    std::fill(std::begin(d.regionHi), std::end(d.regionHi), 0);
+    for (std::size_t i : moved) Touch(indexOf(i));
     Finish();
+    if (d.regionLo[0] <= d.regionHi[0]) {
+        regionMin = d.bvh->unQuantize(d.regionLo);
+        regionMax = d.bvh->unQuantize(d.regionHi);
+    }
     return true;
 }
 
