@@ -4,6 +4,8 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +34,12 @@ using FloatJson =
 // (which itself rounds to infinity).
 constexpr double kFloatRangeEnd = 0x1.ffffffp127;
 
+// A section's entry whose number is beyond even a double's range (1e400).
+struct HugeNumber {
+    std::size_t start = 0;  // where its text begins
+    std::string text, section, key;
+};
+
 class FloatReader : public json_text_detail::StrictBuilder<Json> {
   public:
     using StrictBuilder::StrictBuilder;
@@ -39,7 +47,45 @@ class FloatReader : public json_text_detail::StrictBuilder<Json> {
         const std::optional<float> exact = ParseFloat(text);
         return StrictBuilder::number_float(exact && std::isfinite(*exact) ? *exact : value, text);
     }
+    // The keys of the open objects, outermost first, for where a huge number stands.
+    bool start_object(std::size_t n) {
+        keys_.emplace_back();
+        return StrictBuilder::start_object(n);
+    }
+    bool start_array(std::size_t n) {
+        keys_.emplace_back();
+        return StrictBuilder::start_array(n);
+    }
+    bool end_object() {
+        keys_.pop_back();
+        return StrictBuilder::end_object();
+    }
+    bool end_array() {
+        keys_.pop_back();
+        return StrictBuilder::end_array();
+    }
+    bool key(std::string& k) {
+        keys_.back() = k;
+        return StrictBuilder::key(k);
+    }
+    bool parse_error(std::size_t position, const std::string& token, const Json::exception& e) {
+        // 406: a number that overflows a double; the parser stops there.
+        if (e.id == 406 && keys_.size() == 2 && position >= token.size()) {
+            huge_ = HugeNumber{position - token.size(), token, keys_[0], keys_[1]};
+        }
+        return StrictBuilder::parse_error(position, token, e);
+    }
+    // Set when the parse stopped at a huge number that is a section's entry.
+    const std::optional<HugeNumber>& Huge() const { return huge_; }
+
+  private:
+    std::vector<std::string> keys_;
+    std::optional<HugeNumber> huge_;
 };
+
+// A number beyond a double's range stops the parser; a file may hold this many
+// of them as entries (each read again past) before it counts as unreadable.
+constexpr int kMaxHugeNumbers = 16;
 
 constexpr std::int64_t kFormatVersion = 1;
 constexpr const char* kInts = "ints";
@@ -109,7 +155,10 @@ using Values = std::map<std::string, std::variant<std::int32_t, float, std::stri
 // unreadable, or nothing; an entry that cannot be read (a value of the wrong
 // type or out of range, a key another section holds, a member or section of the
 // wrong shape) is left out, and what was wrong with it is added to `ignored`.
-std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std::string>& ignored) {
+using Entries = std::set<std::pair<std::string, std::string>>;
+
+std::optional<std::string> Decode(const Json& doc, const Entries& huge, Values& out,
+                                  std::vector<std::string>& ignored) {
     if (!doc.is_object()) return fmt::format("the top level is {}, expected an object", Describe(doc));
 
     auto version = doc.find("version");
@@ -134,6 +183,11 @@ std::optional<std::string> Decode(const Json& doc, Values& out, std::vector<std:
             const std::string where = fmt::format("{}[{}]", name, Quoted(key));
             if (out.find(key) != out.end()) {
                 ignored.push_back(fmt::format("{} names a key that another section also holds", where));
+                continue;
+            }
+            if (value.is_null() && huge.contains({name, key})) {
+                ignored.push_back(fmt::format("{} is a number beyond the range of ±{:g}", where,
+                                              std::numeric_limits<double>::max()));
                 continue;
             }
             if (name == kInts) {
@@ -213,15 +267,29 @@ void Prefs::Load() {
     }
     if (!*text) return;
     // The strict parser reports where and what kind of fault, never the text it
-    // read: that may be a value the owner would not want in a log.
-    auto doc = ParseJsonText<Json, FloatReader>(**text);
-    if (!doc) {
-        SetAside(doc.Error());
-        return;
+    // read: that may be a value the owner would not want in a log. A section's
+    // entry too large for a double is blanked (null, which no section takes) and
+    // the text read again, so that it is one entry ignored.
+    std::string content = std::move(**text);
+    Entries huge;
+    Json doc;
+    for (;;) {
+        doc = Json();
+        FloatReader reader(doc, content, kMaxJsonDepth);
+        if (Json::sax_parse(content, &reader, Json::input_format_t::json, true, false)) break;
+        const auto& at = reader.Huge();
+        if (!at || static_cast<int>(huge.size()) >= kMaxHugeNumbers || at->text.size() < 4 ||
+            content.compare(at->start, at->text.size(), at->text) != 0) {
+            SetAside(reader.Error().empty() ? std::string("not valid JSON") : reader.Error());
+            return;
+        }
+        // Spaces keep every later position, which other messages give, where it was.
+        content.replace(at->start, at->text.size(), "null" + std::string(at->text.size() - 4, ' '));
+        huge.insert({at->section, at->key});
     }
     Values loaded;
     std::vector<std::string> ignored;
-    if (auto problem = Decode(*doc, loaded, ignored)) {
+    if (auto problem = Decode(doc, huge, loaded, ignored)) {
         SetAside(*problem);
         return;
     }

@@ -27,18 +27,20 @@
 //     by the next Open (a writer holds a lock on its file while it lives, so a
 //     reused pid cannot keep a dead writer's file).
 //   * A file that cannot be read as a store (bad JSON, a key twice in one object,
-//     a number beyond a double's range (1e400), not an object, "version" missing or not 1,
-//     larger than kMaxFileBytes, not a regular file) is renamed beside itself to
+//     a number beyond a double's range outside a section or more than 16 of
+//     them, not an object, "version" missing or not 1, larger than
+//     kMaxFileBytes, not a regular file) is renamed beside itself to
 //     "<name>.corrupt-YYYYmmdd-HHMMSS" (local time; "-1", "-2", ... appended when
 //     that name is taken, an earlier set-aside file is never replaced), one error
 //     is logged with tag "prefs", and the store starts empty. The error gives the
 //     position and kind of a fault, never the text read there (nor a string value).
 //   * An entry that cannot be read (a value of the wrong type or out of range,
-//     such as a float beyond a float's range (1e39), a key that an earlier section holds, an unknown member, a section that is no
-//     object) is ignored with one warning each, and the rest is read. The file as
-//     it was is kept under the same kind of "corrupt" name (a second link to it,
-//     so the next Save, which leaves the ignored entries out, replaces nothing
-//     else), and a warning says where.
+//     such as a float beyond a float's range (1e39) or any number beyond a
+//     double's (1e400), a key that an earlier section holds, an unknown member,
+//     a section that is no object) is ignored with one warning each, and the
+//     rest is read. The file as it was is kept under the same kind of "corrupt"
+//     name (a second link to it, so the next Save, which leaves the ignored
+//     entries out, replaces nothing else), and a warning says where.
 //   * Reading a key as another type than it holds gives the fallback, with one
 //     warning the first time for that key.
 //   * Save refuses to write a store larger than kMaxFileBytes, which Open would

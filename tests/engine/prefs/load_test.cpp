@@ -82,6 +82,13 @@ std::string CaseName(const ::testing::TestParamInfo<StoreCase>& info) {
     return info.param.name;
 }
 
+// A store whose floats h0, h1, ... are each beyond a double's range.
+std::string HugeFloats(int count) {
+    std::string floats;
+    for (int i = 0; i < count; ++i) floats += (i ? ", " : "") + fmt::format("\"h{}\": 1e400", i);
+    return R"({"version": 1, "floats": {)" + floats + "}}";
+}
+
 class MalformedStoreTest : public PrefsLoadTest, public ::testing::WithParamInterface<StoreCase> {};
 
 TEST_P(MalformedStoreTest, IsSetAsideIntactReportedOnceAndReplacedByDefaults) {
@@ -123,8 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"VersionMissing", R"({"ints": {"good": 1}})", "\"version\" is missing"},
         StoreCase{"NewerVersion", R"({"version": 2, "ints": {"good": 1}})", "\"version\" is 2, expected 1"},
         StoreCase{"VersionAsString", R"({"version": "1"})", "\"version\" is a string, expected 1"},
-        StoreCase{"NumberBeyondDoubleRange", R"({"version": 1, "floats": {"volume": 1e400}})",
-                  "/floats/volume: a number beyond the range of ±1.79769e+308 (line 1, column 41)"},
+        StoreCase{"VersionBeyondDoubleRange", R"({"version": 1e400, "floats": {"volume": 1}})",
+                  "/version: a number beyond the range of ±1.79769e+308 (line 1, column 17)"},
+        StoreCase{"MoreHugeNumbersThanEntriesToIgnore", HugeFloats(17),
+                  "/floats/h16: a number beyond the range of ±1.79769e+308"},
         StoreCase{"DuplicateKey", R"({"version": 1, "ints": {"lives": 1, "lives": 9}})",
                   "/ints: the key \"lives\" appears twice"}),
     CaseName);
@@ -182,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{"FloatJustBeyondFloatRange",
                  R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": -3.4028236e38}})",
                  "floats[\"volume\"] is -3.4028236e+38, beyond the range of a float"},
+        StoreCase{"FloatBeyondDoubleRange", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": 1e400}})",
+                 "floats[\"volume\"] is a number beyond the range of ±1.79769e+308"},
+        StoreCase{"IntOf400Digits",
+                 R"({"version": 1, "ints": {"good": 1, "coins": )" + std::string(400, '9') + "}}",
+                 "ints[\"coins\"] is a number beyond the range of ±1.79769e+308"},
         StoreCase{"FloatHoldsString", R"({"version": 1, "ints": {"good": 1}, "floats": {"volume": "loud"}})",
                  "floats[\"volume\"] is a string, expected a number"},
         StoreCase{"StringHoldsNumber", R"({"version": 1, "ints": {"good": 1}, "strings": {"name": 5}})",
