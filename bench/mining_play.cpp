@@ -347,7 +347,9 @@ struct AuthoredArea {
     }
 
     // One frame; the 40 that have fallen below the ground are dropped over the
-    // opening again before the Destroyer takes them.
+    // opening again before the Destroyer takes them: round the character's
+    // catcher (radius 0.45) and inside the rim (1.4), where knocked-back blocks
+    // come down in play, not piled on the catcher's top.
     void Frame() {
         int i = 0;
         const Vector3 at = hole ? hole->Position() : Vector3(0);
@@ -355,8 +357,8 @@ struct AuthoredArea {
             ++i;
             if (!b || b->GetTransform().Position().y > -0.4f) continue;
             const float a = 2.4f * static_cast<float>(i);
-            b->GetTransform().SetPosition(at + Vector3(0.5f * std::cos(a), 1.5f + 0.05f * static_cast<float>(i),
-                                                       0.5f * std::sin(a)));
+            b->GetTransform().SetPosition(at + Vector3(0.95f * std::cos(a), 1.5f + 0.05f * static_cast<float>(i),
+                                                       0.95f * std::sin(a)));
             if (auto* body = b->GetComponent<engine::Rigidbody>()) body->SetVelocity({0, 0, 0});
         }
         engine->Step(engine->FixedFrameTime());
