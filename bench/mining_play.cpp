@@ -36,10 +36,10 @@
 #include "autoplay/autopilot.h"
 #include "economy/incremental/ui_incremental.h"
 #include "economy/pool/particle_manager.h"
-#include "engine/prefs/prefs.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/ground_mesh.h"
 #include "ground_asset.h"
+#include "shipped_game.h"
 #include "mining/blocks.h"
 #include "mining/saw_skills.h"
 #include "support/test_engine.h"
@@ -288,20 +288,10 @@ struct AuthoredArea {
 
     // `playSeconds` of the pilot's play before the 40 die and the frames are timed.
     AuthoredArea(int area, int playSeconds) {
-        {
-            auto prefs = engine::Prefs::Open(prefsPath);
-            ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
-        }
-        engine::EngineOptions options;
-        // SINKHOLE_DATA may name another data folder to set beside the shipped one.
-        const char* data = std::getenv("SINKHOLE_DATA");
-        options.dataDir = data ? data : SINKHOLE_SOURCE_DATA_DIR;
-        options.prefsPath = prefsPath;
-        options.seed = 3;
-        engine = std::make_unique<engine::Engine>(options);
-        ok = ok && engine->GetAssets().LoadProject(engine->GetWorld()).Ok();
+        engine = bench::MakeShippedGameAt(prefsPath, area);
+        if (!engine) return;
         const int scene = engine->GetAssets().SceneIndex("BladeRingDemo");
-        ok = ok && scene >= 0 && engine->Start(scene);
+        ok = scene >= 0 && engine->Start(scene);
         if (!ok) return;
         engine::World& world = engine->GetWorld();
         // The steps are the bench's: the ring at its fastest, nothing else.

@@ -25,7 +25,7 @@
 
 #include "autoplay/autopilot.h"
 #include "engine/app/app.h"
-#include "engine/prefs/prefs.h"
+#include "shipped_game.h"
 #include "mining/blocks.h"
 
 namespace {
@@ -55,20 +55,10 @@ struct PlayedArea {
     bool ok = false;
 
     PlayedArea(int area, bool window, const char* sceneName) {
-        {
-            auto prefs = engine::Prefs::Open(prefsPath);
-            ok = prefs.SetInt("GroundControllerunit", area).Ok() && prefs.Save().Ok();
-        }
-        engine::EngineOptions options;
-        // SINKHOLE_DATA may name another data folder to set beside the shipped one.
-        const char* data = std::getenv("SINKHOLE_DATA");
-        options.dataDir = data ? data : SINKHOLE_SOURCE_DATA_DIR;
-        options.prefsPath = prefsPath;
-        options.seed = 3;
-        engine = std::make_unique<engine::Engine>(options);
-        ok = ok && engine->GetAssets().LoadProject(engine->GetWorld()).Ok();
+        engine = bench::MakeShippedGameAt(prefsPath, area);
+        if (!engine) return;
         const int scene = engine->GetAssets().SceneIndex(sceneName);
-        ok = ok && scene >= 0 && Open(window) && engine->Start(scene);
+        ok = scene >= 0 && Open(window) && engine->Start(scene);
         if (!ok) return;
         // Added after the engine's own work of each stage: the last animator marks
         // where drawing starts.
