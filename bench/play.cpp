@@ -27,6 +27,7 @@
 #include "engine/app/app.h"
 #include "shipped_game.h"
 #include "mining/blocks.h"
+#include "services/ads/ad_manager.h"
 
 namespace {
 
@@ -83,9 +84,16 @@ struct PlayedArea {
     }
 };
 
-void Played(benchmark::State& state, bool window, const char* scene = "MiningDemo") {
+void Played(benchmark::State& state, bool window, const char* scene = "MiningDemo", bool underAd = false) {
     PlayedArea play(static_cast<int>(state.range(0)), window, scene);
     if (!play.ok) return state.SkipWithError(window ? "no window (no display?)" : "the game did not start offscreen");
+    if (underAd) {
+        // The interstitial the game shows after an offer, loaded in the frames
+        // above; the pilot closes it when its 5 s are up, after the 240 frames.
+        if (!ADManager::instance || !ADManager::instance->ReadyForShow())
+            return state.SkipWithError("no interstitial loaded");
+        ADManager::instance->ShowInterstitial({}, {});
+    }
     std::vector<double> frames, drawing;
     const double cpu0 = ProcessCpuSeconds();
     for (auto _ : state) {
@@ -135,6 +143,12 @@ void GameWindowFrame(benchmark::State& state) {
     Played(state, true, "Game");
 }
 BENCHMARK(GameWindowFrame)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The same with a full-screen advertisement over it, which hides the game.
+void GameWindowFrameUnderAd(benchmark::State& state) {
+    Played(state, true, "Game", true);
+}
+BENCHMARK(GameWindowFrameUnderAd)->ArgName("area")->Arg(12)->UseManualTime()->Iterations(240)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -69,6 +69,8 @@ struct Run {
     // (the game scene loads after the splash).
     bool autoplay = false;
     FramePacer pacer = {};
+    FrameIntervals intervals = {};
+    double lastWork = 0;  // seconds the last windowed frame took before its sleep
 
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
     // Times are read at the start of a frame: the first frame at or past --at
@@ -112,8 +114,22 @@ struct Run {
             }
             const auto now = std::chrono::steady_clock::now();
             const float real = std::chrono::duration<float>(now - last).count();
+            if (engine.GetClock().FrameCount() > 0) {
+                const double interval = std::chrono::duration<double>(now - last).count();
+                intervals.Add(interval);
+                if (interval >= 1.5 * engine.FixedFrameTime())
+                    engine::log::Debug("app",
+                                       "frame {} came {:.1f} ms after the one before (which took {:.1f} ms to "
+                                       "make and draw), at {:.2f} s of real time",
+                                       engine.GetClock().FrameCount(), interval * 1e3, lastWork * 1e3,
+                                       engine.GetClock().RealTime());
+            }
             last = now;
+            // Sound opens after the first frame (the splash) is on screen, while
+            // the game loads, not at the first sound in play.
+            if (engine.GetClock().FrameCount() == 1) engine.GetAudio().OpenOnce();
             engine.Step(real);
+            lastWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
             Pace();
         }
         if (WantsScreenshot()) {
@@ -435,6 +451,7 @@ int RunGame(int argc, const char* const* argv) {
     std::printf("sinkhole: %llu frames, %.3f game seconds, %.3f wall seconds, %llu haptic pulses\n",
                 static_cast<unsigned long long>(engine.GetClock().FrameCount()), engine.GetClock().Time(), wall,
                 static_cast<unsigned long long>(engine.GetPlatform().GetHaptics().PulseCount()));
+    if (!headless && run.intervals.Count() > 0) std::printf("%s\n", WindowSummary(run.intervals, engine.GetClock().TargetFrameRate()).c_str());
     if (c.autoplay) {
         Autoplay::Autopilot* pilot = Autoplay::Autopilot::Find();
         std::printf("sinkhole autoplay: %s\n", pilot ? Autoplay::Summary(pilot->CurrentTally()).c_str() : "no pilot ran");

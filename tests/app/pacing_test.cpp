@@ -42,3 +42,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PacingCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+using sinkhole::FrameIntervals;
+
+// The tally over a known run: 97 frames on time, two late, one a stall.
+TEST(FrameIntervalsTest, SummarisesTheRunItSaw) {
+    FrameIntervals intervals;
+    for (int i = 0; i < 97; ++i) intervals.Add(0.0166);
+    intervals.Add(0.0252);
+    intervals.Add(0.0262);
+    intervals.Add(0.5);  // past the last bin: counted there, and kept as the longest
+    EXPECT_EQ(intervals.Count(), 100u);
+    EXPECT_NEAR(intervals.Rate(), 100 / (97 * 0.0166 + 0.0514 + 0.5), 1e-9);
+    EXPECT_NEAR(intervals.Quantile(0.5), 0.01675, 1e-9);  // the upper edge of its bin
+    EXPECT_NEAR(intervals.Quantile(0.97), 0.01675, 1e-9);
+    EXPECT_NEAR(intervals.Quantile(0.98), 0.02525, 1e-9);
+    EXPECT_DOUBLE_EQ(intervals.Quantile(1.0), 0.5);
+    EXPECT_DOUBLE_EQ(intervals.Longest(), 0.5);
+    EXPECT_EQ(intervals.AtLeast(0.025), 3u);  // a limit on a bin's edge takes that bin
+    EXPECT_EQ(intervals.AtLeast(0.026), 2u);
+    EXPECT_EQ(intervals.AtLeast(0.0253), 2u);  // inside a bin: from the next one up
+    EXPECT_EQ(intervals.AtLeast(0.2), 1u);
+    EXPECT_EQ(intervals.AtLeast(0), 100u);
+    EXPECT_THAT(sinkhole::WindowSummary(intervals, 60),
+                testing::HasSubstr("100 frames at 46.3 a second; between frames median 16.75 ms"));
+    EXPECT_THAT(sinkhole::WindowSummary(intervals, 60), testing::HasSubstr("3 came 25.0 ms or more after"));
+}
+
+TEST(FrameIntervalsTest, AnEmptyOrBackwardsTallyReadsZero) {
+    FrameIntervals intervals;
+    intervals.Add(-0.01);
+    intervals.Add(std::nan(""));
+    EXPECT_EQ(intervals.Count(), 0u);
+    EXPECT_EQ(intervals.Rate(), 0);
+    EXPECT_EQ(intervals.Quantile(0.5), 0);
+    EXPECT_EQ(intervals.AtLeast(0), 0u);
+}
+
+}  // namespace

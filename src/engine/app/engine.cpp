@@ -36,10 +36,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     audio_ = std::make_unique<Audio>();
     // A browser starts sound only in answer to a touch or key: a device opened
     // now is resumed by the first one, so the sound that touch makes is heard.
-    if constexpr (platform::kWeb) {
-        if (auto opened = audio_->Open(); !opened)
-            log::Warning("audio", "no sound: {}; going on silently", opened.Error());
-    }
+    if constexpr (platform::kWeb) audio_->OpenOnce();
     ui_ = std::make_unique<Ui>(*world_, graphics_.get());
     // A full-screen advertisement takes every press while it is up.
     ui_->SetCover([](Vector2) {

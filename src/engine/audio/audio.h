@@ -181,6 +181,11 @@ public:
     // a failure once as a warning). Fails, saying why, when sound is switched off
     // or there is no device; after a failed attempt the service is silent for good.
     Result<void> Open();
+    // Open, unless it was tried before or sound is switched off; a failure is
+    // logged as a warning. Opening a device can take a tenth of a second, a
+    // visible stall in play: a game calls this while it loads rather than
+    // leaving it to its first sound.
+    void OpenOnce();
     bool IsOpen() const { return device_ != 0; }
     // The SDL driver in use ("pulseaudio", "dummy", ...); empty when not open.
     std::string DriverName() const;

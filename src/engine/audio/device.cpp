@@ -42,6 +42,12 @@ Result<void> Audio::Open() {
     return {};
 }
 
+void Audio::OpenOnce() {
+    // Only the first attempt can fail for a new reason; switched off is no fault.
+    if (device_ || triedOpen_ || !options_.enabled) return;
+    if (auto opened = Open(); !opened) log::Warning("audio", "no sound: {}; going on silently", opened.Error());
+}
+
 std::string Audio::DriverName() const {
     if (!device_) return {};
     const char* name = SDL_GetCurrentAudioDriver();
@@ -126,10 +132,7 @@ void Audio::Advance(size_t frames) {
 
 void Audio::Start(AudioSource& source, const AudioClip& clip, float volumeScale, bool main) {
     if (!clip.Data() || clip.Frames() == 0) return;
-    // Only the first attempt can fail for a new reason; switched off is no fault.
-    if (!device_ && !triedOpen_ && options_.enabled) {
-        if (auto opened = Open(); !opened) log::Warning("audio", "no sound: {}; going on silently", opened.Error());
-    }
+    OpenOnce();
     if (main) StopSource(source, true);
     Voice v;
     v.samples = clip.Data();

@@ -10,6 +10,12 @@ void Canvas2D::Reset(Vector2 size) {
     size_ = size;
     clips_.clear();
     items_.clear();
+    cover_.reset();
+}
+
+void Canvas2D::Cover(const Colour& colour) {
+    items_.clear();
+    cover_ = Colour{colour.r, colour.g, colour.b, 1};
 }
 
 Rect Canvas2D::CurrentClip() const {

@@ -411,8 +411,11 @@ void Gpu::Gather(World& world) {
         const Matrix4& model = r->GetTransform().LocalToWorld();
         const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
                                       glm::length(Vector3(model[2]))});
-        it->extent = std::max(it->extent, glm::length(mesh->BoundsMax() - mesh->BoundsMin()) * scale);
-        opaque_.emplace_back(static_cast<size_t>(it - groups_.begin()), Instance{model, m.colour * r->colour});
+        const float size = glm::length(mesh->BoundsMax() - mesh->BoundsMin()) * scale;
+        it->extent = std::max(it->extent, size);
+        const Vector3 centre = Vector3(model * Vector4((mesh->BoundsMin() + mesh->BoundsMax()) * 0.5f, 1));
+        opaque_.push_back({static_cast<size_t>(it - groups_.begin()), Instance{model, m.colour * r->colour},
+                           Sphere{centre, size * 0.5f}});
     }
     // Small things first: they stand in front of the big ones (a ground under its
     // blocks), whose hidden pixels the depth test then passes over unshaded.
@@ -428,9 +431,11 @@ void Gpu::Gather(World& world) {
         g.count = 0;
     }
     instances_.resize(next);
-    for (const auto& [group, instance] : opaque_) {
-        Group& g = groups_[group];
-        instances_[g.first + g.count++] = instance;
+    bounds_.resize(next);
+    for (const Opaque& o : opaque_) {
+        Group& g = groups_[o.group];
+        bounds_[g.first + g.count] = o.bounds;
+        instances_[g.first + g.count++] = o.instance;
     }
 
     for (WorldText* t : world.Live<WorldText>()) {
@@ -504,28 +509,54 @@ void Gpu::DrawOpaque(const Camera& camera, FrameStats& stats) {
     gl_.Disable(GL_BLEND);
     gl_.DepthMask(GL_TRUE);
     gl_.ActiveTexture(GL_TEXTURE0);
+    // Only what can be in view: a sphere round each instance against the six
+    // planes of the camera's view volume (a software renderer sets up every
+    // triangle it is given, seen or not: an area prepared off screen is a
+    // quarter of the frame's triangles).
+    Vector4 planes[6];
+    for (int axis = 0; axis < 3; ++axis) {
+        const Vector4 row(viewProjection_[0][axis], viewProjection_[1][axis], viewProjection_[2][axis],
+                          viewProjection_[3][axis]);
+        const Vector4 w(viewProjection_[0][3], viewProjection_[1][3], viewProjection_[2][3], viewProjection_[3][3]);
+        planes[axis * 2] = w + row;
+        planes[axis * 2 + 1] = w - row;
+    }
+    for (Vector4& plane : planes) plane /= std::max(glm::length(Vector3(plane)), 1e-12f);
+    auto inView = [&](const Sphere& s) {
+        for (const Vector4& plane : planes)
+            if (glm::dot(Vector3(plane), s.centre) + plane.w < -s.radius) return false;
+        return true;
+    };
     // Near to far within a group, for the same reason as the group order.
     const Vector3 eye = camera.GetTransform().Position();
     const Vector3 forward = camera.GetTransform().Forward();
-    auto depth = [&](const Instance& i) { return glm::dot(Vector3(i.model[3]) - eye, forward); };
-    for (const Group& g : groups_) {
-        if (g.count < 2) continue;
-        const auto first = instances_.begin() + static_cast<std::ptrdiff_t>(g.first);
-        std::stable_sort(first, first + static_cast<std::ptrdiff_t>(g.count),
-                         [&](const Instance& a, const Instance& b) { return depth(a) < depth(b); });
+    auto depth = [&](size_t i) { return glm::dot(Vector3(instances_[i].model[3]) - eye, forward); };
+    visible_.clear();
+    drawn_.clear();
+    drawnRanges_.assign(groups_.size(), {0, 0});
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const size_t start = visible_.size();
+        for (size_t i = groups_[g].first; i < groups_[g].first + groups_[g].count; ++i)
+            if (inView(bounds_[i])) visible_.push_back(i);
+        std::stable_sort(visible_.begin() + static_cast<std::ptrdiff_t>(start), visible_.end(),
+                         [&](size_t a, size_t b) { return depth(a) < depth(b); });
+        drawnRanges_[g] = {start, visible_.size() - start};
     }
+    for (const size_t i : visible_) drawn_.push_back(instances_[i]);
     // Uploaded for each camera: a transparent mesh of the previous one reused the buffer.
-    if (!instances_.empty()) {
+    if (!drawn_.empty()) {
         gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                       instances_.data(), GL_STREAM_DRAW);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn_.size() * sizeof(Instance)), drawn_.data(),
+                       GL_STREAM_DRAW);
     }
     for (const size_t index : groupOrder_) {
+        const auto [first, count] = drawnRanges_[index];
+        if (count == 0) continue;
         const Group& g = groups_[index];
         Program& p = UseMeshProgram(g.key.lit, g.key.texture != nullptr);
         gl_.Uniform1i(p["uOpaque"], 1);
         if (g.key.texture) gl_.BindTexture(GL_TEXTURE_2D, TextureFor(*g.key.texture));
-        DrawInstances(*g.key.mesh, g.first, g.count, stats);
+        DrawInstances(*g.key.mesh, first, count, stats);
     }
 }
 
@@ -689,10 +720,16 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_SCISSOR_TEST);
-    gl_.ClearColor(0, 0, 0, 1);
+    // A covered canvas hides the scene: its colour is the frame's start, and no
+    // camera draws (a software renderer would spend most of the frame on what
+    // nobody sees).
+    const std::optional<Colour>& cover = canvas.CoverColour();
+    const Colour background = cover ? *cover : Colour{0, 0, 0, 1};
+    gl_.ClearColor(background.r, background.g, background.b, 1);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    std::vector<Camera*> cameras = world.Live<Camera>().ToVector();
+    std::vector<Camera*> cameras;
+    if (!cover) cameras = world.Live<Camera>().ToVector();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     if (!cameras.empty()) Gather(world);

@@ -145,11 +145,27 @@ private:
         float depth;  // along the forward of the camera drawing
         Component* component;
     };
+    // Round an instance, in world units: what the view volume test looks at.
+    struct Sphere {
+        Vector3 centre;
+        float radius;
+    };
+    struct Opaque {
+        size_t group;
+        Instance instance;
+        Sphere bounds;
+    };
     Light light_;
     std::vector<Group> groups_;
     std::vector<size_t> groupOrder_;  // the order groups are drawn in: smallest extent first
-    std::vector<std::pair<size_t, Instance>> opaque_;  // group and instance, in renderer order
-    std::vector<Instance> instances_;
+    std::vector<Opaque> opaque_;       // in renderer order
+    std::vector<Instance> instances_;  // by group (Group::first, count), each with its bounds_
+    std::vector<Sphere> bounds_;
+    // The camera being drawn: the instances in its view (indices into instances_,
+    // by group, near to far), their copies as uploaded, and each group's range.
+    std::vector<size_t> visible_;
+    std::vector<Instance> drawn_;
+    std::vector<std::pair<size_t, size_t>> drawnRanges_;
     std::vector<Transparent> transparent_;
     std::vector<SpriteVertex> sprites_;
 };

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -272,12 +273,21 @@ public:
     void PopClip();
     Rect CurrentClip() const;
 
+    // Covers the whole screen with `colour` (drawn opaque): the 3D scene and
+    // everything drawn on the canvas before are hidden under it, so none of it is
+    // drawn at all, and the frame starts from this colour behind what is drawn
+    // after. For full-screen layers that hide the game (an advertisement).
+    void Cover(const Colour& colour);
+    // The colour of the last Cover this frame (alpha 1), none if nothing covers.
+    const std::optional<Colour>& CoverColour() const { return cover_; }
+
     const std::vector<Item>& Items() const { return items_; }
 
 private:
     Vector2 size_;
     std::vector<Rect> clips_;
     std::vector<Item> items_;
+    std::optional<Colour> cover_;
 };
 
 // ===========================================================================

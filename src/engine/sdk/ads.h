@@ -262,7 +262,7 @@ public:
 
     // Where the overlay's parts are on a canvas of `size` (pixels, bottom-left origin).
     struct Layout {
-        Rect screen, creative, close, countdown, progress;
+        Rect creative, close, countdown, progress;
     };
     static Layout LayoutFor(Vector2 size);
     // The line under a rewarded ad that says what the player gets, before the

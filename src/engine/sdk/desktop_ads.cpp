@@ -127,7 +127,6 @@ float DesktopAdNetwork::SecondsLeft() const {
 DesktopAdNetwork::Layout DesktopAdNetwork::LayoutFor(Vector2 size) {
     const float unit = std::min(size.x, size.y) / 720.0f;
     Layout l;
-    l.screen = {{0, 0}, size};
     const float button = 72 * unit, margin = 28 * unit;
     l.close = {{size.x - margin - button, size.y - margin - button}, {button, button}};
     l.countdown = {{margin, size.y - margin - button}, {button, button}};
@@ -169,8 +168,9 @@ void DesktopAdNetwork::DrawOverlay(Canvas2D& canvas) {
     const Layout l = LayoutFor(size);
     const bool rewarded = s.format == AdFormat::Rewarded;
 
-    // The game stays faintly visible behind, so it is plain what the ad covers.
-    canvas.DrawRect(l.screen, {0.05f, 0.06f, 0.09f, 0.88f});
+    // A full-screen ad hides the game, as a network's own does: the game is not
+    // drawn under it at all (the game's world goes on behind).
+    canvas.Cover({0.05f, 0.06f, 0.09f, 1});
 
     // The creative: a card in the format's colour with a slowly drifting band,
     // so a stuck frame is easy to tell from a live one.

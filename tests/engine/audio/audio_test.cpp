@@ -336,6 +336,8 @@ TEST_F(AudioTest, WithoutADeviceVoicesAdvanceByTheFrameTime) {
     source.PlayOneShot(*clip);
     EXPECT_EQ(capture.Texts("audio").size(), 1u) << "no second attempt, no second warning";
     EXPECT_THAT(audio.Open().Error(), testing::HasSubstr("the first attempt failed"));
+    audio.OpenOnce();
+    EXPECT_EQ(capture.Texts("audio").size(), 1u) << "opening once more after a failure tries nothing";
     unsetenv("SDL_AUDIODRIVER");
 }
 
@@ -345,13 +347,16 @@ TEST_F(AudioTest, SwitchedOffSoundRefusesToOpenWithoutAWarning) {
     Source().PlayOneShot(*Constant(100, 0.1f));
     EXPECT_EQ(audio.VoiceCount(), 1u);
     EXPECT_EQ(audio.Open().Error(), "sound is switched off");
+    audio.OpenOnce();
+    EXPECT_FALSE(audio.IsOpen());
     EXPECT_TRUE(capture.Texts("audio").empty());
 }
 
 TEST_F(AudioTest, DummyDriverTakesTheMix) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Audio audio;
-    ASSERT_TRUE(audio.Open());
+    audio.OpenOnce();  // as a game does while it loads: the first sound finds it open
+    ASSERT_TRUE(audio.IsOpen());
     EXPECT_EQ(audio.DriverName(), "dummy");
     auto clip = Constant(kSampleRate, 0.1f);
     Source().PlayOneShot(*clip);

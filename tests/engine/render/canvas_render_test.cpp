@@ -190,6 +190,27 @@ TEST_F(CanvasRender, OverlaysDrawInOrderOverTheScene) {
     EXPECT_THAT(At(image, 48, 32), NearColour(Colour(1, 0, 0, 1), kTol));
 }
 
+// A cover hides the scene and the canvas drawn before it: neither is drawn
+// (no camera's draw call), and what comes after is drawn over its colour.
+TEST_F(CanvasRender, ACoverHidesTheSceneAndTheCanvasBeforeIt) {
+    AddCamera({0, 0, 1, 1});
+    AddMesh(engine::Primitive::Cube, {0, 0, 3}, {1, 0, 0, 1}, 3);  // fills the view
+    graphics.AddOverlay(1, [](engine::Canvas2D& c) { c.DrawRect({{0, 0}, {64, 32}}, kWhite); });
+    const auto uncovered = Draw();
+    const int sceneAndCanvas = graphics.Stats().drawCalls;
+    ASSERT_THAT(At(uncovered, 32, 48), NearColour(Colour(1, 0, 0, 1), kTol));
+    graphics.AddOverlay(2, [](engine::Canvas2D& c) {
+        c.Cover({0, 1, 0, 0.5f});  // drawn opaque whatever its alpha
+        c.DrawRect({{0, 0}, {16, 16}}, kWhite);
+    });
+    const auto covered = Draw();
+    EXPECT_THAT(At(covered, 32, 48), NearColour(Colour(0, 1, 0, 1), kTol));  // the cube's place
+    EXPECT_THAT(At(covered, 40, 8), NearColour(Colour(0, 1, 0, 1), kTol));   // the first overlay's
+    EXPECT_THAT(At(covered, 8, 8), NearColour(kWhite, kTol));                // drawn after the cover
+    EXPECT_LT(graphics.Stats().drawCalls, sceneAndCanvas);
+    EXPECT_EQ(graphics.Stats().triangles, 2);  // the one quad after the cover
+}
+
 TEST_F(CanvasRender, OverlaysAddedOrRemovedWhileDrawingFollowTheHandlerListRule) {
     std::vector<std::string> drawn;
     engine::Graphics::HandlerId second = 0;

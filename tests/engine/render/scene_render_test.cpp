@@ -290,5 +290,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ReadBack,
                          ::testing::Values(ReadBackCase{64, 64}, ReadBackCase{37, 21}, ReadBackCase{5, 3},
                                            ReadBackCase{17, 2}));
 
+// Instances outside the camera's view are not handed to the GPU; one partly in
+// view is drawn whole.
+TEST_F(SceneRender, OnlyWhatIsInViewIsDrawn) {
+    AddCamera({0, 0, 1, 1});
+    AddMesh(engine::Primitive::Cube, {0, 0, 5}, {1, 0, 0, 1});
+    AddMesh(engine::Primitive::Cube, {0, 0, -5}, {1, 0, 0, 1});  // behind the camera
+    AddMesh(engine::Primitive::Cube, {20, 0, 5}, {1, 0, 0, 1});  // far to the right
+    AddMesh(engine::Primitive::Cube, {0, 0, 5000}, {1, 0, 0, 1});  // past the far plane
+    // Half a unit past the view's right edge (2.89 at this distance), its near
+    // left part in view.
+    AddMesh(engine::Primitive::Cube, {3.3f, 0, 5}, {0, 1, 0, 1});
+    const auto image = Draw();
+    EXPECT_EQ(graphics.Stats().triangles, 2 * 12);
+    EXPECT_THAT(image.Pixel(32, 32), NearColour(Colour(1, 0, 0, 1), kTol));
+    EXPECT_THAT(image.Pixel(kWidth - 1, 32), NearColour(Colour(0, 1, 0, 1), kTol));
+}
+
 }  // namespace
 }  // namespace render_test

@@ -446,17 +446,18 @@ TEST_F(DesktopAdsTest, TheOverlayDrawsOnlyWhileAnAdIsOnScreen) {
     EXPECT_TRUE(canvas.Items().empty());
     ads.ShowRewardedAd(kRewarded);
     Run(1);
+    // What the game drew before is hidden under the ad, and not drawn.
+    canvas.DrawRect({{0, 0}, {720, 100}}, {1, 0, 0, 1});
     ads.DrawOverlay(canvas);
     ASSERT_FALSE(canvas.Items().empty());
-    // The first item covers the whole screen, the game only faintly seen through it.
-    const auto& first = canvas.Items().front().quad;
-    EXPECT_EQ(first.rect.size, engine::Vector2(720, 1280));
-    EXPECT_GE(first.colour.a, 0.85f);
+    EXPECT_TRUE(canvas.CoverColour().has_value());
+    for (const auto& item : canvas.Items()) EXPECT_NE(item.quad.colour, engine::Colour(1, 0, 0, 1));
     ads.Close();
     Run(0.1f);
     canvas.Reset({720, 1280});
     ads.DrawOverlay(canvas);
     EXPECT_TRUE(canvas.Items().empty());
+    EXPECT_FALSE(canvas.CoverColour().has_value());
 }
 
 // Regression: a reward of one read "1 coins". The line under a rewarded ad
