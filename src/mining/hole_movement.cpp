@@ -19,6 +19,7 @@ void HoleMovement::StartCalculation() {
     }
     // The renderer's own instance, so the template's shared mesh stays untouched.
     _mesh = &meshFilter->OwnMesh();
+    _applied.reset();
     ShareMeshWithCollider();
     FindHoleVertices();
     CalculateMidPoint();
@@ -84,6 +85,12 @@ void HoleMovement::ScaleHole() {
 void HoleMovement::UpdateHoleVerticesPosition() {
     if (!_mesh || !meshCollider || !holeCenter || _holeVertices.empty()) return;
     const Vector3 c = holeCenter->Position();
+    // The same centre and offsets put every vertex where it already is: leave
+    // the mesh untouched, so a still hole (the game paused) costs no upload and
+    // the drawn scene can be kept as it is.
+    const Applied now{c, _offsets, _calculatedScale, _offsets->size()};
+    if (_applied && *_applied == now) return;
+    _applied = now;
     const std::size_t first = _holeVertices.front();
     const auto span = _mesh->EditVertices(first, _holeVertices.back() - first + 1);
     const std::vector<Vector3>& offsets = *_offsets;

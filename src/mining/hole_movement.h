@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -78,6 +79,16 @@ private:
     engine::Ref<HoleCenter> _holeMovemment;
     engine::Ref<engine::Mesh> _mesh;  // the renderer's own copy
     bool _isStopped = true;
+    // What the rim was last placed from: the centre, the offsets list, its
+    // widening steps and length (the closed list grows at each close).
+    struct Applied {
+        engine::Vector3 centre;
+        const std::vector<engine::Vector3>* offsets;
+        int scale;
+        std::size_t count;
+        bool operator==(const Applied&) const = default;
+    };
+    std::optional<Applied> _applied;
     int _scaleStep = 0;
     int _calculatedScale = 0;
     std::vector<engine::Vector3> _rimPositions;  // reused by every late frame

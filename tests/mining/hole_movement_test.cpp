@@ -116,6 +116,30 @@ TEST_F(HoleTest, EachLateFramePlacesTheRimRoundTheCentreAndTheColliderFollows) {
     EXPECT_EQ(engine::PhysicsWorld::Current().Validate(), "");
 }
 
+// A hole that stays where it is (the game paused) leaves its mesh untouched:
+// nothing to upload, and the drawn scene can be kept.
+TEST_F(HoleTest, AStillHoleLeavesItsMeshUntouchedUntilItMovesOrWidens) {
+    Make(GroundMesh(), Vector3(0), 1.2f);
+    hole->StartCalculation();
+    hole->OpenHole();
+    Frames(1);
+    const engine::Mesh& mesh = *mesh_->DrawnMesh();
+    const auto edits = mesh.EditVersion();
+    Frames(3);
+    EXPECT_EQ(mesh.EditVersion(), edits);
+    MoveCentre({0.5f, 0, 0});
+    Frames(1);
+    EXPECT_GT(mesh.EditVersion(), edits);
+    const auto moved = mesh.EditVersion();
+    const std::vector<Vector3> before = Drawn();
+    BuyHoleSteps(1);
+    hole->isSelected = true;
+    hole->OnExtendHole();  // widens the opened rim in place
+    Frames(1);
+    EXPECT_GT(mesh.EditVersion(), moved);
+    EXPECT_NE(Drawn(), before);
+}
+
 TEST_F(HoleTest, ClosingPutsTheWholeRimOnOnePointAndAgainChangesNothing) {
     Make(GroundMesh(), Vector3(0.3f, 0, 0), 1.2f);
     hole->StartCalculation();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -153,6 +154,8 @@ Result<void> Gpu::Build() {
 
 Gpu::~Gpu() {
     FreeTargets();
+    gl_.DeleteFramebuffers(1, &sceneFbo_);
+    gl_.DeleteRenderbuffers(1, &sceneColour_);
     for (auto& [mesh, b] : meshes_) {
         gl_.DeleteVertexArrays(1, &b->vao);
         gl_.DeleteBuffers(1, &b->vertices);
@@ -709,6 +712,130 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
     gl_.BindVertexArray(0);
 }
 
+namespace {
+
+// FNV-1a over the bytes of what a frame draws.
+struct SceneHash {
+    std::uint64_t h = 14695981039346656037ull;
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+};
+
+}  // namespace
+
+bool Gpu::SceneAsBefore(const std::vector<Camera*>& cameras, int width, int height) {
+    SceneHash key;
+    key.Add(width);
+    key.Add(height);
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    for (const Camera* c : cameras) {
+        key.Add(c->Projection(aspect) * c->View());
+        key.Add(c->clear);
+        key.Add(c->background);
+    }
+    key.Add(light_.direction);
+    key.Add(light_.colour);
+    key.Add(light_.ambient);
+    sceneMeshesNow_.clear();
+    auto mesh = [&](const Mesh& m) {
+        key.Add(m.Version());
+        key.Add(m.EditVersion());
+        key.Add(m.VertexCount());
+        key.Add(m.Indices().size());
+        sceneMeshesNow_.emplace_back(&m);
+    };
+    for (const Group& g : groups_) {
+        mesh(*g.key.mesh);
+        key.Add(g.key.lit);
+        key.Add(g.key.texture ? g.key.texture->Version() : 0);
+        key.Add(g.count);
+    }
+    key.Bytes(instances_.data(), instances_.size() * sizeof(Instance));
+    for (const Transparent& item : transparent_) {
+        key.Add(item.kind);
+        if (item.kind == Transparent::MeshItem) {
+            const auto* r = static_cast<const MeshRenderer*>(item.component);
+            const Material& m = r->DrawnMaterial();
+            mesh(*r->DrawnMesh());
+            key.Add(r->GetTransform().LocalToWorld());
+            key.Add(m.colour * r->colour);
+            key.Add(m.lit);
+            key.Add(m.texture.texture ? m.texture.texture->Version() : 0);
+        } else if (item.kind == Transparent::TextItem) {
+            const auto* t = static_cast<const WorldText*>(item.component);
+            key.Add(std::string_view(t->text));
+            key.Add(&t->GetFont());
+            key.Add(t->GetTransform().LocalToWorld());
+            key.Add(t->colour);
+            key.Add(t->size);
+            key.Add(t->align);
+            key.Add(t->valign);
+            key.Add(t->outlineColour);
+            key.Add(t->outlineWidth);
+        } else {
+            const auto* ps = static_cast<const ParticleSystem*>(item.component);
+            key.Add(ps->ColourAt(0));
+            key.Add(ps->ColourAt(1));
+            key.Add(ps->SizeAt(0));
+            key.Add(ps->SizeAt(1));
+            for (const auto& particle : ps->Particles()) {
+                key.Add(particle.position);
+                key.Add(particle.age);
+                key.Add(particle.lifetime);
+            }
+        }
+    }
+    // A mesh destroyed since (its address perhaps reused by another) is a change
+    // whatever the numbers say.
+    const bool meshesLive = std::all_of(sceneMeshes_.begin(), sceneMeshes_.end(),
+                                        [](const Ref<const Mesh>& m) { return m.Get() != nullptr; });
+    const bool same = sceneKeyValid_ && key.h == sceneKey_ && meshesLive;
+    sceneKey_ = key.h;
+    sceneKeyValid_ = true;
+    std::swap(sceneMeshes_, sceneMeshesNow_);
+    return same;
+}
+
+bool Gpu::KeepScene(GLuint frame, int width, int height) {
+    if (sceneWidth_ != width || sceneHeight_ != height || !sceneFbo_) {
+        gl_.DeleteFramebuffers(1, &sceneFbo_);
+        gl_.DeleteRenderbuffers(1, &sceneColour_);
+        gl_.GenRenderbuffers(1, &sceneColour_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, sceneColour_);
+        gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, width, height);
+        gl_.GenFramebuffers(1, &sceneFbo_);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour_);
+        sceneWidth_ = width;
+        sceneHeight_ = height;
+        if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::Warning("render", "the {}x{} buffer for a still scene is incomplete: still scenes are drawn anew",
+                         width, height);
+            return false;
+        }
+    }
+    CopyFrame(frame, sceneFbo_, width, height);
+    return true;
+}
+
+void Gpu::CopyFrame(GLuint from, GLuint to, int width, int height) {
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height, FrameStats& stats,
                     const std::function<void(const GlPass&)>& glOverlays, bool intoWindow) {
     ++frame_;
@@ -733,7 +860,21 @@ void Gpu::DrawFrame(World& world, const Canvas2D& canvas, int width, int height,
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
     if (!cameras.empty()) Gather(world);
-    for (Camera* camera : cameras) DrawCamera(*camera, width, height, stats);
+    // A scene that would be drawn exactly as in the last frame (the game paused
+    // under a panel) is copied from the picture kept then. The picture is kept
+    // at the second frame alike, so a scene that changes every frame costs only
+    // the comparison. Not where frames are multisampled (a kept picture cannot
+    // be copied back into one) or on GLES, whose window framebuffer may not be
+    // readable.
+    const bool same = !cameras.empty() && samples_ <= 1 && !gles_ && SceneAsBefore(cameras, width, height);
+    if (same && sceneKept_) {
+        CopyFrame(sceneFbo_, frame, width, height);
+        stats.sceneKept = true;
+    } else {
+        for (Camera* camera : cameras) DrawCamera(*camera, width, height, stats);
+        sceneKept_ = same && KeepScene(frame, width, height);
+    }
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, frame);
     DrawCanvas(canvas, width, height, stats);
     DrawGlOverlays(frame, width, height, glOverlays);
 

@@ -90,6 +90,13 @@ private:
     void DrawSprites(const std::vector<SpriteVertex>& vertices, const Matrix4& transform, GLuint texture,
                      SpriteLook look, FrameStats& stats);
     void DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& stats);
+    // Whether the gathered scene, seen by `cameras` at this size, draws exactly
+    // as in the last frame that asked (and remembers this one for the next).
+    bool SceneAsBefore(const std::vector<Camera*>& cameras, int width, int height);
+    // Copies the scene just drawn into `frame` aside; false if it cannot be kept.
+    bool KeepScene(GLuint frame, int width, int height);
+    // Colour of one framebuffer's whole `width` x `height` into another's.
+    void CopyFrame(GLuint from, GLuint to, int width, int height);
     void DrawGlOverlays(GLuint frame, int width, int height,
                         const std::function<void(const GlPass&)>& glOverlays);
     void Prune();
@@ -163,6 +170,15 @@ private:
     std::vector<Sphere> bounds_;
     // The camera being drawn: the instances in its view (indices into instances_,
     // by group, near to far), their copies as uploaded, and each group's range.
+    // The scene's picture while it stays the same (SceneAsBefore): what it was
+    // drawn from, the meshes that covered (a destroyed one is a change), and
+    // the buffer it was copied into.
+    std::uint64_t sceneKey_ = 0;
+    bool sceneKeyValid_ = false;
+    bool sceneKept_ = false;
+    std::vector<Ref<const Mesh>> sceneMeshes_, sceneMeshesNow_;
+    GLuint sceneFbo_ = 0, sceneColour_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
     std::vector<size_t> visible_;
     std::vector<Instance> drawn_;
     std::vector<std::pair<size_t, size_t>> drawnRanges_;

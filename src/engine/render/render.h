@@ -583,6 +583,9 @@ struct FrameStats {
     int triangles = 0;
     int meshesUploaded = 0;  // whole meshes sent to the GPU this frame
     int rangesUploaded = 0;  // edited vertex ranges sent this frame
+    // The 3D scene was the same as in the frame before and was copied from the
+    // picture kept then, not drawn (its draw calls and triangles are not counted).
+    bool sceneKept = false;
 };
 
 struct GlFunctions;  // render/gl.h: the table of GL entry points

@@ -228,7 +228,9 @@ void AdMediation::DeliverReward(const AdReward& reward) {
     if (!showing_ || showing_->format != AdFormat::Rewarded) return;
     const AdInfo info = *showing_;
     ++tally_.rewards;
-    log::Info("sdk", "ads: reward of {} {} earned on '{}'", reward.amount, reward.label, info.adUnitId);
+    // The network's own label and amount, as it gave them (the label is not
+    // made singular for an amount of one).
+    log::Info("sdk", "ads: reward earned on '{}': amount {}, label '{}'", info.adUnitId, reward.amount, reward.label);
     Events(info.format).rewardReceived.Call(info.adUnitId, reward, info);
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "render_fixture.h"
 #include "support/scratch.h"
@@ -306,6 +307,86 @@ TEST_F(SceneRender, OnlyWhatIsInViewIsDrawn) {
     EXPECT_THAT(image.Pixel(32, 32), NearColour(Colour(1, 0, 0, 1), kTol));
     EXPECT_THAT(image.Pixel(kWidth - 1, 32), NearColour(Colour(0, 1, 0, 1), kTol));
 }
+
+// A scene drawn the same twice is kept and copied while nothing in it changes;
+// any change to what it shows draws it anew that very frame.
+struct StillSceneChange {
+    const char* name;
+    // Changes the scene; the pixel (32, 32) then shows `after`.
+    std::function<void(engine::World&, engine::MeshRenderer& cube, engine::Camera& camera)> change;
+    Colour after;
+};
+class StillScene : public SceneRender, public ::testing::WithParamInterface<StillSceneChange> {};
+
+TEST_P(StillScene, IsKeptUntilItChanges) {
+    auto& camera = AddCamera({0, 0, 1, 1});
+    auto& cube = AddMesh(engine::Primitive::None, {0, 0, 5}, {1, 0, 0, 1});
+    // Set once more, so its version is that of a made and reshaped mesh (MeshReplaced).
+    auto& mesh = cube.SetOwnMesh(engine::Mesh::Make(engine::Primitive::Cube));
+    mesh.Set({mesh.Vertices().begin(), mesh.Vertices().end()}, {mesh.Indices().begin(), mesh.Indices().end()});
+    const auto first = Draw();
+    EXPECT_FALSE(graphics.Stats().sceneKept);
+    Draw();  // the same again: kept from now on
+    EXPECT_FALSE(graphics.Stats().sceneKept);
+    const auto kept = Draw();
+    EXPECT_TRUE(graphics.Stats().sceneKept);
+    EXPECT_EQ(graphics.Stats().triangles, 0);
+    EXPECT_EQ(kept.rgba, first.rgba);
+    GetParam().change(world, cube, camera);
+    const auto changed = Draw();
+    EXPECT_FALSE(graphics.Stats().sceneKept);
+    EXPECT_THAT(changed.Pixel(32, 32), NearColour(GetParam().after, kTol));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StillScene,
+    ::testing::Values(
+        StillSceneChange{"Moved", [](auto&, auto& cube, auto&) { cube.GetTransform().SetPosition({9, 0, 5}); },
+                         {0, 0, 1, 1}},
+        StillSceneChange{"Recoloured", [](auto&, auto& cube, auto&) { cube.MaterialInstance().colour = {0, 1, 0, 1}; },
+                         {0, 1, 0, 1}},
+        StillSceneChange{"CameraTurned",
+                         [](auto&, auto&, auto& camera) {
+                             camera.GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), Vector3(0, 1, 0)));
+                         },
+                         {0, 0, 1, 1}},
+        StillSceneChange{"BackgroundChanged",
+                         [](auto&, auto& cube, auto& camera) {
+                             camera.background = {1, 1, 0, 1};
+                             cube.GetTransform().SetPosition({9, 0, 5});
+                         },
+                         {1, 1, 0, 1}},
+        StillSceneChange{"VerticesEdited",
+                         [](auto&, auto& cube, auto&) {
+                             auto& mesh = const_cast<engine::Mesh&>(*cube.DrawnMesh());
+                             for (auto& v : mesh.EditVertices(0, mesh.VertexCount())) v.position *= 0.01f;
+                         },
+                         {0, 0, 1, 1}},
+        // A new mesh with every number of the old one (counts, versions), but a
+        // speck: only its being another mesh tells.
+        StillSceneChange{"MeshReplaced",
+                         [](auto&, auto& cube, auto&) {
+                             const engine::Mesh& old = *cube.DrawnMesh();
+                             auto speck = engine::Mesh::Make(engine::Primitive::Cube);
+                             std::vector<engine::Vertex> vertices(speck->Vertices().begin(), speck->Vertices().end());
+                             for (auto& v : vertices) v.position *= 0.01f;
+                             speck->Set(std::move(vertices), {speck->Indices().begin(), speck->Indices().end()});
+                             ASSERT_EQ(speck->Version(), old.Version());
+                             ASSERT_EQ(speck->EditVersion(), old.EditVersion());
+                             cube.SetOwnMesh(std::move(speck));
+                         },
+                         {0, 0, 1, 1}},
+        StillSceneChange{"TextAdded",
+                         [](engine::World& world, auto&, auto&) {
+                             auto& o = world.CreateObject("Label");
+                             o.GetTransform().SetPosition({0, 0, 3});
+                             auto* text = o.AddComponent<engine::WorldText>();
+                             text->text = "\u2588";  // a full block: ink over the centre
+                             text->size = 3;
+                             text->colour = {1, 1, 1, 1};
+                         },
+                         {1, 1, 1, 1}}),
+    [](const ::testing::TestParamInfo<StillSceneChange>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace render_test
