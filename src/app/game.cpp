@@ -71,6 +71,10 @@ struct Run {
     FramePacer pacer = {};
     FrameIntervals intervals = {};
     double lastWork = 0;  // seconds the last windowed frame took before its sleep
+    // OpenSoundWhenShown: the scene the run started in, frames of the one after.
+    std::optional<int> firstScene = std::nullopt;
+    int framesOfNextScene = 0;
+    bool soundOpened = false;
 
     bool Live() const { return !engine.QuitRequested() && !g_interrupted; }
     // Times are read at the start of a frame: the first frame at or past --at
@@ -125,9 +129,7 @@ struct Run {
                                        engine.GetClock().RealTime());
             }
             last = now;
-            // Sound opens after the first frame (the splash) is on screen, while
-            // the game loads, not at the first sound in play.
-            if (engine.GetClock().FrameCount() == 1) engine.GetAudio().OpenOnce();
+            OpenSoundWhenShown();
             engine.Step(real);
             lastWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - now).count();
             Pace();
@@ -139,6 +141,20 @@ struct Run {
                 screenshotFailed = true;
             }
         }
+    }
+
+    // Opening the sound device can take a tenth of a second. It is opened once
+    // the game is on screen: at the second frame of the first scene loaded after
+    // the start (the splash's), or a second into a run that loads none, so that
+    // neither the first game frame nor a sound in play waits for it.
+    void OpenSoundWhenShown() {
+        if (soundOpened) return;
+        const int scene = engine.GetWorld().ActiveScene().BuildIndex();
+        if (!firstScene) firstScene = scene;
+        if (scene != *firstScene) ++framesOfNextScene;
+        if (framesOfNextScene < 2 && engine.GetClock().RealTime() < 1.0) return;
+        soundOpened = true;
+        engine.GetAudio().OpenOnce();
     }
 
     // Sleeps out the rest of the frame's slot when a target frame rate is set.
