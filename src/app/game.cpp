@@ -362,6 +362,9 @@ int RunGame(int argc, const char* const* argv) {
     std::optional<ScratchPrefs> scratchPrefs;
     if (c.validate && c.prefsPath.empty()) options.prefsPath = scratchPrefs.emplace().path;
     options.seed = seed;
+    // The font's distance fields take most of a start: kept beside the
+    // preferences, they are baked once. A browser keeps only the preferences.
+    if (!engine::platform::kWeb) engine::Font::SetCacheFolder(options.prefsPath.parent_path() / "font-cache");
     engine::log::Info("app", "data {}, preferences {}, seed {}", options.dataDir.string(),
                       options.prefsPath.string(), seed);
 

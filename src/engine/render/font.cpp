@@ -13,8 +13,12 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -349,7 +353,116 @@ void BakeFields(const std::string& file, std::vector<BakedField>& fields, size_t
     if (library) FT_Done_FreeType(library);
 }
 
+// Baked fields kept between runs: a file per font in the folder SetCacheFolder
+// names, under a key of everything the fields come from, so a later run skips
+// FreeType's renderer. The file is this process's own making, but it is read as
+// untrusted: any size that does not add up, and it is baked anew.
+std::filesystem::path& CacheFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+constexpr char kCacheMagic[8] = {'S', 'D', 'F', 'C', 'A', 'C', 'H', '1'};
+
+std::uint64_t CacheKey(const std::string& file, const std::vector<BakedField>& fields) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto add = [&](const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    add(file.data(), file.size());
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) == 0) {
+        FT_Library_Version(library, &major, &minor, &patch);
+        FT_Done_FreeType(library);
+    }
+    const int params[] = {kBakeSize, kSpread, major, minor, patch};
+    add(params, sizeof params);
+    for (const BakedField& b : fields) add(&b.cp, sizeof b.cp);
+    return h;
+}
+
+std::filesystem::path CacheFile(std::uint64_t key) {
+    return CacheFolder() / fmt::format("{:016x}.sdf", key);
+}
+
+// Fills `fields` (their codepoints set) from the kept file; false, with the
+// fields untouched, when there is none or it does not match.
+bool ReadCachedFields(std::uint64_t key, std::vector<BakedField>& fields) {
+    std::ifstream in(CacheFile(key), std::ios::binary);
+    if (!in) return false;
+    std::vector<BakedField> read(fields.size());
+    char magic[sizeof kCacheMagic];
+    std::uint64_t stored = 0, count = 0;
+    in.read(magic, sizeof magic);
+    in.read(reinterpret_cast<char*>(&stored), sizeof stored);
+    in.read(reinterpret_cast<char*>(&count), sizeof count);
+    if (!in || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || stored != key || count != fields.size())
+        return false;
+    for (size_t i = 0; i < read.size(); ++i) {
+        BakedField& b = read[i];
+        std::int32_t v[6];
+        in.read(reinterpret_cast<char*>(v), sizeof v);
+        if (!in || v[0] != fields[i].cp || v[1] < 0 || v[2] < 0 || v[1] >= kAtlasWidth || v[2] > kAtlasWidth) return false;
+        b.cp = v[0];
+        b.w = v[1];
+        b.h = v[2];
+        b.left = v[3];
+        b.top = v[4];
+        b.error = v[5];
+        b.pixels.resize(static_cast<size_t>(b.w) * static_cast<size_t>(b.h));
+        in.read(reinterpret_cast<char*>(b.pixels.data()), static_cast<std::streamsize>(b.pixels.size()));
+        if (!in) return false;
+    }
+    if (in.peek() != std::char_traits<char>::eof()) return false;
+    fields = std::move(read);
+    return true;
+}
+
+void WriteCachedFields(std::uint64_t key, const std::vector<BakedField>& fields) {
+    std::error_code ec;
+    std::filesystem::create_directories(CacheFolder(), ec);
+    const std::filesystem::path file = CacheFile(key);
+    const std::filesystem::path temp = file.string() + fmt::format(".tmp-{}", ::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        const std::uint64_t count = fields.size();
+        out.write(kCacheMagic, sizeof kCacheMagic);
+        out.write(reinterpret_cast<const char*>(&key), sizeof key);
+        out.write(reinterpret_cast<const char*>(&count), sizeof count);
+        for (const BakedField& b : fields) {
+            const std::int32_t v[6] = {b.cp, b.w, b.h, b.left, b.top, static_cast<std::int32_t>(b.error)};
+            out.write(reinterpret_cast<const char*>(v), sizeof v);
+            out.write(reinterpret_cast<const char*>(b.pixels.data()), static_cast<std::streamsize>(b.pixels.size()));
+        }
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            log::Warning("render", "cannot keep the baked font in {}: the write failed", file.string());
+            return;
+        }
+    }
+    // Whole or not at all, whatever else runs beside.
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        log::Warning("render", "cannot keep the baked font in {}", file.string());
+        return;
+    }
+    // What a run killed while writing left behind (one writing now loses its
+    // file and keeps nothing: the fields are the same).
+    const std::string stale = file.filename().string() + ".tmp-";
+    for (const auto& entry : std::filesystem::directory_iterator(CacheFolder(), ec)) {
+        if (entry.path().filename().string().starts_with(stale)) std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 }  // namespace
+
+void Font::SetCacheFolder(std::filesystem::path folder) {
+    CacheFolder() = std::move(folder);
+}
 
 void Font::Data::Bake(const std::string& path) {
     if (baked) return;
@@ -357,14 +470,21 @@ void Font::Data::Bake(const std::string& path) {
     // Distance fields first, then one atlas that packs them all.
     std::vector<BakedField> all(outlined.size());
     for (size_t i = 0; i < outlined.size(); ++i) all[i].cp = outlined[i];
-    // The browser build has no threads.
-    const size_t threads = platform::kWeb ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    {
-        // std::thread, joined by hand: the browser's C++ library has no std::jthread.
-        std::vector<std::thread> workers;
-        for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { BakeFields(file, all, t, threads); });
-        BakeFields(file, all, 0, threads);
-        for (std::thread& w : workers) w.join();
+    const bool cached = !CacheFolder().empty();
+    const std::uint64_t key = cached ? CacheKey(file, all) : 0;
+    if (cached && ReadCachedFields(key, all)) {
+        log::Debug("render", "font {}: distance fields read from {}", path, CacheFile(key).string());
+    } else {
+        // The browser build has no threads.
+        const size_t threads = platform::kWeb ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+        {
+            // std::thread, joined by hand: the browser's C++ library has no std::jthread.
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { BakeFields(file, all, t, threads); });
+            BakeFields(file, all, 0, threads);
+            for (std::thread& w : workers) w.join();
+        }
+        if (cached) WriteCachedFields(key, all);
     }
     std::vector<BakedField> fields;
     std::vector<stbrp_rect> rects;

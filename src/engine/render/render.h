@@ -174,6 +174,11 @@ public:
     const Bitmap& Atlas() const;
     // How far outside a glyph's outline the atlas's field reaches (to 0), in ems.
     static float FieldReachEms();
+    // Where baked distance fields are kept between runs, a file per font (empty,
+    // the default: nowhere, every process bakes its own). A file there that does
+    // not match the font, the baking or this FreeType, or is damaged, is baked
+    // anew and replaced. Set before the first text is laid out.
+    static void SetCacheFolder(std::filesystem::path folder);
     const std::string& Path() const { return path_; }
     // The font file as read (empty for the stand-in), for libraries that draw
     // text from it themselves; it lives as long as the font.

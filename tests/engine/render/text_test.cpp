@@ -2,7 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -205,5 +210,84 @@ TEST(Canvas2D, NothingIsRecordedForInvisibleItemsOrOutsideTheClip) {
     EXPECT_TRUE(canvas.Items().empty());
     EXPECT_EQ(canvas.Size(), engine::Vector2(50, 50));
 }
+
+}  // namespace
+
+namespace {
+
+// Baked fields kept between runs: read back into the same atlas, and baked
+// anew over a file that does not match.
+class FontCacheTest : public FontFileTest {
+protected:
+    void SetUp() override { engine::Font::SetCacheFolder(scratch.Path() / "cache"); }
+    void TearDown() override { engine::Font::SetCacheFolder({}); }
+    static std::unique_ptr<engine::Font> Fresh() {
+        auto font = engine::Font::FromBytes(Shipped(), "fonts/DejaVuSans.ttf");
+        EXPECT_TRUE(font) << font.Error();
+        return font ? std::move(*font) : nullptr;
+    }
+    std::vector<std::filesystem::path> Kept() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(scratch.Path() / "cache")) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(FontCacheTest, BakedFieldsAreKeptAndReadBackIntoTheSameAtlas) {
+    const auto baked = Fresh();
+    const engine::Bitmap atlas = baked->Atlas();
+    ASSERT_EQ(Kept().size(), 1u);
+    const std::string file = sinkhole::test::ReadText(Kept()[0]);
+    EXPECT_EQ(Fresh()->Atlas().rgba, atlas.rgba);
+    // What a later font shows comes from the file: a changed field byte shows.
+    std::string changed = file;
+    changed[changed.size() - 1] = static_cast<char>(changed.back() ^ 0x5a);
+    Write("cache/" + Kept()[0].filename().string(), changed);
+    EXPECT_NE(Fresh()->Atlas().rgba, atlas.rgba);
+}
+
+struct DamagedCache {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+};
+class DamagedFontCacheTest : public FontCacheTest, public testing::WithParamInterface<DamagedCache> {};
+
+TEST_P(DamagedFontCacheTest, IsBakedAnewAndReplaced) {
+    // One bake for every case: the atlas and the file it keeps.
+    static const auto [atlas, name, good] = [&] {
+        const engine::Bitmap a = Fresh()->Atlas();
+        const std::filesystem::path k = Kept().at(0);
+        return std::tuple(a, k.filename().string(), sinkhole::test::ReadText(k));
+    }();
+    const std::filesystem::path kept = scratch.Path() / "cache" / name;
+    Write("cache/" + name, GetParam().damage(good));
+    Write("cache/" + kept.filename().string() + ".tmp-1", "left by a killed run");
+    EXPECT_EQ(Fresh()->Atlas().rgba, atlas.rgba);
+    EXPECT_EQ(sinkhole::test::ReadText(kept), good);
+    EXPECT_EQ(Kept(), std::vector<std::filesystem::path>{kept}) << "the killed run's file is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedFontCacheTest,
+    testing::Values(DamagedCache{"Empty", [](const std::string&) { return std::string(); }},
+                    DamagedCache{"CutShort", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+                    DamagedCache{"OneByteTooMany", [](const std::string& s) { return s + "x"; }},
+                    DamagedCache{"AnotherMagic", [](const std::string& s) { return "X" + s.substr(1); }},
+                    // Another key: another font, baking or FreeType made it.
+                    DamagedCache{"AnotherKey",
+                                 [](const std::string& s) {
+                                     std::string out = s;
+                                     out[8] = static_cast<char>(out[8] ^ 1);
+                                     return out;
+                                 }},
+                    // A glyph claiming to be wider than the atlas (read as untrusted).
+                    DamagedCache{"AGlyphTooWide",
+                                 [](const std::string& s) {
+                                     std::string out = s;
+                                     const std::int32_t wide = 1 << 20;
+                                     std::memcpy(&out[24 + 4], &wide, sizeof wide);
+                                     return out;
+                                 }}),
+    [](const testing::TestParamInfo<DamagedCache>& p) { return std::string(p.param.name); });
 
 }  // namespace
