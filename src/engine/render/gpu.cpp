@@ -514,8 +514,7 @@ void Gpu::DrawOpaque(const Camera& camera, FrameStats& stats) {
     gl_.ActiveTexture(GL_TEXTURE0);
     // Only what can be in view: a sphere round each instance against the six
     // planes of the camera's view volume (a software renderer sets up every
-    // triangle it is given, seen or not: an area prepared off screen is a
-    // quarter of the frame's triangles).
+    // triangle it is given, seen or not).
     Vector4 planes[6];
     for (int axis = 0; axis < 3; ++axis) {
         const Vector4 row(viewProjection_[0][axis], viewProjection_[1][axis], viewProjection_[2][axis],
