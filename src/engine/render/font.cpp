@@ -23,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/base/hash.h"
 #include "engine/base/platform.h"
 #include "engine/render/render.h"
 
@@ -365,22 +366,17 @@ std::filesystem::path& CacheFolder() {
 constexpr char kCacheMagic[8] = {'S', 'D', 'F', 'C', 'A', 'C', 'H', '1'};
 
 std::uint64_t CacheKey(const std::string& file, const std::vector<BakedField>& fields) {
-    std::uint64_t h = 14695981039346656037ull;
-    auto add = [&](const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    add(file.data(), file.size());
+    Fnv1a key;
+    key.Add(std::string_view(file));
     FT_Int major = 0, minor = 0, patch = 0;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) == 0) {
         FT_Library_Version(library, &major, &minor, &patch);
         FT_Done_FreeType(library);
     }
-    const int params[] = {kBakeSize, kSpread, major, minor, patch};
-    add(params, sizeof params);
-    for (const BakedField& b : fields) add(&b.cp, sizeof b.cp);
-    return h;
+    for (const int v : {kBakeSize, kSpread, major, minor, patch}) key.Add(v);
+    for (const BakedField& b : fields) key.Add(b.cp);
+    return key.Value();
 }
 
 std::filesystem::path CacheFile(std::uint64_t key) {

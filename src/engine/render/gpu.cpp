@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
-#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/base/hash.h"
 #include "engine/render/shaders.h"
 
 namespace engine::detail {
@@ -711,30 +711,8 @@ void Gpu::DrawCanvas(const Canvas2D& canvas, int width, int height, FrameStats& 
     gl_.BindVertexArray(0);
 }
 
-namespace {
-
-// FNV-1a over the bytes of what a frame draws.
-struct SceneHash {
-    std::uint64_t h = 14695981039346656037ull;
-    void Bytes(const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void Add(const T& value) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&value, sizeof value);
-    }
-    void Add(std::string_view text) {
-        Add(text.size());
-        Bytes(text.data(), text.size());
-    }
-};
-
-}  // namespace
-
 bool Gpu::SceneAsBefore(const std::vector<Camera*>& cameras, int width, int height) {
-    SceneHash key;
+    Fnv1a key;
     key.Add(width);
     key.Add(height);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -799,8 +777,8 @@ bool Gpu::SceneAsBefore(const std::vector<Camera*>& cameras, int width, int heig
     // whatever the numbers say.
     const bool meshesLive = std::all_of(sceneMeshes_.begin(), sceneMeshes_.end(),
                                         [](const Ref<const Mesh>& m) { return m.Get() != nullptr; });
-    const bool same = sceneKeyValid_ && key.h == sceneKey_ && meshesLive;
-    sceneKey_ = key.h;
+    const bool same = sceneKeyValid_ && key.Value() == sceneKey_ && meshesLive;
+    sceneKey_ = key.Value();
     sceneKeyValid_ = true;
     std::swap(sceneMeshes_, sceneMeshesNow_);
     return same;
